@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "palette/Color.h"
+#include "platform/Canvas.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TCSpinEdit;
+class TColorDialog;
+class TDirectoryListBox;
+class TLabel;
+enum class TColorMode;
+
+// The main window: every control, the picture, and the state the handlers
+// share. Handlers read the controls when they need a value; nothing is cached.
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSwatchCount = 24;
+  static constexpr int kInitialColorCount = 100;
+
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, owned by the window.
+  QLabel* Label1 = nullptr;
+  QGroupBox* ModeBox = nullptr;
+  QRadioButton* Divisible = nullptr;
+  QRadioButton* Remainder = nullptr;
+  QLabel* Label2 = nullptr;
+  QPushButton* DrawButton = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  TLabel* Label5 = nullptr;
+  QPushButton* Button1 = nullptr;
+  TDirectoryListBox* DirectoryListBox1 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QCheckBox* LockOnesCheckBox = nullptr;
+  TColorDialog* ColorDialog1 = nullptr;
+  QFrame* ColorPanel = nullptr;
+  QPushButton* ShuffleButton = nullptr;
+  QCheckBox* ShuffleCheckBox = nullptr;
+  QCheckBox* Color0CheckBox = nullptr;
+  TCSpinEdit* ModSpinEdit = nullptr;
+  TCSpinEdit* RangeSpinEdit = nullptr;
+  TCSpinEdit* kspinedit = nullptr;
+  TCSpinEdit* lspinedit = nullptr;
+  TCSpinEdit* mspinedit = nullptr;
+
+  bool Drawing = false;
+  float AreaLeft = 160;
+  float AreaRight = 752;
+  float AreaTop = 10;
+  float AreaBottom = 516;
+  TColor LastColor = clBlack;
+  // Colour of each cell value; grows to the modulus of a drawing, never shrinks.
+  std::vector<TColor> Colors = std::vector<TColor>(kInitialColorCount, clBlack);
+  std::array<TLabel*, kSwatchCount> Swatches{};
+
+  // The picture, in client coordinates.
+  TCanvas Canvas;
+
+  void DrawButtonClick(QObject* sender);
+  void ShuffleButtonClick(QObject* sender);
+  void ColorSelectMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void Button1Click(QObject* sender);
+
+  TColorMode ColorMode() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateSwatches();
+  void EnterStartDirectory();
+  void SetTabOrder();
+  // Handles the events waiting between two rows of a drawing.
+  void ProcessMessagesBetweenRows();
+
+  int drawDepth_ = 0;          // DrawButtonClick calls on the stack
+  bool closeRequested_ = false;  // a close that waits for the drawing to end
+  bool frameAdjusted_ = false;
+};
+
+// The main window of the running program.
+extern TForm1* Form1;

@@ -1,0 +1,6 @@
+#include "palette/Random.h"
+
+TRandomSource& ProgramRandom() {
+  static TRandomSource source;
+  return source;
+}

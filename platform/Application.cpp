@@ -1,0 +1,63 @@
+#include "platform/Application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+void ShowInMessageBox(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
+
+TApplication::ExceptionSink& Sink() {
+  static TApplication::ExceptionSink sink = ShowInMessageBox;
+  return sink;
+}
+
+// Qt's own dialogs keep state (the colour dialog's custom colours) in a
+// settings file under the home folder. The program keeps no settings: point
+// every settings location at a path that can never be created, so nothing is
+// read at start and nothing is written at exit.
+void DisableSettingsFiles() {
+  const QString nowhere = QStringLiteral("/dev/null/corvana-keeps-no-settings");
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, nowhere);
+    QSettings::setPath(format, QSettings::SystemScope, nowhere);
+  }
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("Corvana"));
+  DisableSettingsFiles();
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::ShowException(const std::exception& e) { ShowException(QString::fromUtf8(e.what())); }
+
+void TApplication::ShowException(const QString& message) {
+  const ExceptionSink sink = Sink();  // a copy: the sink may replace itself
+  if (sink) sink(message);
+}
+
+TApplication::ExceptionSink TApplication::SetExceptionSink(ExceptionSink sink) {
+  ExceptionSink previous = std::move(Sink());
+  Sink() = sink ? std::move(sink) : ExceptionSink(ShowInMessageBox);
+  return previous;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    ShowException(e);
+  }
+  return false;
+}

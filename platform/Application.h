@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <utility>
+
+// The application object: the event loop, the pass over pending events that a
+// long handler makes between steps, and the exception display, which shows a
+// failure in a message box with its message and lets the program go on.
+class TApplication : public QApplication {
+ public:
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // Handles the events waiting now, then returns.
+  static void ProcessMessages();
+
+  // Shows the exception's message. Used for failures in event handlers and at
+  // start-up.
+  static void ShowException(const std::exception& e);
+  static void ShowException(const QString& message);
+
+  // Where ShowException sends the message; the default opens a message box.
+  // Tests replace it to read what the user would see.
+  using ExceptionSink = std::function<void(const QString&)>;
+  static ExceptionSink SetExceptionSink(ExceptionSink sink);
+
+  // Last line of defence for an exception that escapes an event handler.
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Wraps an event handler so that an exception it raises reaches the exception
+// display instead of unwinding through the toolkit.
+template <class Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)](auto&&... args) {
+    try {
+      handler(std::forward<decltype(args)>(args)...);
+    } catch (const std::exception& e) {
+      TApplication::ShowException(e);
+    }
+  };
+}

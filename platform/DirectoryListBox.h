@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QIcon>
+#include <QListWidget>
+#include <filesystem>
+
+// Lists the path from the root down to the current directory (open folders,
+// the current one marked apart), then the current directory's subdirectories
+// (closed folders). A single click only highlights; a double click or Enter
+// opens the entry, which becomes the current directory.
+class TDirectoryListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit TDirectoryListBox(QWidget* parent = nullptr);
+
+  const std::filesystem::path& Directory() const { return directory_; }
+
+  // Enters the directory and lists it. Throws, leaving the list as it was,
+  // when the directory does not exist or cannot be read.
+  void SetDirectory(const std::filesystem::path& directory);
+
+  // Opens the highlighted entry, as a double click or Enter does.
+  void OpenCurrentItem();
+
+  void SetItemHeight(int height);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Fill();
+
+  std::filesystem::path directory_;
+  int itemHeight_ = 16;
+  QIcon openIcon_;
+  QIcon currentIcon_;
+  QIcon closedIcon_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+#include <functional>
+
+#include "palette/Color.h"
+
+// A label with a background colour and a caption colour of its own that
+// reports mouse presses with the button, the modifier keys and the position.
+class TLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  using MouseDownHandler = std::function<void(TLabel* sender, Qt::MouseButton button,
+                                              Qt::KeyboardModifiers shift, int x, int y)>;
+
+  explicit TLabel(QWidget* parent = nullptr) : QLabel(parent) {}
+
+  void SetOnMouseDown(MouseDownHandler handler) { onMouseDown_ = std::move(handler); }
+
+  TColor Color() const;
+  void SetColor(TColor color);  // opaque background
+  TColor FontColor() const;
+  void SetFontColor(TColor color);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  MouseDownHandler onMouseDown_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "palette/Color.h"
+#include "triangle/ColorSelection.h"
+#include "triangle/DrawingLayout.h"
+#include "triangle/PixelView.h"
+#include "triangle/RowRecurrence.h"
+
+// What a drawing is made from, read once when it starts.
+struct TDrawingSettings {
+  std::int32_t K = 1;
+  std::int32_t L = 1;
+  std::int32_t M = 0;
+  std::int32_t Modulus = 2;
+  int Range = 128;
+};
+
+// One drawing of the triangle into pixels: the apex, then rows 1 ... N-1 one at
+// a time. Lock Ones, the colour mode and the colours may change between rows,
+// so they come with each row. Knows nothing of windows: the caller decides
+// when rows are painted and what happens between them.
+class TTriangleDrawing {
+ public:
+  TTriangleDrawing(const TDrawingArea& area, const TDrawingSettings& settings);
+
+  const TDrawingLayout& Layout() const { return layout_; }
+  const TDrawingSettings& Settings() const { return settings_; }
+  int Range() const { return settings_.Range; }
+
+  // Row 0: always colour 1. Returns what was written.
+  TRect PaintApex(const TPixelView& view, std::span<const TColor> colors);
+
+  // Computes row n (the one after the last painted) and paints its cells.
+  // Returns the rectangle of pixels that may have changed.
+  TRect PaintRow(const TPixelView& view, int n, bool lockOnes, TColorMode mode, std::span<const TColor> colors);
+
+  const TRowRecurrence& Recurrence() const { return recurrence_; }
+
+ private:
+  TDrawingSettings settings_;
+  TDrawingLayout layout_;
+  TRowTracker rows_;
+  TRowRecurrence recurrence_;
+  std::vector<int> X_;
+};
+
+// Paints one computed row: item j of the layout spans X[j] ... X[j+1] on the
+// lines of `extent` and shows entry EntryOf(j) of `row`.
+TRect PaintRowCells(const TPixelView& view, const TDrawingLayout& layout, int n, TRowExtent extent,
+                    std::span<const int> X, std::span<const std::int32_t> row, TColorMode mode,
+                    std::int32_t modulus, std::span<const TColor> colors);
