@@ -2,8 +2,6 @@
 // the triangle one by one, handling the window's events between rows.
 
 #include <QCheckBox>
-#include <functional>
-#include <utility>
 
 #include "Unit1.h"
 #include "palette/Random.h"
@@ -14,33 +12,51 @@
 
 namespace {
 
-// Ends every drawing the same way, also one left by an exception: counts the
-// DrawButtonClick calls on the stack and calls onEnd(outermost) as one ends.
-class TDrawScope {
+// Marks a drawing as running for as long as the handler is on the stack, also
+// when it is left by an exception.
+class TRunningDrawing {
  public:
-  TDrawScope(int& depth, std::function<void(bool)> onEnd) : depth_(depth), onEnd_(std::move(onEnd)) { ++depth_; }
-  ~TDrawScope() { onEnd_(--depth_ == 0); }
-  TDrawScope(const TDrawScope&) = delete;
-  TDrawScope& operator=(const TDrawScope&) = delete;
+  explicit TRunningDrawing(bool& running) : running_(running) { running_ = true; }
+  ~TRunningDrawing() { running_ = false; }
+  TRunningDrawing(const TRunningDrawing&) = delete;
+  TRunningDrawing& operator=(const TRunningDrawing&) = delete;
 
  private:
-  int& depth_;
-  std::function<void(bool)> onEnd_;
+  bool& running_;
 };
 
 }  // namespace
 
 void TForm1::DrawButtonClick(QObject* /*sender*/) {
-  // A drawing that ends clears Drawing, which also stops any drawing it
-  // interrupted; a close asked for meanwhile happens once the last one is done.
-  TDrawScope scope(drawDepth_, [this](bool outermost) {
-    Drawing = false;
-    Canvas.FlushRepaint(true);
-    if (outermost && closeRequested_) {
-      closeRequested_ = false;
-      close();
-    }
-  });
+  if (drawRunning_) {
+    // A click during a drawing starts the picture afresh. The running drawing
+    // restarts from its own loop rather than nesting a new drawing inside its
+    // event pass, so that any number of restarts needs no more stack.
+    restartRequested_ = true;
+    return;
+  }
+  {
+    const TRunningDrawing running(drawRunning_);
+    struct TEndOfDrawing {
+      TForm1& form;
+      ~TEndOfDrawing() {
+        form.Drawing = false;
+        form.Canvas.FlushRepaint(true);
+      }
+    } end{*this};
+    do {
+      restartRequested_ = false;
+      PaintDrawing();
+    } while (restartRequested_);
+  }
+  if (closeRequested_) {
+    // The window was closed during the drawing; it closes now that it is done.
+    closeRequested_ = false;
+    close();
+  }
+}
+
+void TForm1::PaintDrawing() {
   Drawing = true;
 
   TDrawingSettings settings;
@@ -48,8 +64,8 @@ void TForm1::DrawButtonClick(QObject* /*sender*/) {
   settings.L = lspinedit->Value();
   settings.M = mspinedit->Value();
 
-  const TDrawingArea area{AreaLeft, AreaRight, AreaTop, AreaBottom};
   Canvas.Clear(FromQColor(palette().color(QPalette::Button)));
+  const TDrawingArea area{AreaLeft, AreaRight, AreaTop, AreaBottom};
   settings.Modulus = ModSpinEdit->Value();
   settings.Range = RangeSpinEdit->Value();
   TTriangleDrawing drawing(area, settings);
@@ -57,12 +73,15 @@ void TForm1::DrawButtonClick(QObject* /*sender*/) {
 
   // The colour table: swatch colours, then random colours from 0 (Shuffle on
   // Draw) or from 24 up to the modulus, then black for 0 if asked.
-  if (Colors.size() < static_cast<std::size_t>(settings.Modulus)) Colors.resize(static_cast<std::size_t>(settings.Modulus), clBlack);
-  for (int i = 0; i < kSwatchCount; ++i) Colors[static_cast<std::size_t>(i)] = Swatches[static_cast<std::size_t>(i)]->Color();
+  if (Colors.size() < static_cast<std::size_t>(settings.Modulus)) {
+    Colors.resize(static_cast<std::size_t>(settings.Modulus), clBlack);
+  }
+  for (std::size_t i = 0; i < Swatches.size(); ++i) Colors[i] = Swatches[i]->Color();
   const int first = ShuffleCheckBox->isChecked() ? 0 : kSwatchCount;
   for (int u = first; u < settings.Modulus; ++u) {
-    Colors[static_cast<std::size_t>(u)] = RandomColor();
-    if (u < kSwatchCount) Swatches[static_cast<std::size_t>(u)]->SetColor(Colors[static_cast<std::size_t>(u)]);
+    const auto index = static_cast<std::size_t>(u);
+    Colors[index] = RandomColor();
+    if (u < kSwatchCount) Swatches[index]->SetColor(Colors[index]);
   }
   if (Color0CheckBox->isChecked()) {
     Colors[0] = clBlack;
@@ -75,7 +94,7 @@ void TForm1::DrawButtonClick(QObject* /*sender*/) {
   Canvas.Invalidate(drawing.PaintApex(Canvas.View(), Colors));
   for (int n = 1; n < settings.Range; ++n) {
     ProcessMessagesBetweenRows();
-    if (!Drawing) break;
+    if (!Drawing || restartRequested_) return;
     Canvas.Invalidate(drawing.PaintRow(Canvas.View(), n, LockOnesCheckBox->isChecked(), ColorMode(), Colors));
   }
 }

@@ -177,7 +177,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (drawDepth_ > 0) {
+  if (drawRunning_) {
     // The drawing runs to its last row with the window showing; the window
     // closes once it has.
     closeRequested_ = true;

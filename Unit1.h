@@ -91,8 +91,13 @@ class TForm1 : public QWidget {
   // Handles the events waiting between two rows of a drawing.
   void ProcessMessagesBetweenRows();
 
-  int drawDepth_ = 0;          // DrawButtonClick calls on the stack
-  bool closeRequested_ = false;  // a close that waits for the drawing to end
+  // One drawing from its first step to its last row, or until it is
+  // stopped or asked to start again.
+  void PaintDrawing();
+
+  bool drawRunning_ = false;      // DrawButtonClick is on the stack
+  bool restartRequested_ = false;  // "Draw It" was clicked during the drawing
+  bool closeRequested_ = false;    // a close that waits for the drawing to end
   bool frameAdjusted_ = false;
 };
 

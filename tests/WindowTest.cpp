@@ -249,6 +249,27 @@ class WindowTest : public QObject {
     QCOMPARE(form->Canvas.Image(), restarted);
   }
 
+  void fiveHundredRestartsEachInsideTheLastEndWithTheLastDrawing() {
+    form->RangeSpinEdit->SetValue(300);
+    int clicks = 0;
+    std::function<void()> clickAgain = [&] {
+      QVERIFY(form->Drawing);
+      ++clicks;
+      form->ModSpinEdit->SetValue(2 + clicks % 7);
+      Click(form->DrawButton);
+      if (clicks < 500) DuringNextEventPass(clickAgain);
+    };
+    DuringNextEventPass(clickAgain);
+    Click(form->DrawButton);
+    QCOMPARE(clicks, 500);
+    QVERIFY(!form->Drawing);
+    const QImage last = form->Canvas.Image().copy();
+    form->ShuffleCheckBox->setChecked(false);
+    form->Color0CheckBox->setChecked(false);
+    Click(form->DrawButton);
+    QCOMPARE(form->Canvas.Image(), last);
+  }
+
   void closingDuringADrawingWaitsForItsLastRow() {
     form->RangeSpinEdit->SetValue(300);
     bool closedEarly = true;
