@@ -1,0 +1,182 @@
+#include "EngineCheck.h"
+
+#include <array>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "PlainRows.h"
+#include "triangle/ColorSelection.h"
+#include "triangle/RowRecurrence.h"
+#include "triangle/TriangleDrawing.h"
+
+namespace {
+
+std::uint64_t SplitMix(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::int32_t AsSigned(std::uint32_t w) {
+  std::int32_t v = 0;
+  static_assert(sizeof v == sizeof w);
+  __builtin_memcpy(&v, &w, sizeof v);
+  return v;
+}
+
+// Coefficients from the small ones that make the familiar pictures to ones
+// that overflow 32 bits at the first product.
+std::int32_t DrawCoefficient(const TWordSource& next) {
+  static constexpr std::array<std::int32_t, 12> kSpecial = {
+      0, 1, -1, 2, -2, 65536, -65536, 46341, std::numeric_limits<std::int32_t>::max(),
+      std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max() - 1, 3};
+  const std::uint32_t kind = next() % 8;
+  const std::uint32_t w = next();
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2: return static_cast<std::int32_t>(w % 7) - 3;
+    case 3: return static_cast<std::int32_t>(w % 201) - 100;
+    case 4: return kSpecial[w % kSpecial.size()];
+    case 5: return static_cast<std::int32_t>(w % 20001) - 10000;
+    default: return AsSigned(w);
+  }
+}
+
+std::int32_t DrawModulus(const TWordSource& next) {
+  static constexpr std::array<std::int32_t, 20> kSpecial = {1,   2,   3,   4,   5,    7,    8,    16,   31,   64,
+                                                           97,  127, 128, 129, 255,  256,  257,  4096, 9973, 10000};
+  const std::uint32_t kind = next() % 3;
+  const std::uint32_t w = next();
+  if (kind == 0) return static_cast<std::int32_t>(w % 10000) + 1;
+  if (kind == 1) return static_cast<std::int32_t>(w % 200) + 1;
+  return kSpecial[w % kSpecial.size()];
+}
+
+}  // namespace
+
+bool TEngineCase::LockAt(int n) const {
+  std::uint64_t s = LockSeed ^ (static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ULL);
+  switch (LockPattern % 5) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return (SplitMix(s) & 1) != 0;              // any row
+    case 3: return (n / (1 + LockSeed % 37)) % 2 == 1;  // runs of rows
+    default: return SplitMix(s) % 97 == 0;              // now and then
+  }
+}
+
+std::string TEngineCase::Describe() const {
+  std::ostringstream out;
+  out << "K=" << K << " L=" << L << " M=" << M << " modulus=" << Modulus << " range=" << Range
+      << " lockPattern=" << LockPattern % 5 << " lockSeed=" << LockSeed;
+  return out.str();
+}
+
+TEngineCase DrawCase(const TWordSource& next, int maxRange) {
+  TEngineCase c;
+  c.K = DrawCoefficient(next);
+  c.L = DrawCoefficient(next);
+  c.M = next() % 3 == 0 ? 0 : DrawCoefficient(next);
+  if (next() % 4 == 0) {  // the binomial coefficients
+    c.K = 1;
+    c.L = 1;
+    c.M = 0;
+  }
+  c.Modulus = DrawModulus(next);
+  const int top = std::max(maxRange, 2);
+  const std::uint32_t shape = next() % 4;
+  const std::uint32_t w = next();
+  c.Range = shape == 0 ? 2 + static_cast<int>(w % 40) : 2 + static_cast<int>(w % static_cast<std::uint32_t>(top - 1));
+  c.LockPattern = next();
+  c.LockSeed = (static_cast<std::uint64_t>(next()) << 32) | next();
+  return c;
+}
+
+TCheckResult CheckRows(const TEngineCase& c) {
+  TCheckResult result;
+  TRowRecurrence engine;
+  TPlainRows plain;
+  engine.Start(c.Range);
+  plain.Start(c.Range);
+  for (int n = 1; n < c.Range; ++n) {
+    const bool lock = c.LockAt(n);
+    engine.Advance(n, c.K, c.L, c.M, c.Modulus, lock);
+    plain.Advance(n, c.K, c.L, c.M, c.Modulus, lock);
+    const auto got = engine.Row();
+    const auto want = plain.Row();
+    ++result.Rows;
+    result.Cells += n + 1;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (got.size() != want.size() || got[i] != want[i]) {
+        std::ostringstream out;
+        out << c.Describe() << ": row " << n << " entry " << i << " is "
+            << (i < got.size() ? got[i] : -999999) << ", the plain loop gives " << want[i];
+        result.Mismatch = out.str();
+        return result;
+      }
+    }
+  }
+  return result;
+}
+
+TCheckResult CheckPicture(const TEngineCase& c, bool remainderMode) {
+  constexpr int kWidth = 800;
+  constexpr int kHeight = 600;
+  const TDrawingArea area{};
+  const TColorMode mode = remainderMode ? TColorMode::Remainder : TColorMode::DivisibleOnly;
+  std::vector<TColor> colors(static_cast<std::size_t>(std::max(c.Modulus, 100)));
+  std::uint64_t s = c.LockSeed;
+  for (TColor& color : colors) color = static_cast<TColor>(SplitMix(s) & 0xFFFFFF);
+
+  std::vector<std::uint32_t> fast(kWidth * kHeight, PixelOf(clWhite));
+  std::vector<std::uint32_t> slow(kWidth * kHeight, PixelOf(clWhite));
+  const TPixelView fastView{fast, kWidth, kHeight, kWidth, 0, 0};
+  const TPixelView slowView{slow, kWidth, kHeight, kWidth, 0, 0};
+
+  TTriangleDrawing drawing(area, {c.K, c.L, c.M, c.Modulus, c.Range});
+  drawing.PaintApex(fastView, colors);
+
+  // The picture the long way: every colour pass over every cell.
+  const TDrawingLayout layout(area, c.Range);
+  TRowTracker rows(area, layout);
+  TPlainRows plain;
+  plain.Start(c.Range);
+  slowView.Fill(layout.ApexRect(), colors[1]);
+  std::vector<int> X(static_cast<std::size_t>(layout.MaxBoundaryCount()) + 2);
+
+  TCheckResult result;
+  for (int n = 1; n < c.Range; ++n) {
+    const bool lock = c.LockAt(n);
+    drawing.PaintRow(fastView, n, lock, mode, colors);
+    const TRowExtent extent = rows.Next(n);
+    plain.Advance(n, c.K, c.L, c.M, c.Modulus, lock);
+    layout.Boundaries(n, X);
+    const auto row = plain.Row();
+    const int items = layout.PaintedCount(n);
+    for (std::int32_t i = 0; i < c.Modulus; ++i) {
+      for (int j = 0; j < items; ++j) {
+        const std::int32_t v = row[static_cast<std::size_t>(layout.EntryOf(j))];
+        const bool selected = remainderMode ? v == i : (i == 0 ? v == 0 : v > 0);
+        if (selected) slowView.Fill({X[static_cast<std::size_t>(j)], extent.Top, X[static_cast<std::size_t>(j) + 1], extent.Bottom}, colors[static_cast<std::size_t>(i)]);
+      }
+      if (!remainderMode && i == 1) break;
+    }
+    ++result.Rows;
+    result.Cells += items;
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (fastView.ColorAt(x, y) != slowView.ColorAt(x, y)) {
+        std::ostringstream out;
+        out << c.Describe() << (remainderMode ? " Remainder" : " Divisible Only") << ": pixel (" << x << ", " << y
+            << ") is " << std::hex << fastView.ColorAt(x, y) << ", the colour passes give " << slowView.ColorAt(x, y);
+        result.Mismatch = out.str();
+        return result;
+      }
+    }
+  }
+  return result;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Draws the parameters of one case: coefficients, modulus, range and the
+// Lock Ones state of every row. A source of 32-bit words (random, or the
+// bytes of a fuzzer's input) decides them.
+struct TEngineCase {
+  std::int32_t K = 1;
+  std::int32_t L = 1;
+  std::int32_t M = 0;
+  std::int32_t Modulus = 2;
+  int Range = 2;
+  std::uint32_t LockPattern = 0;  // how Lock Ones changes from row to row
+  std::uint64_t LockSeed = 0;
+
+  bool LockAt(int n) const;
+  std::string Describe() const;
+};
+
+using TWordSource = std::function<std::uint32_t()>;
+
+// A case whose rows number at most maxRange (at least 2).
+TEngineCase DrawCase(const TWordSource& next, int maxRange);
+
+struct TCheckResult {
+  long long Rows = 0;
+  long long Cells = 0;
+  std::string Mismatch;  // empty when every entry agreed
+};
+
+// Runs the engine and the plain loop side by side over every row of the case
+// and compares every entry.
+TCheckResult CheckRows(const TEngineCase& c);
+
+// Paints the case with the drawing engine and with the colour passes done
+// literally, one pass per colour over every cell, and compares the pictures.
+TCheckResult CheckPicture(const TEngineCase& c, bool remainderMode);
