@@ -10,7 +10,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "WindowFixture.h"
