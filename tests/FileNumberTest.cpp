@@ -7,6 +7,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,7 @@ struct TFileNumberCase {
   double T;
   int Number;
 };
+void PrintTo(const TFileNumberCase& c, std::ostream* os) { *os << c.Name << " (t = " << c.T << ")"; }
 
 class FileNumberTable : public testing::TestWithParam<TFileNumberCase> {};
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -72,6 +73,7 @@ struct TTakenCase {
   void (*Prepare)(const fs::path& directory);
   const char* Expected;
 };
+void PrintTo(const TTakenCase& c, std::ostream* os) { *os << c.Name; }
 
 class NewFileWhenTaken : public NewFile, public testing::WithParamInterface<TTakenCase> {};
 
@@ -138,6 +140,7 @@ struct TUnwritableCase {
   fs::path (*Prepare)(const fs::path& temp);
   bool NeedsPermissions;
 };
+void PrintTo(const TUnwritableCase& c, std::ostream* os) { *os << c.Name; }
 
 class NewFileUnwritable : public NewFile, public testing::WithParamInterface<TUnwritableCase> {};
 
