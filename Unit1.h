@@ -2,8 +2,10 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
+#include "bitmap/TimeStamp.h"
 #include "palette/Color.h"
 #include "platform/Canvas.h"
 
@@ -70,6 +72,9 @@ class TForm1 : public QWidget {
 
   // The picture, in client coordinates.
   TCanvas Canvas;
+
+  // The local date and time that names a saved picture; tests fix it.
+  std::function<double()> Clock = LocalTimeStamp;
 
   void DrawButtonClick(QObject* sender);
   void ShuffleButtonClick(QObject* sender);

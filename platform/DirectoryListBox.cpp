@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/FolderIcons.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     setCurrentItem(item);
-    OpenCurrentItem();
+    OpenCurrentItemShowingFailure();
   });
 }
 
@@ -109,6 +110,7 @@ void TDirectoryListBox::Fill() {
   }
   for (const std::string& name : subdirectories) add(directory_ / name, closedIcon_, static_cast<int>(chain.size()));
   setCurrentItem(current);
+  scrollToItem(current);
   setUpdatesEnabled(true);
 }
 
@@ -118,9 +120,18 @@ void TDirectoryListBox::OpenCurrentItem() {
   SetDirectory(PathOf(item));
 }
 
+void TDirectoryListBox::OpenCurrentItemShowingFailure() {
+  try {
+    OpenCurrentItem();
+  } catch (const std::exception& e) {
+    Fill();
+    TApplication::ShowException(e);
+  }
+}
+
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    OpenCurrentItem();
+    OpenCurrentItemShowingFailure();
     event->accept();
     return;
   }

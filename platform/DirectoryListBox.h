@@ -20,7 +20,8 @@ class TDirectoryListBox : public QListWidget {
   // when the directory does not exist or cannot be read.
   void SetDirectory(const std::filesystem::path& directory);
 
-  // Opens the highlighted entry, as a double click or Enter does.
+  // Opens the highlighted entry. Throws, as SetDirectory does, when it cannot
+  // be entered.
   void OpenCurrentItem();
 
   void SetItemHeight(int height);
@@ -29,7 +30,13 @@ class TDirectoryListBox : public QListWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Fills the list from directory_. A directory that cannot be read (any more)
+  // shows no subdirectories.
   void Fill();
+  // What a double click or Enter does: opens the highlighted entry; when that
+  // fails, shows the failure and lists the current directory afresh, so that
+  // an entry that vanished goes away.
+  void OpenCurrentItemShowingFailure();
 
   std::filesystem::path directory_;
   int itemHeight_ = 16;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "palette/Color.h"
+#include "triangle/PixelView.h"
+
+// A picture of Width x Height pixels, white when new. Pixels are laid out as
+// on the window's canvas (PixelOf), so copies between the two move them
+// unchanged.
+class TBitmap {
+ public:
+  static constexpr int kMaxSide = 1 << 15;
+
+  // Throws std::invalid_argument unless both sides are 1 ... kMaxSide.
+  TBitmap(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  TPixelView View();
+  TColor Pixel(int x, int y) const { return ColorOfPixel(Row(y)[static_cast<std::size_t>(x)]); }
+  std::span<const std::uint32_t> Row(int y) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};

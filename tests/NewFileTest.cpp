@@ -1,0 +1,271 @@
+// Writing a saved picture: a new file, never a replaced one, whole or not at all.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "TemporaryDirectory.h"
+#include "bitmap/NewFile.h"
+#include "bitmap/NoReplaceMove.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::uint8_t> kBytes = {'p', 'i', 'c', 't', 'u', 'r', 'e', 0, 0xFF, '\n'};
+const std::string kText(kBytes.begin(), kBytes.end());
+
+bool RunAsRoot() { return ::geteuid() == 0; }
+
+class NewFile : public testing::Test {
+ protected:
+  fs::path Write(const fs::path& directory, std::span<const std::uint8_t> bytes = kBytes) {
+    return WriteNewFile(directory, "Zor15000", ".bmp", bytes);
+  }
+
+  // The message of the TFileCreateError that writing into directory raises.
+  std::string FailureOf(const fs::path& directory, std::span<const std::uint8_t> bytes = kBytes) {
+    try {
+      Write(directory, bytes);
+    } catch (const TFileCreateError& e) {
+      return e.what();
+    }
+    return "no failure";
+  }
+
+  TTemporaryDirectory temp;
+};
+
+TEST_F(NewFile, WritesTheBytesUnderTheNameWithOrdinaryPermissions) {
+  const fs::path written = Write(temp.Path());
+  EXPECT_EQ(written, temp.Path() / "Zor15000.bmp");
+  EXPECT_EQ(ContentOf(written), kText);
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"Zor15000.bmp"}));  // no temporary left
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(written.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(NewFile, DirectoryEndingInASeparatorGivesASingleSeparator) {
+  const fs::path written = Write(temp.Path().string() + "/");
+  EXPECT_EQ(written.string(), temp.Path().string() + "/Zor15000.bmp");
+  EXPECT_EQ(ContentOf(written), kText);
+  // The same when the directory cannot be written into.
+  EXPECT_EQ(FailureOf(temp.Path().string() + "/missing/"),
+            "Cannot create file " + temp.Path().string() + "/missing/Zor15000.bmp");
+}
+
+struct TTakenCase {
+  const char* Name;
+  void (*Prepare)(const fs::path& directory);
+  const char* Expected;
+};
+void PrintTo(const TTakenCase& c, std::ostream* os) { *os << c.Name; }
+
+class NewFileWhenTaken : public NewFile, public testing::WithParamInterface<TTakenCase> {};
+
+TEST_P(NewFileWhenTaken, TakesTheNextFreeNameAndLeavesTheOthersAlone) {
+  const fs::path outside = temp.Path() / "outside";
+  fs::create_directory(outside);
+  WriteText(outside / "target", "other");
+  GetParam().Prepare(temp.Path());
+  const std::set<std::string> before = EntriesOf(temp.Path());
+  std::vector<std::string> contents;
+  for (const std::string& name : before) contents.push_back(fs::is_regular_file(temp.Path() / name) ? ContentOf(temp.Path() / name) : "");
+
+  const fs::path written = Write(temp.Path());
+  EXPECT_EQ(written, temp.Path() / GetParam().Expected);
+  EXPECT_EQ(ContentOf(written), kText);
+  std::set<std::string> after = EntriesOf(temp.Path());
+  after.erase(GetParam().Expected);
+  EXPECT_EQ(after, before);
+  std::size_t i = 0;
+  for (const std::string& name : before) {
+    EXPECT_EQ(fs::is_regular_file(temp.Path() / name) ? ContentOf(temp.Path() / name) : "", contents[i++]) << name;
+  }
+  EXPECT_EQ(ContentOf(outside / "target"), "other");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NewFileWhenTaken,
+    testing::Values(
+        TTakenCase{"FileOfThatName", [](const fs::path& d) { WriteText(d / "Zor15000.bmp", "first"); },
+                   "Zor15000-2.bmp"},
+        TTakenCase{"FirstTwoNames",
+                   [](const fs::path& d) {
+                     WriteText(d / "Zor15000.bmp", "first");
+                     WriteText(d / "Zor15000-2.bmp", "second");
+                   },
+                   "Zor15000-3.bmp"},
+        TTakenCase{"GapInTheSuffixes",
+                   [](const fs::path& d) {
+                     WriteText(d / "Zor15000.bmp", "first");
+                     WriteText(d / "Zor15000-3.bmp", "third");
+                   },
+                   "Zor15000-2.bmp"},
+        TTakenCase{"DirectoryOfThatName", [](const fs::path& d) { fs::create_directory(d / "Zor15000.bmp"); },
+                   "Zor15000-2.bmp"},
+        TTakenCase{"LinkToAFileElsewhere",
+                   [](const fs::path& d) { fs::create_symlink(d / "outside" / "target", d / "Zor15000.bmp"); },
+                   "Zor15000-2.bmp"},
+        TTakenCase{"DanglingLink", [](const fs::path& d) { fs::create_symlink(d / "nowhere", d / "Zor15000.bmp"); },
+                   "Zor15000-2.bmp"}),
+    [](const testing::TestParamInfo<TTakenCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(NewFile, EveryNameTakenIsAFailureThatLeavesNothing) {
+  WriteText(temp.Path() / "Zor15000.bmp", "");
+  for (int suffix = 2; suffix <= kMaxSuffix; ++suffix) {
+    WriteText(temp.Path() / ("Zor15000-" + std::to_string(suffix) + ".bmp"), "");
+  }
+  EXPECT_EQ(FailureOf(temp.Path()), "Cannot create file " + (temp.Path() / "Zor15000.bmp").string());
+  EXPECT_EQ(EntriesOf(temp.Path()).size(), static_cast<std::size_t>(kMaxSuffix));
+}
+
+struct TUnwritableCase {
+  const char* Name;
+  // Returns the directory to write into, made unusable.
+  fs::path (*Prepare)(const fs::path& temp);
+  bool NeedsPermissions;
+};
+void PrintTo(const TUnwritableCase& c, std::ostream* os) { *os << c.Name; }
+
+class NewFileUnwritable : public NewFile, public testing::WithParamInterface<TUnwritableCase> {};
+
+TEST_P(NewFileUnwritable, FailsWithThePathAndLeavesNothing) {
+  if (GetParam().NeedsPermissions && RunAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
+  const fs::path directory = GetParam().Prepare(temp.Path());
+  const std::set<std::string> before = EntriesOf(temp.Path());
+  EXPECT_EQ(FailureOf(directory), "Cannot create file " + (directory / "Zor15000.bmp").string());
+  EXPECT_EQ(EntriesOf(temp.Path()), before);
+  if (fs::is_directory(directory)) {
+    EXPECT_TRUE(EntriesOf(directory).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, NewFileUnwritable,
+    testing::Values(TUnwritableCase{"Missing", [](const fs::path& t) { return t / "vanished"; }, false},
+                    TUnwritableCase{"AFileInItsPlace",
+                                    [](const fs::path& t) {
+                                      WriteText(t / "file", "x");
+                                      return t / "file";
+                                    },
+                                    false},
+                    TUnwritableCase{"BelowAFile",
+                                    [](const fs::path& t) {
+                                      WriteText(t / "file", "x");
+                                      return t / "file" / "sub";
+                                    },
+                                    false},
+                    TUnwritableCase{"ReadOnly",
+                                    [](const fs::path& t) {
+                                      fs::create_directory(t / "locked");
+                                      ::chmod((t / "locked").c_str(), 0555);
+                                      return t / "locked";
+                                    },
+                                    true}),
+    [](const testing::TestParamInfo<TUnwritableCase>& info) { return std::string(info.param.Name); });
+
+// Lowers the file size limit for one test, so that writes run short and then
+// fail as on a full disk; the signal such writes raise is ignored meanwhile.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  struct rlimit old_ {};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
+
+TEST_F(NewFile, AWriteThatFailsHalfWayLeavesNothing) {
+  const std::vector<std::uint8_t> large(3 << 20, 0xAB);  // several write calls
+  WriteText(temp.Path() / "Zor15000.bmp", "first");
+  std::error_code reason;
+  {
+    const TFileSizeLimit limit(100000);
+    try {
+      Write(temp.Path(), large);
+      ADD_FAILURE() << "the write succeeded";
+    } catch (const TFileCreateError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + (temp.Path() / "Zor15000.bmp").string());
+      reason = e.Reason();
+    }
+  }
+  EXPECT_EQ(reason, std::errc::file_too_large);
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"Zor15000.bmp"}));
+  EXPECT_EQ(ContentOf(temp.Path() / "Zor15000.bmp"), "first");
+  // The next save goes through.
+  EXPECT_EQ(Write(temp.Path(), large), temp.Path() / "Zor15000-2.bmp");
+}
+
+class NoReplaceMove : public testing::TestWithParam<TMoveMethod> {
+ protected:
+  void SetUp() override {
+    dir = ::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    WriteText(temp.Path() / "from", "new");
+  }
+  void TearDown() override { ::close(dir); }
+
+  TTemporaryDirectory temp;
+  int dir = -1;
+};
+
+TEST_P(NoReplaceMove, MovesToAFreeName) {
+  EXPECT_TRUE(MoveWithoutReplacing(dir, "from", "to", GetParam()));
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"to"}));
+  EXPECT_EQ(ContentOf(temp.Path() / "to"), "new");
+}
+
+TEST_P(NoReplaceMove, RefusesATakenNameAndKeepsBoth) {
+  WriteText(temp.Path() / "file", "old");
+  fs::create_symlink(temp.Path() / "nowhere", temp.Path() / "dangling");
+  EXPECT_FALSE(MoveWithoutReplacing(dir, "from", "file", GetParam()));
+  EXPECT_FALSE(MoveWithoutReplacing(dir, "from", "dangling", GetParam()));
+  EXPECT_EQ(ContentOf(temp.Path() / "file"), "old");
+  EXPECT_EQ(ContentOf(temp.Path() / "from"), "new");
+  EXPECT_FALSE(fs::exists(temp.Path() / "nowhere"));
+}
+
+TEST_P(NoReplaceMove, OtherFailuresThrowAndCreateNothing) {
+  EXPECT_THROW(MoveWithoutReplacing(dir, "missing", "to", GetParam()), std::system_error);
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"from"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, NoReplaceMove,
+                         testing::Values(TMoveMethod::Rename, TMoveMethod::Link, TMoveMethod::Best),
+                         [](const testing::TestParamInfo<TMoveMethod>& info) {
+                           switch (info.param) {
+                             case TMoveMethod::Rename: return std::string("Rename");
+                             case TMoveMethod::Link: return std::string("Link");
+                             case TMoveMethod::Best: return std::string("Best");
+                           }
+                           return std::string("Unknown");
+                         });
+
+}  // namespace
