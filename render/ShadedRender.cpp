@@ -109,18 +109,29 @@ class TShadedPainter {
         open_(job.Width) {}
 
   void PaintApex() {
-    if (job_.Colors.size() < 2) return;
-    Cells(0, [&](int) { return std::optional<TColor>(job_.Colors[1]); });
+    if (job_.Colors.size() >= 2) Run(0, 0, 1, job_.Colors[1]);
+    EndRow(0);
   }
 
+  // Row n's cells, runs of one colour at a time; a run of equal values needs
+  // no colour lookup past its first cell.
   void PaintRow(int n, std::span<const std::int32_t> values) {
-    Cells(n, [&](int j) {
-      TColor color = clBlack;
-      if (!SelectColor(values[static_cast<std::size_t>(j)], job_.Mode, job_.Settings.Modulus, job_.Colors, color)) {
-        return std::optional<TColor>();
-      }
-      return std::optional<TColor>(color);
-    });
+    std::optional<TColor> runColor;
+    int runStart = 0;
+    std::int32_t previous = 0;
+    for (int j = 0; j <= n; ++j) {
+      const std::int32_t v = values[static_cast<std::size_t>(j)];
+      if (j > 0 && v == previous) continue;
+      previous = v;
+      std::optional<TColor> color;
+      if (TColor c = clBlack; SelectColor(v, job_.Mode, job_.Settings.Modulus, job_.Colors, c)) color = c;
+      if (j > 0 && color == runColor) continue;
+      if (runColor) Run(n, runStart, j, *runColor);
+      runColor = color;
+      runStart = j;
+    }
+    if (runColor) Run(n, runStart, n + 1, *runColor);
+    EndRow(n);
   }
 
   // Writes the pixel row still open.
@@ -131,26 +142,15 @@ class TShadedPainter {
   }
 
  private:
-  // Sums row n's cells column by column, runs of one colour at a time, then
-  // spreads the sums over the pixel rows the row covers.
-  template <class ColorOfCell>
-  void Cells(int n, ColorOfCell colorOf) {
+  // Cells first ... last-1 of row n, all of one colour, summed column by column.
+  void Run(int n, int first, int last, TColor color) {
+    if (color == clWhite) return;  // the background adds nothing
     const double left = width_ * 0.5 - (n + 1) * cellWidth_ * 0.5;
-    std::optional<TColor> runColor;
-    int runStart = 0;
-    const auto flush = [&](int end) {
-      if (runColor && *runColor != clWhite) {
-        row_.AddSpan(left + runStart * cellWidth_, left + end * cellWidth_, ShadeOf(*runColor));
-      }
-    };
-    for (int j = 0; j <= n; ++j) {
-      const std::optional<TColor> color = colorOf(j);
-      if (color == runColor) continue;
-      flush(j);
-      runColor = color;
-      runStart = j;
-    }
-    flush(n + 1);
+    row_.AddSpan(left + first * cellWidth_, left + last * cellWidth_, ShadeOf(color));
+  }
+
+  // Spreads row n's column sums over the pixel rows it covers.
+  void EndRow(int n) {
     Spread(n * rowHeight_, (n + 1) * rowHeight_);
     row_.Clear();
   }
