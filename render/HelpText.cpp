@@ -29,11 +29,11 @@ keeps the sign of the dividend.
 
 Colours:
   -d, --drawing=N        the palette of the window's Nth "Draw It" in a run
-                           that kept "Shuffle on Draw" on and this modulus M:
-                           colour i, for i below M, is colour (N-1)*M+i,
-                           counting from 0, of the window's fixed random
-                           sequence, which begins #889E5A, #D6961C; colours
-                           M to 23 are black; N is 1 to 1000000000
+                           that kept "Shuffle on Draw" on and this modulus:
+                           with modulus m, colour i for i below m is colour
+                           (N-1)*m+i, counting from 0, of the window's fixed
+                           random sequence, which begins #889E5A, #D6961C;
+                           colours m to 23 are black; N is 1 to 1000000000
                            (default 1: the first drawing of a run)
   -c, --colors=FILE      take colour i from line i of FILE, counting from 0:
                            "#RRGGBB" in hexadecimal, or "-" to keep the
@@ -60,7 +60,7 @@ second show a progress bar there.
 
 Exit status:
  0  if OK,
- 1  if a file could not be read or written,
+ 1  if a file could not be read or written, or memory ran out,
  2  if the command line or the colour file is wrong.
 
 Examples:
