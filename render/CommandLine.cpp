@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "render/UsageError.h"
 
@@ -66,8 +67,10 @@ TColorMode ParseMode(string_view text) {
 
 bool EndsWithNoCase(string_view text, string_view suffix) {
   if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()), same);
 }
 
 TOutputFormat FormatOf(const std::string& name) {
@@ -103,7 +106,9 @@ const std::vector<TOption>& Options() {
       {0, "black-zero", false, [](string_view, TCommandLine& c) { c.Options.BlackZero = true; }},
       {0, "no-black-zero", false, [](string_view, TCommandLine& c) { c.Options.BlackZero = false; }},
       {'d', "drawing", true,
-       [](string_view v, TCommandLine& c) { c.Options.Drawing = WholeIn("drawing", v, 1, TRenderOptions::kMaxDrawing); }},
+       [](string_view v, TCommandLine& c) {
+         c.Options.Drawing = WholeIn("drawing", v, 1, TRenderOptions::kMaxDrawing);
+       }},
       {'c', "colors", true,
        [](string_view v, TCommandLine& c) {
          if (v.empty()) throw TUsageError("invalid colour file '': the name is empty");

@@ -23,8 +23,8 @@ struct TRenderOptions {
   TDrawingSettings Settings;  // K, L, M, modulus, range
   TColorMode Mode = TColorMode::DivisibleOnly;
   bool LockOnes = false;
-  bool BlackZero = true;         // "Color 0 = Black"
-  std::int64_t Drawing = 1;      // the palette of the window's Nth drawing
+  bool BlackZero = true;            // "Color 0 = Black"
+  std::int64_t Drawing = 1;         // the palette of the window's Nth drawing
   std::filesystem::path ColorFile;  // empty: none
   int Width = kDefaultWidth;
   int Height = kDefaultHeight;

@@ -1,6 +1,5 @@
 #include "render/Run.h"
 
-#include <cerrno>
 #include <new>
 #include <optional>
 

@@ -69,7 +69,8 @@ TEST(RenderCommandLine, EveryOptionInLongForm) {
 
 TEST(RenderCommandLine, ShortFormsGroupedFlagsAndTheEndOfOptions) {
   const TRenderOptions o =
-      Parse({"-m10000", "-r", "2", "-K", "-3", "-L+4", "-M", "0", "-qf", "-d", "2", "-cc.txt", "-s1x16384", "--", "-x.bmp"})
+      Parse({"-m10000", "-r", "2", "-K", "-3", "-L+4", "-M", "0", "-qf", "-d", "2", "-cc.txt", "-s1x16384", "--",
+             "-x.bmp"})
           .Options;
   EXPECT_EQ(o.Settings.Modulus, 10000);
   EXPECT_EQ(o.Settings.Range, 2);

@@ -227,7 +227,10 @@ TEST_F(RenderProgram, ExitCodesAndStreams) {
   const TCase cases[] = {
       {{"--help"}, 0, "Usage: corvana-render [OPTION]... FILE\n", ""},
       {{"--version"}, 0, "corvana-render (Corvana) 1.2\n", ""},
-      {{"--bogus"}, 2, "", "corvana-render: unrecognized option '--bogus'\nTry 'corvana-render --help' for more information.\n"},
+      {{"--bogus"},
+       2,
+       "",
+       "corvana-render: unrecognized option '--bogus'\nTry 'corvana-render --help' for more information.\n"},
       {{existing}, 1, "", ""},
   };
   for (const TCase& c : cases) {

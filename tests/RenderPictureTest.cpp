@@ -250,7 +250,8 @@ void ExpectPngHolds(const TBitmap& bitmap, int expectedChunks) {
   EXPECT_EQ(png.Height, bitmap.Height());
   EXPECT_EQ(std::vector<std::uint8_t>(png.Header.begin() + 8, png.Header.end()),
             (std::vector<std::uint8_t>{8, 2, 0, 0, 0}));  // 8-bit RGB, deflate, no interlace
-  ASSERT_EQ(png.Raw.size(), static_cast<std::size_t>(bitmap.Height()) * (1 + 3 * static_cast<std::size_t>(bitmap.Width())));
+  const std::size_t lineBytes = 1 + 3 * static_cast<std::size_t>(bitmap.Width());
+  ASSERT_EQ(png.Raw.size(), static_cast<std::size_t>(bitmap.Height()) * lineBytes);
   std::size_t i = 0;
   for (int y = 0; y < bitmap.Height(); ++y) {
     ASSERT_EQ(png.Raw[i++], 0) << "filter of row " << y;

@@ -85,10 +85,14 @@ class RenderWindowTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(file);
-    std::vector<std::string> args = {
-        "--modulus=" + std::to_string(modulus), "--range=" + std::to_string(range), "--k=" + std::to_string(k),
-        "--l=" + std::to_string(l),             "--m=" + std::to_string(m),         "--drawing=" + std::to_string(drawings),
-        remainder ? "--mode=remainder" : "--mode=divisible", FsPath(path).string()};
+    std::vector<std::string> args = {"--modulus=" + std::to_string(modulus),
+                                     "--range=" + std::to_string(range),
+                                     "--k=" + std::to_string(k),
+                                     "--l=" + std::to_string(l),
+                                     "--m=" + std::to_string(m),
+                                     "--drawing=" + std::to_string(drawings),
+                                     remainder ? "--mode=remainder" : "--mode=divisible",
+                                     FsPath(path).string()};
     if (lockOnes) args.push_back("--lock-ones");
     if (!blackZero) args.push_back("--no-black-zero");
     std::ostringstream out;
