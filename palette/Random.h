@@ -27,6 +27,9 @@ class TRandomSource {
 
   std::uint64_t State() const { return state_; }
 
+  // Moves on as `count` calls of Next() would, in O(log count) steps.
+  void Discard(std::uint64_t count);
+
  private:
   std::uint64_t state_ = kInitialState;
 };

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev
+  zlib1g-dev groff-base
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
   "$@"

@@ -26,3 +26,14 @@ TEST(ColorRules, ComplementAndParityCaption) {
   EXPECT_EQ(ParityCaptionColor(0x0000FF), clBlack);
   EXPECT_EQ(ParityCaptionColor(0x1C96D6), clWhite);
 }
+
+TEST(RandomSource, DiscardMovesOnAsTheSameNumberOfDraws) {
+  for (const std::uint64_t count : {0ULL, 1ULL, 2ULL, 3ULL, 255ULL, 256ULL, 12345ULL}) {
+    TRandomSource stepped;
+    for (std::uint64_t i = 0; i < count; ++i) stepped.Next();
+    TRandomSource jumped;
+    jumped.Discard(count);
+    EXPECT_EQ(jumped.State(), stepped.State()) << "after " << count << " draws";
+    EXPECT_EQ(jumped.Next(), stepped.Next()) << "after " << count << " draws";
+  }
+}

@@ -1,0 +1,45 @@
+#include "render/InterruptCleanup.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kMaxName = 4096;
+
+// Written outside the handler only while `armed` is false.
+char temporaryName[kMaxName];
+int temporaryDirFd = -1;
+std::atomic<bool> armed{false};
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void OnInterrupt(int signal) {
+  if (armed.exchange(false)) ::unlinkat(temporaryDirFd, temporaryName, 0);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (const int s : kSignals) sigaddset(&action.sa_mask, s);
+  for (const int s : kSignals) ::sigaction(s, &action, nullptr);
+}
+
+void RegisterTemporaryFile(int dirFd, const std::string& name) {
+  armed = false;
+  if (name.size() >= kMaxName) return;
+  std::memcpy(temporaryName, name.c_str(), name.size() + 1);
+  temporaryDirFd = dirFd;
+  armed = true;
+}
+
+void UnregisterTemporaryFile() { armed = false; }

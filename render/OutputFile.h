@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+// The picture file a render writes, made safely: the constructor checks that
+// the file may be made and creates a hidden temporary file beside it, so that a
+// long render fails at once when its result could not be kept; Commit writes
+// the bytes there, flushes them to disk and gives the file its name. Without
+// `replace` an existing entry of that name is never replaced (also one that
+// appears during the render); with it, an existing file is replaced in one
+// step. Until Commit succeeds nothing but the temporary file exists, and it is
+// removed again on failure, on destruction, and (see InterruptCleanup.h) when
+// the program is interrupted. Failures throw TFileCreateError (bitmap/NewFile.h)
+// with the output path and the system's reason.
+class TOutputFile {
+ public:
+  TOutputFile(const std::filesystem::path& path, bool replace);
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  void Commit(std::span<const std::uint8_t> bytes);
+
+ private:
+  [[noreturn]] void Fail(int error) const;
+  void RemoveTemporary();
+
+  // An open file descriptor, closed with its owner, also when the
+  // constructor throws.
+  struct TDescriptor {
+    int Fd = -1;
+    TDescriptor() = default;
+    ~TDescriptor();
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Close();  // 0 or the error of close
+  };
+
+  std::filesystem::path path_;
+  std::string name_;
+  bool replace_ = false;
+  TDescriptor dir_;
+  TDescriptor file_;
+  std::string temporary_;
+};

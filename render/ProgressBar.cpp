@@ -1,0 +1,43 @@
+#include "render/ProgressBar.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace {
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+TProgressBar::TProgressBar(std::ostream& out, std::function<double()> clock)
+    : out_(out), clock_(clock ? std::move(clock) : SteadySeconds), start_(clock_()) {}
+
+void TProgressBar::Rows(int row, int range) {
+  const double now = clock_();
+  if (now - start_ < kDelaySeconds) return;
+  if (shown_ && now - lastDrawn_ < kIntervalSeconds) return;
+  const double done = (row + 1.0) * (row + 2.0);
+  const double total = static_cast<double>(range) * (range + 1.0);
+  Draw(done / total);
+  lastDrawn_ = now;
+}
+
+void TProgressBar::Finish() {
+  if (!shown_) return;
+  Draw(1.0);
+  out_ << '\n' << std::flush;
+  shown_ = false;
+}
+
+void TProgressBar::Draw(double share) {
+  const int filled = static_cast<int>(share * kBarWidth);
+  const int percent = static_cast<int>(share * 100.0);
+  const std::string percentText = std::to_string(percent);
+  out_ << "\rcorvana-render: [" << std::string(static_cast<std::size_t>(filled), '#')
+       << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] "
+       << std::string(3 - std::min<std::size_t>(3, percentText.size()), ' ') << percentText << '%' << std::flush;
+  shown_ = true;
+}

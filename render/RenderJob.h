@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "palette/Color.h"
+#include "triangle/ColorSelection.h"
+#include "triangle/TriangleDrawing.h"
+
+// What a renderer draws: the recurrence and its rows, how values are coloured,
+// and the picture's size in pixels.
+struct TRenderJob {
+  TDrawingSettings Settings;
+  TColorMode Mode = TColorMode::DivisibleOnly;
+  bool LockOnes = false;
+  std::vector<TColor> Colors;  // by value, as the window's `Colors`
+  int Width = 592;
+  int Height = 506;
+};
+
+// Told after each row: rows 0 ... row are done, of `range`.
+using TRowProgress = std::function<void(int row, int range)>;

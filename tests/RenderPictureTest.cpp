@@ -1,0 +1,321 @@
+// corvana-render's pictures: the palette, the window's layout at other sizes,
+// area shading checked against shares worked out by hand, and the PNG file.
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "palette/Random.h"
+#include "render/ColorFile.h"
+#include "render/PngEncoder.h"
+#include "render/ProgressBar.h"
+#include "render/RenderPalette.h"
+#include "render/SampledRender.h"
+#include "render/ShadedRender.h"
+#include "render/UsageError.h"
+
+namespace {
+
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kGreen = 0x00FF00;
+
+// Colours number `first` ... of the program's random sequence.
+std::vector<TColor> SequenceColors(int first, int count) {
+  TRandomSource source;
+  for (int i = 0; i < first; ++i) source.Color();
+  std::vector<TColor> colors;
+  for (int i = 0; i < count; ++i) colors.push_back(source.Color());
+  return colors;
+}
+
+TRenderJob Job(int modulus, int range, int width, int height, std::vector<TColor> colors) {
+  TRenderJob job;
+  job.Settings.Modulus = modulus;
+  job.Settings.Range = range;
+  job.Colors = std::move(colors);
+  job.Width = width;
+  job.Height = height;
+  return job;
+}
+
+}  // namespace
+
+TEST(RenderPalette, FirstDrawingOfARun) {
+  const std::vector<TColor> colors = RenderColors(2, 1, true, {});
+  ASSERT_EQ(colors.size(), 24U);
+  EXPECT_EQ(colors[0], clBlack);
+  EXPECT_EQ(colors[1], 0x1C96D6);
+  for (std::size_t i = 2; i < colors.size(); ++i) EXPECT_EQ(colors[i], clBlack) << i;  // swatches at start-up
+  EXPECT_EQ(RenderColors(2, 1, false, {})[0], 0x5A9E88);
+}
+
+TEST(RenderPalette, EachDrawingTakesModulusColoursOfTheSequence) {
+  const std::vector<TColor> third = RenderColors(3, 3, false, {});
+  const std::vector<TColor> expected = SequenceColors(6, 3);
+  EXPECT_EQ(std::vector<TColor>(third.begin(), third.begin() + 3), expected);
+  const std::vector<TColor> wide = RenderColors(30, 2, true, {});
+  ASSERT_EQ(wide.size(), 30U);
+  const std::vector<TColor> next = SequenceColors(30, 30);
+  EXPECT_EQ(wide[0], clBlack);
+  EXPECT_EQ(std::vector<TColor>(wide.begin() + 1, wide.end()), std::vector<TColor>(next.begin() + 1, next.end()));
+  // A far drawing costs no more than a near one.
+  TRandomSource source;
+  source.Discard(999999999ULL * 10000 * 3);
+  EXPECT_EQ(RenderColors(10000, 1000000000, false, {})[0], source.Color());
+}
+
+TEST(RenderPalette, ModulusOneLeavesTheApexColourBlack) {
+  const std::vector<TColor> colors = RenderColors(1, 5, false, {});
+  EXPECT_EQ(colors[0], SequenceColors(4, 1)[0]);
+  EXPECT_EQ(colors[1], clBlack);
+}
+
+TEST(RenderPalette, FileColoursReplaceButColourZeroStaysBlack) {
+  const TGivenColors given = {kGreen, std::nullopt, kRed, kGreen};
+  const std::vector<TColor> black = RenderColors(3, 1, true, given);
+  EXPECT_EQ(black[0], clBlack);
+  EXPECT_EQ(black[1], 0x1C96D6);  // "-" keeps the drawing's colour
+  EXPECT_EQ(black[2], kRed);
+  EXPECT_EQ(black[3], kGreen);  // beyond the modulus: shows nowhere, but is kept
+  EXPECT_EQ(RenderColors(3, 1, false, given)[0], kGreen);
+}
+
+TEST(ColorFile, ReadsColoursByLine) {
+  EXPECT_EQ(ParseColorFile("#FF0000\n-\n  #00ff00 \r\n#0000Ff", "c"),
+            (TGivenColors{kRed, std::nullopt, kGreen, 0xFF0000}));
+  EXPECT_EQ(ParseColorFile("#123456\n", "c"), (TGivenColors{0x563412}));
+  EXPECT_EQ(ParseColorFile("", "c"), TGivenColors{});
+}
+
+struct TBadColorFile {
+  const char* Name;
+  std::string Text;
+  const char* Message;
+};
+void PrintTo(const TBadColorFile& c, std::ostream* os) { *os << c.Name; }
+
+class ColorFileErrors : public testing::TestWithParam<TBadColorFile> {};
+
+TEST_P(ColorFileErrors, NameTheFileAndTheLine) {
+  try {
+    ParseColorFile(GetParam().Text, "pal.txt");
+    FAIL() << "no error";
+  } catch (const TUsageError& e) {
+    EXPECT_STREQ(e.what(), GetParam().Message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColorFileErrors,
+    testing::Values(TBadColorFile{"empty line", "#000000\n\n#FFFFFF\n",
+                                  "pal.txt:2: empty line: give a colour '#RRGGBB' or '-'"},
+                    TBadColorFile{"short colour", "#FFF\n", "pal.txt:1: '#FFF' is not a colour '#RRGGBB' or '-'"},
+                    TBadColorFile{"no hash", "FF0000\n", "pal.txt:1: 'FF0000' is not a colour '#RRGGBB' or '-'"},
+                    TBadColorFile{"not hexadecimal", "#-\n#GG0000\n",
+                                  "pal.txt:1: '#-' is not a colour '#RRGGBB' or '-'"},
+                    TBadColorFile{"too many lines", [] {
+                                    std::string text;
+                                    for (int i = 0; i <= 10000; ++i) text += "-\n";
+                                    return text;
+                                  }(),
+                                  "pal.txt:10001: more than 10000 colours"}));
+
+// At another size the window's rules apply to an area of that size: range 2 on
+// 1184 x 1012 gives h = 337.33, w = 394.67, c = trunc((160 + 1344 - w) / 2) = 554.
+TEST(SampledRender, OtherSizesFollowTheWindowsLayout) {
+  const TBitmap picture = RenderSampled(Job(2, 2, 1184, 1012, RenderColors(2, 1, true, {})));
+  const TColor one = 0x1C96D6;
+  // Apex (554, 10) - (948, 347), in the picture (394, 0) - (788, 337).
+  EXPECT_EQ(picture.Pixel(394, 0), one);
+  EXPECT_EQ(picture.Pixel(787, 336), one);
+  EXPECT_EQ(picture.Pixel(393, 0), clWhite);
+  EXPECT_EQ(picture.Pixel(788, 0), clWhite);
+  // Row 1: y from trunc(347.33) = 347 to trunc(684.67) = 684; cells from
+  // trunc(554 - w/2) = 356 to 751 and on to trunc(1145.99998) = 1145, as w in
+  // single precision is 394.666656: in the picture y 337 ... 673, x 196 ... 984.
+  EXPECT_EQ(picture.Pixel(196, 337), one);
+  EXPECT_EQ(picture.Pixel(984, 673), one);
+  EXPECT_EQ(picture.Pixel(195, 500), clWhite);
+  EXPECT_EQ(picture.Pixel(985, 500), clWhite);
+  EXPECT_EQ(picture.Pixel(590, 674), clWhite);
+  EXPECT_EQ(picture.Pixel(1183, 1011), clWhite);
+}
+
+// Binomial mod 2, 3 rows on 4 x 2 pixels: h = 0.5, w = 1. Row 0 [1] covers
+// x 1.5 ... 2.5; row 1 [1 1] x 1 ... 3; row 2 [1 0 1] x 0.5 ... 3.5; the band
+// y 1.5 ... 2 stays white. Colour 0 black, colour 1 red.
+TEST(ShadedRender, SharesOfFewLargeCells) {
+  const TBitmap picture = RenderShaded(Job(2, 3, 4, 2, {clBlack, kRed}));
+  const std::vector<TColor> top = {clWhite, 0x4040FF, 0x4040FF, clWhite};  // 3/4 red: 255 - 63.75
+  // 1/4 red: 255 - 191.25; 1/4 red + 1/4 black: red 191.25, others 127.5 -> 128.
+  const std::vector<TColor> bottom = {0xBFBFFF, 0x8080BF, 0x8080BF, 0xBFBFFF};
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(picture.Pixel(x, 0), top[static_cast<std::size_t>(x)]) << "x " << x;
+    EXPECT_EQ(picture.Pixel(x, 1), bottom[static_cast<std::size_t>(x)]) << "x " << x;
+  }
+}
+
+// Modulus 1, 99 rows on 2 x 1 pixels: 4950 cells of 0.02 x 0.01 cover 0.99
+// of the picture's area of 2, half of it in each pixel: 0.495, of which the
+// apex (colour 1, green) has 0.0001 and value-0 cells (colour 0, red) the rest.
+// Red 255 * (1 - 0.0001) = 254.97 -> 255; green 255 * (0.505 + 0.0001) = 128.80
+// -> 129; blue 255 * 0.505 = 128.775 -> 129.
+TEST(ShadedRender, SharesOfManySmallCells) {
+  TRenderJob job = Job(1, 99, 2, 1, {kRed, kGreen});
+  const TBitmap picture = RenderShaded(job);
+  EXPECT_EQ(picture.Pixel(0, 0), 0x8181FF);
+  EXPECT_EQ(picture.Pixel(1, 0), 0x8181FF);
+}
+
+// Values no colour selects stay white: with K = L = 0 and M = -1 every entry
+// below the apex is -1 and only the apex shows.
+TEST(ShadedRender, UnselectedCellsCountAsWhite) {
+  TRenderJob job = Job(5, 3, 4, 2, {clBlack, kRed, kGreen, kGreen, kGreen});
+  job.Settings.K = 0;
+  job.Settings.L = 0;
+  job.Settings.M = -1;
+  job.Mode = TColorMode::Remainder;
+  const TBitmap picture = RenderShaded(job);
+  // Only the apex, 1/4 of pixels 1 and 2 in the top row.
+  EXPECT_EQ(picture.Pixel(0, 0), clWhite);
+  EXPECT_EQ(picture.Pixel(1, 0), 0xBFBFFF);
+  EXPECT_EQ(picture.Pixel(2, 0), 0xBFBFFF);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.Pixel(x, 1), clWhite) << x;
+}
+
+namespace {
+
+std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+struct TDecodedPng {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Header;  // IHDR's data
+  std::vector<std::uint8_t> Raw;     // the inflated image data
+  int DataChunks = 0;
+  bool CrcsHold = true;
+};
+
+// Reads the chunks, checks every CRC, inflates the image data.
+TDecodedPng DecodePng(const std::vector<std::uint8_t>& file) {
+  static const std::vector<std::uint8_t> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  TDecodedPng png;
+  EXPECT_TRUE(std::equal(kSignature.begin(), kSignature.end(), file.begin()));
+  std::vector<std::uint8_t> data;
+  std::size_t at = kSignature.size();
+  std::string last;
+  while (at + 12 <= file.size()) {
+    const std::uint32_t length = BigEndian(file, at);
+    const std::string type(file.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                           file.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+    const std::uint8_t* body = file.data() + at + 8;
+    const uLong crc = crc32(crc32(0, Z_NULL, 0), file.data() + at + 4, length + 4);
+    if (crc != BigEndian(file, at + 8 + length)) png.CrcsHold = false;
+    if (type == "IHDR") png.Header.assign(body, body + length);
+    if (type == "IDAT") {
+      data.insert(data.end(), body, body + length);
+      ++png.DataChunks;
+    }
+    last = type;
+    at += 12 + length;
+  }
+  EXPECT_EQ(at, file.size());
+  EXPECT_EQ(last, "IEND");
+  if (png.Header.size() != 13) return png;
+  png.Width = static_cast<int>(BigEndian(png.Header, 0));
+  png.Height = static_cast<int>(BigEndian(png.Header, 4));
+  uLongf size = static_cast<uLongf>(png.Height) * (1 + 3 * static_cast<uLongf>(png.Width));
+  png.Raw.resize(size + 1);  // one spare byte shows data past the image
+  uLongf got = png.Raw.size();
+  EXPECT_EQ(uncompress(png.Raw.data(), &got, data.data(), data.size()), Z_OK);
+  EXPECT_EQ(got, size);
+  png.Raw.resize(got);
+  return png;
+}
+
+void ExpectPngHolds(const TBitmap& bitmap, int expectedChunks) {
+  const TDecodedPng png = DecodePng(EncodePng(bitmap));
+  EXPECT_TRUE(png.CrcsHold);
+  EXPECT_EQ(png.DataChunks, expectedChunks);
+  ASSERT_EQ(png.Header.size(), 13U);
+  EXPECT_EQ(png.Width, bitmap.Width());
+  EXPECT_EQ(png.Height, bitmap.Height());
+  EXPECT_EQ(std::vector<std::uint8_t>(png.Header.begin() + 8, png.Header.end()),
+            (std::vector<std::uint8_t>{8, 2, 0, 0, 0}));  // 8-bit RGB, deflate, no interlace
+  const std::size_t lineBytes = 1 + 3 * static_cast<std::size_t>(bitmap.Width());
+  ASSERT_EQ(png.Raw.size(), static_cast<std::size_t>(bitmap.Height()) * lineBytes);
+  std::size_t i = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    ASSERT_EQ(png.Raw[i++], 0) << "filter of row " << y;
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const TColor c = bitmap.Pixel(x, y);
+      const TColor decoded = png.Raw[i] | png.Raw[i + 1] << 8 | png.Raw[i + 2] << 16;
+      i += 3;
+      if (decoded != c) {
+        ADD_FAILURE() << "pixel " << x << ", " << y;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(PngEncoder, DecodesToTheSamePixels) {
+  ExpectPngHolds(RenderSampled(Job(5, 40, 61, 37, RenderColors(5, 1, true, {}))), 1);
+  TBitmap one(1, 1);
+  one.View().Fill({0, 0, 1, 1}, 0x123456);
+  ExpectPngHolds(one, 1);
+}
+
+TEST(PngEncoder, SplitsLargeImageDataIntoChunks) {
+  // Noise does not compress: 1.5 MiB of pixels make two chunks.
+  TBitmap noise(1024, 512);
+  std::uint32_t s = 12345;
+  for (int y = 0; y < noise.Height(); ++y) {
+    for (int x = 0; x < noise.Width(); ++x) {
+      s = s * 1664525U + 1013904223U;
+      *noise.View().At(x, y) = PixelOf(static_cast<TColor>(s >> 8));
+    }
+  }
+  ExpectPngHolds(noise, 2);
+}
+
+TEST(ProgressBar, ShowsOnlyAfterASecondAndEndsItsLine) {
+  double now = 100.0;
+  std::ostringstream out;
+  TProgressBar bar(out, [&] { return now; });
+  bar.Rows(10, 100);
+  now = 100.9;
+  bar.Rows(20, 100);
+  EXPECT_EQ(out.str(), "");
+  now = 101.0;
+  bar.Rows(49, 100);  // 50 * 51 of 100 * 101 cells: 25%
+  EXPECT_EQ(out.str(), "\rcorvana-render: [##########..............................]  25%");
+  now = 101.05;
+  bar.Rows(70, 100);  // too soon after the last
+  now = 101.2;
+  bar.Rows(99, 100);
+  bar.Finish();
+  EXPECT_EQ(out.str(),
+            "\rcorvana-render: [##########..............................]  25%"
+            "\rcorvana-render: [########################################] 100%"
+            "\rcorvana-render: [########################################] 100%\n");
+}
+
+TEST(ProgressBar, ShortRendersShowNothing) {
+  double now = 0.0;
+  std::ostringstream out;
+  TProgressBar bar(out, [&] { return now; });
+  bar.Rows(99, 100);
+  bar.Finish();
+  EXPECT_EQ(out.str(), "");
+}
