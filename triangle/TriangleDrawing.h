@@ -35,7 +35,9 @@ class TTriangleDrawing {
   TRect PaintApex(const TPixelView& view, std::span<const TColor> colors);
 
   // Computes row n (the one after the last painted) and paints its cells.
-  // Returns the rectangle of pixels that may have changed.
+  // Returns the rectangle of pixels that may have changed. The engine is asked
+  // only for the entries the layout shows (all of them in the cell layout, at
+  // most one per pixel column otherwise).
   TRect PaintRow(const TPixelView& view, int n, bool lockOnes, TColorMode mode, std::span<const TColor> colors);
 
   const TRowRecurrence& Recurrence() const { return recurrence_; }
@@ -46,10 +48,11 @@ class TTriangleDrawing {
   TRowTracker rows_;
   TRowRecurrence recurrence_;
   std::vector<int> X_;
+  std::vector<int> shownEntries_;  // EntryOf(j) for every item j of the last row
 };
 
-// Paints one computed row: item j of the layout spans X[j] ... X[j+1] on the
-// lines of `extent` and shows entry EntryOf(j) of `row`.
-TRect PaintRowCells(const TPixelView& view, const TDrawingLayout& layout, int n, TRowExtent extent,
-                    std::span<const int> X, std::span<const std::int32_t> row, TColorMode mode,
-                    std::int32_t modulus, std::span<const TColor> colors);
+// Paints one computed row: item j spans X[j] ... X[j+1] on the lines of
+// `extent` and shows the value items[j]. Returns the rectangle written.
+TRect PaintRowCells(const TPixelView& view, TRowExtent extent, std::span<const int> X,
+                    std::span<const std::int32_t> items, TColorMode mode, std::int32_t modulus,
+                    std::span<const TColor> colors);
