@@ -2,6 +2,8 @@
 // the triangle one by one, handling the window's events between rows.
 
 #include <QCheckBox>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -26,6 +28,25 @@ class TDrawScope {
  private:
   int& depth_;
   std::function<void(bool)> onEnd_;
+};
+
+// Adds the time since the previous lap to a field of the profile, when there
+// is one; costs a test per lap otherwise.
+class TDrawClock {
+ public:
+  explicit TDrawClock(TDrawProfile* profile) : profile_(profile) {
+    if (profile_ != nullptr) last_ = std::chrono::steady_clock::now();
+  }
+  void Lap(std::int64_t TDrawProfile::*field) {
+    if (profile_ == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    profile_->*field += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  TDrawProfile* profile_;
+  std::chrono::steady_clock::time_point last_{};
 };
 
 }  // namespace
@@ -73,9 +94,16 @@ void TForm1::DrawButtonClick(QObject* /*sender*/) {
   // The view is taken afresh for every row: a handler run between rows may
   // have made the image's pixels move.
   Canvas.Invalidate(drawing.PaintApex(Canvas.View(), Colors));
+  TDrawProfile* const profile = DrawProfile;
+  TDrawClock clock(profile);
   for (int n = 1; n < settings.Range; ++n) {
     ProcessMessagesBetweenRows();
+    clock.Lap(&TDrawProfile::EventsNs);
     if (!Drawing) break;
-    Canvas.Invalidate(drawing.PaintRow(Canvas.View(), n, LockOnesCheckBox->isChecked(), ColorMode(), Colors));
+    drawing.ComputeRow(n, LockOnesCheckBox->isChecked());
+    clock.Lap(&TDrawProfile::EngineNs);
+    Canvas.Invalidate(drawing.PaintComputedRow(Canvas.View(), n, ColorMode(), Colors));
+    clock.Lap(&TDrawProfile::PaintNs);
+    if (profile != nullptr) ++profile->Rows;
   }
 }

@@ -18,6 +18,7 @@ class TColorDialog;
 class TDirectoryListBox;
 class TLabel;
 enum class TColorMode;
+struct TDrawProfile;
 
 // The main window: every control, the picture, and the state the handlers
 // share. Handlers read the controls when they need a value; nothing is cached.
@@ -70,6 +71,8 @@ class TForm1 : public QWidget {
 
   // The picture, in client coordinates.
   TCanvas Canvas;
+  // When set, drawings add up where their time goes (the benchmarks read it).
+  TDrawProfile* DrawProfile = nullptr;
 
   void DrawButtonClick(QObject* sender);
   void ShuffleButtonClick(QObject* sender);

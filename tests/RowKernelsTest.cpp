@@ -161,9 +161,9 @@ TEST_P(RowKernels, Wide16MatchesThePlainRule) {
     const std::int32_t m = Modulus(32768);
     const std::int32_t K = Pick(-32768, 32767) / (Pick(0, 1) == 0 ? 1 : 100);
     const std::int32_t L = Pick(-32768, 32767) / (Pick(0, 1) == 0 ? 1 : 100);
-    const std::int32_t M = Pick(-(1 << 21), 1 << 21);
+    const std::int32_t M = Pick(-(1 << 19), 1 << 19);
     const std::int64_t weight = std::max<std::int64_t>(std::abs(std::int64_t{K}) + std::abs(std::int64_t{L}), 1);
-    const std::int64_t most = std::min<std::int64_t>(m - 1, ((1 << 22) - std::abs(M)) / weight);
+    const std::int64_t most = std::min<std::int64_t>(m - 1, ((1 << 20) - std::abs(M)) / weight);
     const TStep step = TStep::Of(K, L, M, m);
     for (int n : RowLengths()) {
       TCase<std::int16_t> c(rng, n, -most, most);
@@ -227,31 +227,25 @@ TEST(RowKernelEntries, General16IsExactForEverySumInItsRange) {
   }
 }
 
-TEST(RowKernelEntries, Wide16IsExactAtMultiplesAndAcrossItsRange) {
+TEST(RowKernelEntries, Wide16IsExactForEverySumInItsRange) {
+  std::vector<std::int32_t> moduli{2, 3, 5, 7, 10, 97, 127, 128, 129, 641, 1000, 4095, 4096, 9973, 10000, 32767, 32768};
   std::mt19937 rng(7);
-  for (std::int32_t m : {2, 3, 7, 97, 641, 9973, 10000, 32767, 32768}) {
-    // Sums K*a + M with a = 1: M runs over the range and every multiple of m.
-    const auto check = [&](std::int32_t s) {
-      const TStep step = TStep::Of(0, 0, s, m);
+  for (int i = 0; i < 12; ++i) moduli.push_back(std::uniform_int_distribution<std::int32_t>(2, 32768)(rng));
+  for (const std::int32_t m : moduli) {
+    for (std::int32_t s = -(1 << 20); s <= (1 << 20); ++s) {
+      const TStep step = TStep::Of(0, 0, s, m);  // the sum is M
       const auto got = row_entries::Wide16(step, 0, 0);
       if (got != s % m) FAIL() << s << " rem " << m << " gave " << got;
-    };
-    const std::int64_t steps = (1 << 22) / m;
-    for (std::int64_t q = -steps; q <= steps; q += 1 + steps / 20000) {
-      for (std::int64_t d = -1; d <= 1; ++d) {
-        const std::int64_t s = q * m + d;
-        if (s >= -(1 << 22) && s <= (1 << 22)) check(static_cast<std::int32_t>(s));
-      }
     }
-    std::uniform_int_distribution<std::int32_t> any(-(1 << 22), 1 << 22);
-    for (int i = 0; i < 200000; ++i) check(any(rng));
   }
 }
 
 TEST(RowKernelEntries, General32IsExactAtMultiplesAndExtremes) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<std::int32_t> any(kIntMin, kIntMax);
-  for (std::int32_t m : {1, 2, 3, 10, 9973, 65535, 65536, 1000003, 1 << 30, kIntMax - 1, kIntMax}) {
+  std::vector<std::int32_t> moduli{1, 2, 3, 10, 9973, 65535, 65536, 1000003, 1 << 30, kIntMax - 1, kIntMax};
+  for (int i = 0; i < 200; ++i) moduli.push_back(std::uniform_int_distribution<std::int32_t>(1, i % 2 == 0 ? 40000 : kIntMax)(rng));
+  for (const std::int32_t m : moduli) {
     const auto check = [&](std::int64_t s) {
       if (s < kIntMin || s > kIntMax) return;
       const TStep step = TStep::Of(0, 0, static_cast<std::int32_t>(s), m);
@@ -259,7 +253,7 @@ TEST(RowKernelEntries, General32IsExactAtMultiplesAndExtremes) {
       if (got != static_cast<std::int32_t>(s) % m) FAIL() << s << " rem " << m << " gave " << got;
     };
     for (std::int64_t s : {std::int64_t{kIntMin}, std::int64_t{kIntMin} + 1, std::int64_t{kIntMax}, std::int64_t{0}}) check(s);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
       const std::int64_t q = any(rng) / m;
       for (std::int64_t d = -1; d <= 1; ++d) check(q * m + d);
       check(any(rng));

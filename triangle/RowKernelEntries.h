@@ -40,25 +40,29 @@ inline std::int16_t General16(const TStep& s, std::int16_t a, std::int16_t b) {
   return static_cast<std::int16_t>(sum < 0 ? -static_cast<std::int32_t>(rem) : rem);
 }
 
-// Sums in -2^22 ... 2^22, Modulus <= 32768. The float quotient s * (1/m) is
-// within |s/m| * 2^-23 (1 + 2^-25) < 1/m of s/m, so its truncation is exact
-// unless s is a multiple of m, where it may be one short: the remainder is
-// then +-m instead of 0.
+// Truncating division by a reciprocal that is a little too large: if the
+// computed |s| * inverse lies strictly between |s|/m and |s|/m + 1/m, its
+// truncation is trunc(|s|/m) exactly, for |s| = q*m + r (0 <= r < m) puts it
+// strictly between q + r/m and q + (r+1)/m <= q + 1. No correction is needed.
+//
+// Float, sums in -2^20 ... 2^20 (exact in a float): InverseFloat is 1/m times
+// a factor in [1 + 2^-22, 1 + 2^-21] and the product's rounding adds at most
+// 2^-24, so the computed quotient is |s|/m times a factor in
+// (1, 1 + 2^-20): above |s|/m, and above it by less than 2^20/m * 2^-20 = 1/m.
 inline std::int16_t Wide16(const TStep& s, std::int16_t a, std::int16_t b) {
   const auto sum = static_cast<std::int32_t>(WrappedSum(s, a, b));
   const auto q = static_cast<std::int32_t>(static_cast<float>(sum) * s.InverseFloat);
-  const auto r = static_cast<std::int32_t>(U(sum) - U(q) * U(s.Modulus));
-  return static_cast<std::int16_t>(r == s.Modulus || r == -s.Modulus ? 0 : r);
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(U(sum) - U(q) * U(s.Modulus)));
 }
 
-// Any coefficients, any modulus >= 1. The double quotient s * (1/m) is within
-// 2^31 * 2^-52 / m < 1/m of s/m, so as with Wide16 only a multiple of m can
-// come out one short, with remainder +-m.
+// Double, any 32-bit sum (exact in a double), any modulus >= 1: InverseDouble
+// is 1/m times a factor in [1 + 2^-52, 1 + 1.5 * 2^-51] and the product adds at
+// most 2^-53, so the quotient is |s|/m times a factor in (1, 1 + 2^-50): above
+// it by less than 2^31/m * 2^-50 < 1/m.
 inline std::int32_t General32(const TStep& s, std::int32_t a, std::int32_t b) {
   const auto sum = static_cast<std::int32_t>(WrappedSum(s, a, b));
   const auto q = static_cast<std::int32_t>(static_cast<double>(sum) * s.InverseDouble);
-  const auto r = static_cast<std::int32_t>(U(sum) - U(q) * U(s.Modulus));
-  return r == s.Modulus || r == -s.Modulus ? 0 : r;
+  return static_cast<std::int32_t>(U(sum) - U(q) * U(s.Modulus));
 }
 
 // All-ones when the coefficient is odd: the parity kernel's masks.

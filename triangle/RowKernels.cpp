@@ -11,8 +11,11 @@ TStep TStep::Of(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t mod
   if (modulus >= 2 && modulus <= 32768) {
     s.Magic16 = static_cast<std::uint16_t>((65536 + modulus - 1) / modulus);
   }
-  s.InverseFloat = 1.0F / static_cast<float>(modulus);
-  s.InverseDouble = 1.0 / static_cast<double>(modulus);
+  // 1/m has a relative error of at most 2^-53, each product and the rounding
+  // to float add at most 2^-53 and 2^-24: the factors stay within the bounds
+  // the entry rules rely on.
+  s.InverseFloat = static_cast<float>((1.0 / modulus) * (1.0 + 0x1.8p-22));
+  s.InverseDouble = (1.0 / modulus) * (1.0 + 0x1p-51);
   return s;
 }
 

@@ -20,8 +20,10 @@ struct TStep {
   std::int32_t M = 0;
   std::int32_t Modulus = 2;
   std::uint16_t Magic16 = 0;   // ceil(65536 / Modulus) when 2 <= Modulus <= 32768
-  float InverseFloat = 0;      // 1 / Modulus rounded to float
-  double InverseDouble = 0;    // 1 / Modulus rounded to double
+  // 1/Modulus made larger by a factor between 1 + 2^-22 and 1 + 2^-21, as a float.
+  float InverseFloat = 0;
+  // 1/Modulus made larger by a factor between 1 + 2^-52 and 1 + 1.5 * 2^-51, as a double.
+  double InverseDouble = 0;
 
   static TStep Of(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus);
 };
@@ -48,8 +50,8 @@ struct TRowKernels {
   // Every sum lies in -32767 ... 32767, Modulus <= 32768: 16-bit arithmetic,
   // remainder by multiply-high with Magic16 and one correction.
   TKernel16 General16 = nullptr;
-  // Every sum lies in -2^22 ... 2^22, |K|, |L| < 32768, Modulus <= 32768: sums
-  // in 32 bits, quotient from the float reciprocal.
+  // Every sum lies in -2^20 ... 2^20, K and L fit in 16 bits, Modulus <=
+  // 32768: sums in 32 bits, quotient from the float reciprocal.
   TKernel16 Wide16 = nullptr;
   // Any coefficients and modulus: 32-bit wrapping sums, quotient from the
   // double reciprocal.

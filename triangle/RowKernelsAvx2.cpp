@@ -6,6 +6,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "triangle/RowKernelEntries.h"
 #include "triangle/RowKernels.h"
 
@@ -15,6 +18,16 @@ namespace {
 
 CORVANA_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 CORVANA_AVX2 inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+
+// Entries to leave to the plain code at the start of a row so that the
+// vector stores from there on land on 32-byte boundaries (a store across a
+// cache line costs about twice as much); at most `count`.
+template <class T>
+int EntriesBeforeAlignment(const T* out, int count) {
+  const auto misalignment = reinterpret_cast<std::uintptr_t>(out) % 32;
+  const auto entries = static_cast<int>((32 - misalignment) % 32 / sizeof(T));
+  return std::min(entries, count);
+}
 
 // 16-bit sum K*x + L*y + M, lane by lane, wrapping.
 struct TSum16 {
@@ -35,6 +48,7 @@ CORVANA_AVX2 void AddReduce16(std::span<const std::int16_t> above, std::span<std
   const int count = n + 1;
   const __m256i modulus = _mm256_set1_epi16(static_cast<short>(step.Modulus));
   int i = 0;
+  for (const int peel = EntriesBeforeAlignment(out, count); i < peel; ++i) out[i] = row_entries::AddReduce16(step, a[i], a[i + 1]);
   if (step.K == 1 && step.L == 1 && step.M == 0) {
     for (; i + 32 <= count; i += 32) {
       const __m256i s0 = _mm256_add_epi16(Load(a + i), Load(a + i + 1));
@@ -61,6 +75,7 @@ CORVANA_AVX2 void General16(std::span<const std::int16_t> above, std::span<std::
   const __m256i modulus = _mm256_set1_epi16(static_cast<short>(step.Modulus));
   const __m256i magic = _mm256_set1_epi16(static_cast<short>(step.Magic16));
   int i = 0;
+  for (const int peel = EntriesBeforeAlignment(out, count); i < peel; ++i) out[i] = row_entries::General16(step, a[i], a[i + 1]);
   for (; i + 16 <= count; i += 16) {
     const __m256i s = sum(Load(a + i), Load(a + i + 1));
     const __m256i magnitude = _mm256_abs_epi16(s);
@@ -72,14 +87,12 @@ CORVANA_AVX2 void General16(std::span<const std::int16_t> above, std::span<std::
   for (; i < count; ++i) out[i] = row_entries::General16(step, a[i], a[i + 1]);
 }
 
-// Remainder of eight 32-bit sums from an estimated quotient that is exact or,
-// for a multiple of the modulus, one short.
+// Remainder of eight 32-bit sums s from their exact truncated quotients q.
 CORVANA_AVX2 inline __m256i RemainderFrom(__m256i s, __m256i q, __m256i modulus) {
-  const __m256i r = _mm256_sub_epi32(s, _mm256_mullo_epi32(q, modulus));
-  return _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_abs_epi32(r), modulus), r);
+  return _mm256_sub_epi32(s, _mm256_mullo_epi32(q, modulus));
 }
 
-// Remainder of eight sums of magnitude at most 2^22 by the float quotient.
+// Remainder of eight sums of magnitude at most 2^20 by the float quotient.
 CORVANA_AVX2 inline __m256i FloatRemainder(__m256i s, __m256 inverse, __m256i modulus) {
   return RemainderFrom(s, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse)), modulus);
 }
@@ -96,6 +109,7 @@ CORVANA_AVX2 void Wide16(std::span<const std::int16_t> above, std::span<std::int
   const __m256i modulus = _mm256_set1_epi32(step.Modulus);
   const __m256 inverse = _mm256_set1_ps(step.InverseFloat);
   int i = 0;
+  for (const int peel = EntriesBeforeAlignment(out, count); i < peel; ++i) out[i] = row_entries::Wide16(step, a[i], a[i + 1]);
   for (; i + 16 <= count; i += 16) {
     const __m256i x = Load(a + i);
     const __m256i y = Load(a + i + 1);
@@ -119,6 +133,7 @@ CORVANA_AVX2 void General32(std::span<const std::int32_t> above, std::span<std::
   const __m256i modulus = _mm256_set1_epi32(step.Modulus);
   const __m256d inverse = _mm256_set1_pd(step.InverseDouble);
   int i = 0;
+  for (const int peel = EntriesBeforeAlignment(out, count); i < peel; ++i) out[i] = row_entries::General32(step, a[i], a[i + 1]);
   for (; i + 8 <= count; i += 8) {
     const __m256i s =
         _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(l, Load(a + i + 1)), _mm256_mullo_epi32(k, Load(a + i))), m);
@@ -138,6 +153,9 @@ CORVANA_AVX2 void Parity(std::span<const std::uint64_t> above, std::span<std::ui
   const __m256i l = _mm256_set1_epi64x(static_cast<long long>(row_entries::OddMask(step.L)));
   const __m256i m = _mm256_set1_epi64x(static_cast<long long>(row_entries::OddMask(step.M)));
   int w = 1;
+  for (const int peel = 1 + EntriesBeforeAlignment(out + 1, words); w < peel; ++w) {
+    out[w] = row_entries::ParityWord(step, x[w], x[w - 1]);
+  }
   for (; w + 3 <= words; w += 4) {
     const __m256i cur = Load(x + w);
     const __m256i upperLeft = _mm256_or_si256(_mm256_slli_epi64(cur, 1), _mm256_srli_epi64(Load(x + w - 1), 63));

@@ -20,7 +20,7 @@ constexpr std::int64_t kDirectCostInParityEntries = 128;
 constexpr std::int64_t kInt16Max = std::numeric_limits<std::int16_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kWideLimit = std::int64_t{1} << 22;
+constexpr std::int64_t kWideLimit = std::int64_t{1} << 20;
 
 bool FitsInt16(std::int64_t v) { return v >= -kInt16Max - 1 && v <= kInt16Max; }
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "triangle/AlignedBuffer.h"
 #include "triangle/BinomialSamples.h"
 #include "triangle/RowKernels.h"
 
@@ -70,7 +71,7 @@ class TRowRecurrence {
   };
   template <class T>
   struct TRows {
-    std::vector<T> Buffers[2];
+    TAlignedBuffer<T> Buffers[2];
     int CurIndex = 0;
     T* Cur() { return Buffers[CurIndex].data(); }
     const T* Cur() const { return Buffers[CurIndex].data(); }

@@ -19,6 +19,15 @@ struct TDrawingSettings {
   int Range = 128;
 };
 
+// Where the time of a drawing went, in nanoseconds; filled by the Draw
+// command when the benchmarks ask for it.
+struct TDrawProfile {
+  std::int64_t EngineNs = 0;  // computing rows
+  std::int64_t PaintNs = 0;   // row layout and painting
+  std::int64_t EventsNs = 0;  // event passes and repaints between rows
+  int Rows = 0;               // rows painted after the apex
+};
+
 // One drawing of the triangle into pixels: the apex, then rows 1 ... N-1 one at
 // a time. Lock Ones, the colour mode and the colours may change between rows,
 // so they come with each row. Knows nothing of windows: the caller decides
@@ -39,6 +48,9 @@ class TTriangleDrawing {
   // only for the entries the layout shows (all of them in the cell layout, at
   // most one per pixel column otherwise).
   TRect PaintRow(const TPixelView& view, int n, bool lockOnes, TColorMode mode, std::span<const TColor> colors);
+  // PaintRow in its two halves, for callers that time them apart.
+  void ComputeRow(int n, bool lockOnes);
+  TRect PaintComputedRow(const TPixelView& view, int n, TColorMode mode, std::span<const TColor> colors);
 
   const TRowRecurrence& Recurrence() const { return recurrence_; }
 
@@ -50,6 +62,10 @@ class TTriangleDrawing {
   std::vector<int> X_;
   std::vector<int> shownEntries_;  // EntryOf(j) for every item j of the last row
 };
+
+// Items of a row whose pixels PaintRowCells works out without allocating:
+// every row of the column layout, and cell rows up to this length.
+inline constexpr std::size_t kMaxItemsOnStack = 1024;
 
 // Paints one computed row: item j spans X[j] ... X[j+1] on the lines of
 // `extent` and shows the value items[j]. Returns the rectangle written.
