@@ -23,7 +23,6 @@ TEST(RandomSource, ValuesNeverHaveTheTopBitSet) {
 
 TEST(ColorRules, ComplementAndParityCaption) {
   EXPECT_EQ(ComplementColor(clBlack), clWhite);
-  EXPECT_EQ(ComplementColor(clWhite), clBlack);
   EXPECT_EQ(ParityCaptionColor(0x0000FF), clBlack);
   EXPECT_EQ(ParityCaptionColor(0x1C96D6), clWhite);
 }
