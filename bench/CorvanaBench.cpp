@@ -28,6 +28,7 @@
 #include "Unit1.h"
 #include "platform/Application.h"
 #include "platform/SpinEdit.h"
+#include "triangle/BinomialSamples.h"
 #include "triangle/RowArithmetic.h"
 #include "triangle/RowKernels.h"
 #include "triangle/RowRecurrence.h"
@@ -156,6 +157,27 @@ void KernelSection() {
     std::printf("   %-14s %-26s %9.3f ns %9.4f ns %8.0fx\n", "Parity", "binomial mod 2", plain / cells * 1e9,
                 fast / (cells * kRepeats) * 1e9, plain / (fast / kRepeats));
   }
+  // Binomials read straight from n and k, as a 500000-row drawing reads them:
+  // the 592 columns' entries of every row.
+  for (const std::int32_t p : {2, 3, 9973}) {
+    constexpr int kRows = 500000;
+    std::vector<int> samples;
+    for (int j = 0; j < 592; ++j) samples.push_back(static_cast<int>(static_cast<std::int64_t>(j) * kRows / 592));
+    TBinomialSamples direct;
+    direct.Reserve(samples, kRows - 1);
+    std::vector<std::int32_t> values(samples.size());
+    const double seconds = BestOf(2, [&] {
+      direct.Begin(p, 1);
+      for (int n = 2; n < kRows; ++n) {
+        direct.Next();
+        direct.Read(values);
+      }
+      gSink = gSink + values[300];
+    });
+    const std::string name = "binomial mod " + std::to_string(p) + ", 592 entries a row";
+    std::printf("   %-14s %-26s %12s %9.4f ns per entry read\n", "Lucas", name.c_str(), "",
+                seconds / (static_cast<double>(kRows) * 592) * 1e9);
+  }
   KernelLine<std::int16_t>("AddReduce16", {"binomial mod 9973", 1, 1, 0, 9973}, k.AddReduce16, 0, 9972);
   KernelLine<std::int16_t>("General16", {"K=3 L=5 M=1 mod 97", 3, 5, 1, 97}, k.General16, 0, 96);
   KernelLine<std::int16_t>("Wide16", {"K=3 L=-2 M=5 mod 9973", 3, -2, 5, 9973}, k.Wide16, -9972, 9972);
@@ -217,8 +239,8 @@ double ClickDraw(TForm1& form) {
 void DrawingSection(TForm1& form, bool extra) {
   std::printf("\n4. Whole drawings on the window (platform %s): click on \"Draw It\" to finished picture\n",
               qPrintable(QGuiApplication::platformName()));
-  std::printf("   %-36s %9s | %9s %9s %9s %9s | %8s\n", "case", "drawing", "engine", "painting", "events", "other",
-              "memory");
+  std::printf("   %-36s %9s | %9s %9s %9s %9s | %s\n", "case", "drawing", "engine", "painting", "events", "other",
+              "peak memory above the idle window");
   std::vector<TDrawingCase> cases{{"defaults: mod 2, range 128", 1, 1, 0, 2, 128, false},
                                   {"binomial mod 2, range 500000", 1, 1, 0, 2, 500000, false},
                                   {"binomial mod 9973 Remainder, 500000", 1, 1, 0, 9973, 500000, true},
@@ -228,6 +250,8 @@ void DrawingSection(TForm1& form, bool extra) {
     cases.push_back({"K=3 L=-2 M=5 mod 9973, range 200000", 3, -2, 5, 9973, 200000, true});
     cases.push_back({"binomial mod 3, range 500000", 1, 1, 0, 3, 500000, true});
   }
+  // The idle window before any drawing; each drawing's peak is measured from it.
+  const std::int64_t idleKb = StatusKb("VmRSS");
   for (const TDrawingCase& c : cases) {
     form.ModSpinEdit->SetValue(c.Modulus);
     form.RangeSpinEdit->SetValue(c.Range);
@@ -238,7 +262,6 @@ void DrawingSection(TForm1& form, bool extra) {
     // Plain drawings give the time; a second, profiled one gives the split
     // (its clock reads cost a little, shown as part of the split's total).
     const int repeats = c.Range <= 1000 ? 20 : 1;
-    const std::int64_t idleKb = StatusKb("VmRSS");
     ResetPeakMemory();
     double plain = 1e300;
     for (int i = 0; i < repeats; ++i) plain = std::min(plain, ClickDraw(form));

@@ -37,7 +37,10 @@ TRect TTriangleDrawing::PaintComputedRow(const TPixelView& view, int n, TColorMo
   if (n != recurrence_.RowIndex()) throw std::logic_error("Row " + std::to_string(n) + " has not been computed");
   const TRowExtent extent = rows_.Next(n);
   layout_.Boundaries(n, X_);
-  const auto items = recurrence_.SampleValues().first(static_cast<std::size_t>(layout_.PaintedCount(n)));
+  const auto values = recurrence_.SampleValues();
+  const auto count = static_cast<std::size_t>(layout_.PaintedCount(n));
+  if (count > values.size()) throw std::logic_error("Row " + std::to_string(n) + " lacks entries it shows");
+  const auto items = values.first(count);
   return PaintRowCells(view, extent, X_, items, mode, settings_.Modulus, colors);
 }
 
