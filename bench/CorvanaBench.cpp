@@ -59,8 +59,16 @@ struct TCoefficients {
   std::int32_t K, L, M, Modulus;
 };
 
+// The coefficients as the program gets them, known only at run time, so that
+// the plain loop divides by a modulus the compiler cannot see beforehand.
+TCoefficients Opaque(const TCoefficients& c) {
+  volatile std::int32_t values[4] = {c.K, c.L, c.M, c.Modulus};
+  return {c.Name, values[0], values[1], values[2], values[3]};
+}
+
 // Rows 1 ... rows-1 by the plain rule: one NextEntry, and so one %, per cell.
-void PlainRows(const TCoefficients& c, int rows) {
+void PlainRows(const TCoefficients& given, int rows) {
+  const TCoefficients c = Opaque(given);
   std::vector<std::int32_t> cur(static_cast<std::size_t>(rows) + 1, 0), next(cur.size(), 0);
   cur[0] = 1;
   for (int n = 1; n < rows; ++n) {
@@ -91,9 +99,16 @@ void EngineSection() {
                                  {"K=3 L=5 M=1 mod 97", 3, 5, 1, 97},
                                  {"K=2^31-1 L=3 M=1 mod 10000", 2147483647, 3, 1, 10000}};
   for (const TCoefficients& c : cases) {
-    const double plain = BestOf(2, [&] { PlainRows(c, kRows); });
-    const double portable = BestOf(3, [&] { EngineRows(c, kRows, PortableKernels()); });
-    const double best = BestOf(5, [&] { EngineRows(c, kRows, BestKernels()); });
+    // Rounds of all three one after another, fastest of each: a machine busy
+    // with other work slows them alike rather than one of them alone.
+    double plain = 1e300;
+    double portable = 1e300;
+    double best = 1e300;
+    for (int round = 0; round < 4; ++round) {
+      plain = std::min(plain, SecondsOf([&] { PlainRows(c, kRows); }));
+      portable = std::min(portable, SecondsOf([&] { EngineRows(c, kRows, PortableKernels()); }));
+      best = std::min(best, BestOf(3, [&] { EngineRows(c, kRows, BestKernels()); }));
+    }
     std::printf("   %-32s %12.3g %12.3g %12.3g %8.0fx %9s\n", c.Name, Cells(kRows) / plain, Cells(kRows) / portable,
                 Cells(kRows) / best, plain / best, BestKernels().Name);
   }
@@ -102,7 +117,8 @@ void EngineSection() {
 // One kernel on rows of `length` entries drawn from lo ... hi, against the
 // plain rule on the same rows.
 template <class T, class Kernel>
-void KernelLine(const char* name, const TCoefficients& c, Kernel kernel, std::int64_t lo, std::int64_t hi) {
+void KernelLine(const char* name, const TCoefficients& given, Kernel kernel, std::int64_t lo, std::int64_t hi) {
+  const TCoefficients c = Opaque(given);
   constexpr int kLength = 500000;
   constexpr int kRepeats = 40;
   std::mt19937 rng(1);
@@ -149,8 +165,9 @@ void KernelSection() {
     });
     std::vector<std::int32_t> plainAbove(kLength + 2, 0), plainBelow(kLength + 2, 0);
     for (int i = 0; i < kLength; ++i) plainAbove[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>((above[static_cast<std::size_t>(i) / 64 + 1] >> (i % 64)) & 1U);
+    const TCoefficients c = Opaque({"binomial mod 2", 1, 1, 0, 2});
     const double plain = BestOf(2, [&] {
-      for (int i = 0; i < kLength; ++i) plainBelow[static_cast<std::size_t>(i) + 1] = NextEntry(1, 1, 0, 2, plainAbove[static_cast<std::size_t>(i)], plainAbove[static_cast<std::size_t>(i) + 1]);
+      for (int i = 0; i < kLength; ++i) plainBelow[static_cast<std::size_t>(i) + 1] = NextEntry(c.K, c.L, c.M, c.Modulus, plainAbove[static_cast<std::size_t>(i)], plainAbove[static_cast<std::size_t>(i) + 1]);
       gSink = gSink + plainBelow[100];
     });
     const double cells = static_cast<double>(kLength);

@@ -156,6 +156,17 @@ CORVANA_AVX2 void Parity(std::span<const std::uint64_t> above, std::span<std::ui
   for (const int peel = 1 + EntriesBeforeAlignment(out + 1, words); w < peel; ++w) {
     out[w] = row_entries::ParityWord(step, x[w], x[w - 1]);
   }
+  if (row_entries::OddMask(step.K) != 0 && row_entries::OddMask(step.L) != 0 && row_entries::OddMask(step.M) == 0) {
+    // The binomial parity, upper-left ^ above, eight words at a time.
+    for (; w + 7 <= words; w += 8) {
+      const __m256i cur0 = Load(x + w);
+      const __m256i cur1 = Load(x + w + 4);
+      const __m256i left0 = _mm256_or_si256(_mm256_slli_epi64(cur0, 1), _mm256_srli_epi64(Load(x + w - 1), 63));
+      const __m256i left1 = _mm256_or_si256(_mm256_slli_epi64(cur1, 1), _mm256_srli_epi64(Load(x + w + 3), 63));
+      Store(out + w, _mm256_xor_si256(left0, cur0));
+      Store(out + w + 4, _mm256_xor_si256(left1, cur1));
+    }
+  }
   for (; w + 3 <= words; w += 4) {
     const __m256i cur = Load(x + w);
     const __m256i upperLeft = _mm256_or_si256(_mm256_slli_epi64(cur, 1), _mm256_srli_epi64(Load(x + w - 1), 63));

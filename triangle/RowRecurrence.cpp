@@ -10,10 +10,11 @@ namespace {
 // Row 0, [1], is C(0, 0) rem m for every modulus m >= 2.
 constexpr std::int32_t kAnyModulus = -1;
 
-// Sampled binomial rows are read straight from n and k once a row is longer
-// than this many entries per sampled entry: a value by Lucas' theorem costs
-// about as much as this many entries of the row recurrence (measured with
-// bench/corvana_bench; the parity rows of modulus 2 are cheaper still).
+// Sampled binomial rows are read straight from n and k once a row has this
+// many entries per sampled entry. bench/corvana_bench puts a value by Lucas'
+// theorem at 1.5 ns (modulus 9973) to 4 ns (modulus 3), 0.12 ns for modulus 2,
+// against 0.05 to 0.08 ns an entry for the 16-bit recurrence and 0.004 ns for
+// the parity rows: past these lengths the direct values are the cheaper.
 constexpr std::int64_t kDirectCostInEntries = 64;
 constexpr std::int64_t kDirectCostInParityEntries = 128;
 
@@ -171,7 +172,9 @@ void TRowRecurrence::Advance(int n, std::int32_t K, std::int32_t L, std::int32_t
     sums.Lo = lLo + kLo + M;
     sums.Hi = lHi + kHi + M;
     const TKernel kernel = ChooseKernel(K, L, M, modulus, sums);
-    const TStep step = TStep::Of(K, L, M, modulus);
+    // The constants of a step cost two divisions; drawings keep their coefficients.
+    if (step_.K != K || step_.L != L || step_.M != M || step_.Modulus != modulus) step_ = TStep::Of(K, L, M, modulus);
+    const TStep& step = step_;
     switch (kernel) {
       case TKernel::Parity:
         HoldAs(TForm::Bits);

@@ -91,6 +91,7 @@ class TRowRecurrence {
   bool IsPrime(std::int32_t modulus);  // remembers the last answer
 
   const TRowKernels* kernels_ = &BestKernels();
+  TStep step_ = TStep::Of(1, 1, 0, 2);  // of the last kernel step
   int range_ = 0;
   int row_ = 0;
   TForm form_ = TForm::Edge;
