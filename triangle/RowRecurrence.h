@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -71,7 +72,7 @@ class TRowRecurrence {
   };
   template <class T>
   struct TRows {
-    TAlignedBuffer<T> Buffers[2];
+    std::array<TAlignedBuffer<T>, 2> Buffers;
     int CurIndex = 0;
     T* Cur() { return Buffers[CurIndex].data(); }
     const T* Cur() const { return Buffers[CurIndex].data(); }
