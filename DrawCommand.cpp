@@ -2,6 +2,8 @@
 // the triangle one by one, handling the window's events between rows.
 
 #include <QCheckBox>
+#include <chrono>
+#include <cstdint>
 
 #include "Unit1.h"
 #include "palette/Random.h"
@@ -23,6 +25,25 @@ class TRunningDrawing {
 
  private:
   bool& running_;
+};
+
+// Adds the time since the previous lap to a field of the profile, when there
+// is one; costs a test per lap otherwise.
+class TDrawClock {
+ public:
+  explicit TDrawClock(TDrawProfile* profile) : profile_(profile) {
+    if (profile_ != nullptr) last_ = std::chrono::steady_clock::now();
+  }
+  void Lap(std::int64_t TDrawProfile::*field) {
+    if (profile_ == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    profile_->*field += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  TDrawProfile* profile_;
+  std::chrono::steady_clock::time_point last_{};
 };
 
 }  // namespace
@@ -92,9 +113,16 @@ void TForm1::PaintDrawing() {
   // The view is taken afresh for every row: a handler run between rows may
   // have made the image's pixels move.
   Canvas.Invalidate(drawing.PaintApex(Canvas.View(), Colors));
+  TDrawProfile* const profile = DrawProfile;
+  TDrawClock clock(profile);
   for (int n = 1; n < settings.Range; ++n) {
     ProcessMessagesBetweenRows();
+    clock.Lap(&TDrawProfile::EventsNs);
     if (!Drawing || restartRequested_) return;
-    Canvas.Invalidate(drawing.PaintRow(Canvas.View(), n, LockOnesCheckBox->isChecked(), ColorMode(), Colors));
+    drawing.ComputeRow(n, LockOnesCheckBox->isChecked());
+    clock.Lap(&TDrawProfile::EngineNs);
+    Canvas.Invalidate(drawing.PaintComputedRow(Canvas.View(), n, ColorMode(), Colors));
+    clock.Lap(&TDrawProfile::PaintNs);
+    if (profile != nullptr) ++profile->Rows;
   }
 }

@@ -198,5 +198,5 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::ProcessMessagesBetweenRows() {
   Canvas.FlushRepaint();
-  TApplication::ProcessMessages();
+  TApplication::ProcessMessagesBetweenSteps();
 }

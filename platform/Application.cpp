@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -39,6 +40,16 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 TApplication::~TApplication() = default;
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::ProcessMessagesBetweenSteps() {
+  static QElapsedTimer sinceFullPass;
+  if (!sinceFullPass.isValid() || sinceFullPass.nsecsElapsed() >= kFullPassIntervalNs) {
+    sinceFullPass.start();
+    ProcessMessages();
+    return;
+  }
+  QCoreApplication::sendPostedEvents();
+}
 
 void TApplication::ShowException(const std::exception& e) { ShowException(QString::fromUtf8(e.what())); }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -16,6 +17,18 @@ class TApplication : public QApplication {
 
   // Handles the events waiting now, then returns.
   static void ProcessMessages();
+
+  // The pass over waiting events that a long handler makes between two of its
+  // steps, cheap enough for every row of a drawing. Posted events (queued
+  // calls, zero-time timers, repaint requests, and all that other threads
+  // hand over) are delivered at every call. The full pass of ProcessMessages,
+  // which also takes in the window system's input, the timers and sockets,
+  // costs a system call (about 2 us here, as much as a whole row), and is made
+  // when kFullPassIntervalNs has passed since the last one: input is then
+  // handled within 1 ms, below what a user can notice, and Qt's timers count
+  // in whole milliseconds anyway.
+  static constexpr std::int64_t kFullPassIntervalNs = 1'000'000;
+  static void ProcessMessagesBetweenSteps();
 
   // Shows the exception's message. Used for failures in event handlers and at
   // start-up.

@@ -286,6 +286,24 @@ class WindowTest : public QObject {
     QCOMPARE(Pixel(160, 514), clWhite);
   }
 
+  void timersFireBetweenTheRowsOfALongDrawing() {
+    // Rows go by in microseconds, and the pass between them delivers posted
+    // events at every row but looks at timers and window-system input only
+    // once a millisecond: a timer due in 5 ms must still fire mid-drawing.
+    form->RangeSpinEdit->SetValue(500000);
+    bool firedDuringTheDrawing = false;
+    QTimer timer;  // goes with the test, also when it fails
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      firedDuringTheDrawing = form->Drawing;
+      form->Drawing = false;  // ends the drawing at its next row
+    });
+    timer.start(5);
+    Click(form->DrawButton);
+    QVERIFY(firedDuringTheDrawing);
+    QVERIFY(!form->Drawing);
+  }
+
   void anExceptionInAHandlerIsShownAndTheProgramGoesOn() {
     QStringList shown;
     const auto previous = TApplication::SetExceptionSink([&](const QString& m) { shown << m; });

@@ -19,6 +19,15 @@ struct TDrawingSettings {
   int Range = 128;
 };
 
+// Where the time of a drawing went, in nanoseconds; filled by the Draw
+// command when the benchmarks ask for it.
+struct TDrawProfile {
+  std::int64_t EngineNs = 0;  // computing rows
+  std::int64_t PaintNs = 0;   // row layout and painting
+  std::int64_t EventsNs = 0;  // event passes and repaints between rows
+  int Rows = 0;               // rows painted after the apex
+};
+
 // One drawing of the triangle into pixels: the apex, then rows 1 ... N-1 one at
 // a time. Lock Ones, the colour mode and the colours may change between rows,
 // so they come with each row. Knows nothing of windows: the caller decides
@@ -35,8 +44,13 @@ class TTriangleDrawing {
   TRect PaintApex(const TPixelView& view, std::span<const TColor> colors);
 
   // Computes row n (the one after the last painted) and paints its cells.
-  // Returns the rectangle of pixels that may have changed.
+  // Returns the rectangle of pixels that may have changed. The engine is asked
+  // only for the entries the layout shows (all of them in the cell layout, at
+  // most one per pixel column otherwise).
   TRect PaintRow(const TPixelView& view, int n, bool lockOnes, TColorMode mode, std::span<const TColor> colors);
+  // PaintRow in its two halves, for callers that time them apart.
+  void ComputeRow(int n, bool lockOnes);
+  TRect PaintComputedRow(const TPixelView& view, int n, TColorMode mode, std::span<const TColor> colors);
 
   const TRowRecurrence& Recurrence() const { return recurrence_; }
 
@@ -46,10 +60,15 @@ class TTriangleDrawing {
   TRowTracker rows_;
   TRowRecurrence recurrence_;
   std::vector<int> X_;
+  std::vector<int> shownEntries_;  // EntryOf(j) for every item j of the last row
 };
 
-// Paints one computed row: item j of the layout spans X[j] ... X[j+1] on the
-// lines of `extent` and shows entry EntryOf(j) of `row`.
-TRect PaintRowCells(const TPixelView& view, const TDrawingLayout& layout, int n, TRowExtent extent,
-                    std::span<const int> X, std::span<const std::int32_t> row, TColorMode mode,
-                    std::int32_t modulus, std::span<const TColor> colors);
+// Items of a row whose pixels PaintRowCells works out without allocating:
+// every row of the column layout, and cell rows up to this length.
+inline constexpr std::size_t kMaxItemsOnStack = 1024;
+
+// Paints one computed row: item j spans X[j] ... X[j+1] on the lines of
+// `extent` and shows the value items[j]. Returns the rectangle written.
+TRect PaintRowCells(const TPixelView& view, TRowExtent extent, std::span<const int> X,
+                    std::span<const std::int32_t> items, TColorMode mode, std::int32_t modulus,
+                    std::span<const TColor> colors);

@@ -1,0 +1,323 @@
+// Prints how fast Corvana computes and draws:
+//  1. the row engine on whole rows, in cells per second, against the plain
+//     loop (NextEntry, a % per cell) timed in the same run;
+//  2. each row kernel on rows of 500000 entries, against the plain loop;
+//  3. the cost of one event pass between rows on an idle window;
+//  4. whole drawings on a real TForm1, from the click on "Draw It" to the
+//     finished picture, split into engine, painting and event handling, with
+//     the memory they take beyond the idle window.
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
+// QT_QPA_PLATFORM=xcb under Xvfb). With --extra it adds slower drawings.
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/SpinEdit.h"
+#include "triangle/BinomialSamples.h"
+#include "triangle/RowArithmetic.h"
+#include "triangle/RowKernels.h"
+#include "triangle/RowRecurrence.h"
+#include "triangle/TriangleDrawing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsOf(const std::function<void()>& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Fastest of `repeats` runs.
+double BestOf(int repeats, const std::function<void()>& f) {
+  double best = 1e300;
+  for (int i = 0; i < repeats; ++i) best = std::min(best, SecondsOf(f));
+  return best;
+}
+
+// Keeps a computed value alive so that the compiler cannot drop the work.
+volatile std::int64_t gSink = 0;
+
+struct TCoefficients {
+  const char* Name;
+  std::int32_t K, L, M, Modulus;
+};
+
+// The coefficients as the program gets them, known only at run time, so that
+// the plain loop divides by a modulus the compiler cannot see beforehand.
+TCoefficients Opaque(const TCoefficients& c) {
+  volatile std::int32_t values[4] = {c.K, c.L, c.M, c.Modulus};
+  return {c.Name, values[0], values[1], values[2], values[3]};
+}
+
+// Rows 1 ... rows-1 by the plain rule: one NextEntry, and so one %, per cell.
+void PlainRows(const TCoefficients& given, int rows) {
+  const TCoefficients c = Opaque(given);
+  std::vector<std::int32_t> cur(static_cast<std::size_t>(rows) + 1, 0), next(cur.size(), 0);
+  cur[0] = 1;
+  for (int n = 1; n < rows; ++n) {
+    next[0] = NextEntry(c.K, c.L, c.M, c.Modulus, 0, cur[0]);
+    for (int i = 1; i <= n; ++i) next[static_cast<std::size_t>(i)] = NextEntry(c.K, c.L, c.M, c.Modulus, cur[static_cast<std::size_t>(i) - 1], cur[static_cast<std::size_t>(i)]);
+    cur.swap(next);
+  }
+  gSink = gSink + cur[static_cast<std::size_t>(rows / 2)];
+}
+
+void EngineRows(const TCoefficients& c, int rows, const TRowKernels& kernels) {
+  TRowRecurrence engine;
+  engine.UseKernels(kernels);
+  engine.Start(rows);
+  for (int n = 1; n < rows; ++n) engine.Advance(n, c.K, c.L, c.M, c.Modulus, false);
+  gSink = gSink + engine.Value(rows / 2);
+}
+
+double Cells(int rows) { return static_cast<double>(rows) * (rows + 1) / 2.0 - 1.0; }
+
+void EngineSection() {
+  constexpr int kRows = 16384;
+  std::printf("\n1. Row engine on whole rows: rows 1 ... %d (%.3g cells), cells per second\n", kRows - 1, Cells(kRows));
+  std::printf("   %-32s %12s %12s %12s %9s %9s\n", "case", "plain loop", "portable", "best", "speed-up", "kernels");
+  const TCoefficients cases[] = {{"binomial mod 2", 1, 1, 0, 2},
+                                 {"binomial mod 9973", 1, 1, 0, 9973},
+                                 {"K=3 L=-2 M=5 mod 9973", 3, -2, 5, 9973},
+                                 {"K=3 L=5 M=1 mod 97", 3, 5, 1, 97},
+                                 {"K=2^31-1 L=3 M=1 mod 10000", 2147483647, 3, 1, 10000}};
+  for (const TCoefficients& c : cases) {
+    // Rounds of all three one after another, fastest of each: a machine busy
+    // with other work slows them alike rather than one of them alone.
+    double plain = 1e300;
+    double portable = 1e300;
+    double best = 1e300;
+    for (int round = 0; round < 4; ++round) {
+      plain = std::min(plain, SecondsOf([&] { PlainRows(c, kRows); }));
+      portable = std::min(portable, SecondsOf([&] { EngineRows(c, kRows, PortableKernels()); }));
+      best = std::min(best, BestOf(3, [&] { EngineRows(c, kRows, BestKernels()); }));
+    }
+    std::printf("   %-32s %12.3g %12.3g %12.3g %8.0fx %9s\n", c.Name, Cells(kRows) / plain, Cells(kRows) / portable,
+                Cells(kRows) / best, plain / best, BestKernels().Name);
+  }
+}
+
+// One kernel on rows of `length` entries drawn from lo ... hi, against the
+// plain rule on the same rows.
+template <class T, class Kernel>
+void KernelLine(const char* name, const TCoefficients& given, Kernel kernel, std::int64_t lo, std::int64_t hi) {
+  const TCoefficients c = Opaque(given);
+  constexpr int kLength = 500000;
+  constexpr int kRepeats = 40;
+  std::mt19937 rng(1);
+  std::uniform_int_distribution<std::int64_t> value(lo, hi);
+  std::vector<T> above(kLength + 2, 0), below(kLength + 2, 0);
+  std::vector<std::int32_t> plainAbove(kLength + 2, 0), plainBelow(kLength + 2, 0);
+  for (int i = 1; i < kLength; ++i) {
+    above[static_cast<std::size_t>(i)] = static_cast<T>(value(rng));
+    plainAbove[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(above[static_cast<std::size_t>(i)]);
+  }
+  const TStep step = TStep::Of(c.K, c.L, c.M, c.Modulus);
+  const double fast = BestOf(3, [&] {
+    for (int r = 0; r < kRepeats; ++r) kernel(above, below, kLength - 1, step);
+    gSink = gSink + static_cast<std::int64_t>(below[kLength / 2]);
+  });
+  const double plain = BestOf(2, [&] {
+    for (int r = 0; r < kRepeats / 4; ++r) {
+      for (int i = 0; i < kLength; ++i) {
+        plainBelow[static_cast<std::size_t>(i) + 1] = NextEntry(c.K, c.L, c.M, c.Modulus, plainAbove[static_cast<std::size_t>(i)],
+                                                                plainAbove[static_cast<std::size_t>(i) + 1]);
+      }
+    }
+    gSink = gSink + plainBelow[kLength / 2];
+  }) * 4;
+  const double cells = static_cast<double>(kLength) * kRepeats;
+  std::printf("   %-14s %-26s %9.3f ns %9.4f ns %8.0fx\n", name, c.Name, plain / cells * 1e9, fast / cells * 1e9, plain / fast);
+}
+
+void KernelSection() {
+  const TRowKernels& k = BestKernels();
+  std::printf("\n2. Kernels (%s) on rows of 500000 entries, time per cell\n", k.Name);
+  std::printf("   %-14s %-26s %12s %12s %9s\n", "kernel", "case", "plain loop", "kernel", "speed-up");
+  {
+    // Parity: 500000 entries in bits, against the plain rule on 0/1 entries.
+    constexpr int kLength = 500000;
+    constexpr int kRepeats = 400;
+    std::vector<std::uint64_t> above(kLength / 64 + 3, 0), below(above.size(), 0);
+    std::mt19937_64 rng(1);
+    for (std::size_t w = 1; w + 1 < above.size(); ++w) above[w] = rng();
+    const TStep step = TStep::Of(1, 1, 0, 2);
+    const double fast = BestOf(3, [&] {
+      for (int r = 0; r < kRepeats; ++r) k.Parity(above, below, kLength - 1, step);
+      gSink = gSink + static_cast<std::int64_t>(below[100]);
+    });
+    std::vector<std::int32_t> plainAbove(kLength + 2, 0), plainBelow(kLength + 2, 0);
+    for (int i = 0; i < kLength; ++i) plainAbove[static_cast<std::size_t>(i) + 1] = static_cast<std::int32_t>((above[static_cast<std::size_t>(i) / 64 + 1] >> (i % 64)) & 1U);
+    const TCoefficients c = Opaque({"binomial mod 2", 1, 1, 0, 2});
+    const double plain = BestOf(2, [&] {
+      for (int i = 0; i < kLength; ++i) plainBelow[static_cast<std::size_t>(i) + 1] = NextEntry(c.K, c.L, c.M, c.Modulus, plainAbove[static_cast<std::size_t>(i)], plainAbove[static_cast<std::size_t>(i) + 1]);
+      gSink = gSink + plainBelow[100];
+    });
+    const double cells = static_cast<double>(kLength);
+    std::printf("   %-14s %-26s %9.3f ns %9.4f ns %8.0fx\n", "Parity", "binomial mod 2", plain / cells * 1e9,
+                fast / (cells * kRepeats) * 1e9, plain / (fast / kRepeats));
+  }
+  // Binomials read straight from n and k, as a 500000-row drawing reads them:
+  // the 592 columns' entries of every row.
+  for (const std::int32_t p : {2, 3, 9973}) {
+    constexpr int kRows = 500000;
+    std::vector<int> samples;
+    for (int j = 0; j < 592; ++j) samples.push_back(static_cast<int>(static_cast<std::int64_t>(j) * kRows / 592));
+    TBinomialSamples direct;
+    direct.Reserve(samples, kRows - 1);
+    std::vector<std::int32_t> values(samples.size());
+    const double seconds = BestOf(2, [&] {
+      direct.Begin(p, 1);
+      for (int n = 2; n < kRows; ++n) {
+        direct.Next();
+        direct.Read(values);
+      }
+      gSink = gSink + values[300];
+    });
+    const std::string name = "binomial mod " + std::to_string(p) + ", 592 entries a row";
+    std::printf("   %-14s %-26s %12s %9.4f ns per entry read\n", "Lucas", name.c_str(), "",
+                seconds / (static_cast<double>(kRows) * 592) * 1e9);
+  }
+  KernelLine<std::int16_t>("AddReduce16", {"binomial mod 9973", 1, 1, 0, 9973}, k.AddReduce16, 0, 9972);
+  KernelLine<std::int16_t>("General16", {"K=3 L=5 M=1 mod 97", 3, 5, 1, 97}, k.General16, 0, 96);
+  KernelLine<std::int16_t>("Wide16", {"K=3 L=-2 M=5 mod 9973", 3, -2, 5, 9973}, k.Wide16, -9972, 9972);
+  KernelLine<std::int32_t>("General32", {"K=2^31-1 L=3 M=1 mod 10000", 2147483647, 3, 1, 10000}, k.General32, -9999, 9999);
+}
+
+std::int64_t StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
+  }
+  return -1;
+}
+
+// Lets the peak resident size start again from the current one.
+void ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+void EventSection(TForm1& form) {
+  constexpr int kPasses = 200000;
+  const double full = SecondsOf([] {
+    for (int i = 0; i < kPasses; ++i) TApplication::ProcessMessages();
+  });
+  const double between = SecondsOf([&] {
+    for (int i = 0; i < kPasses; ++i) {
+      form.Canvas.FlushRepaint();
+      TApplication::ProcessMessagesBetweenSteps();
+    }
+  });
+  std::printf("\n3. One event pass on the idle window (platform %s)\n", qPrintable(QGuiApplication::platformName()));
+  std::printf("   full pass (QCoreApplication::processEvents)        %7.3f us\n", full / kPasses * 1e6);
+  std::printf("   pass between rows (repaint check, posted events,\n"
+              "   full pass once a millisecond)                       %7.3f us\n",
+              between / kPasses * 1e6);
+  std::printf("   at 500000 rows: %.2f s with a full pass per row, %.3f s as drawn\n", full / kPasses * 5e5,
+              between / kPasses * 5e5);
+}
+
+struct TDrawingCase {
+  const char* Name;
+  std::int32_t K, L, M, Modulus;
+  int Range;
+  bool Remainder;
+};
+
+// One click on "Draw It" and the repaint that shows the result.
+double ClickDraw(TForm1& form) {
+  QElapsedTimer t;
+  t.start();
+  QTest::mouseClick(form.DrawButton, Qt::LeftButton);
+  TApplication::ProcessMessages();
+  return static_cast<double>(t.nsecsElapsed()) * 1e-9;
+}
+
+void DrawingSection(TForm1& form, bool extra) {
+  std::printf("\n4. Whole drawings on the window (platform %s): click on \"Draw It\" to finished picture\n",
+              qPrintable(QGuiApplication::platformName()));
+  std::printf("   %-36s %9s | %9s %9s %9s %9s | %s\n", "case", "drawing", "engine", "painting", "events", "other",
+              "peak memory above the idle window");
+  std::vector<TDrawingCase> cases{{"defaults: mod 2, range 128", 1, 1, 0, 2, 128, false},
+                                  {"binomial mod 2, range 500000", 1, 1, 0, 2, 500000, false},
+                                  {"binomial mod 9973 Remainder, 500000", 1, 1, 0, 9973, 500000, true},
+                                  {"K=3 L=5 M=1 mod 97, range 200000", 3, 5, 1, 97, 200000, true}};
+  if (extra) {
+    cases.push_back({"binomial mod 10000 Remainder, 500000", 1, 1, 0, 10000, 500000, true});
+    cases.push_back({"K=3 L=-2 M=5 mod 9973, range 200000", 3, -2, 5, 9973, 200000, true});
+    cases.push_back({"binomial mod 3, range 500000", 1, 1, 0, 3, 500000, true});
+  }
+  // The idle window before any drawing; each drawing's peak is measured from it.
+  const std::int64_t idleKb = StatusKb("VmRSS");
+  for (const TDrawingCase& c : cases) {
+    form.ModSpinEdit->SetValue(c.Modulus);
+    form.RangeSpinEdit->SetValue(c.Range);
+    form.kspinedit->SetValue(c.K);
+    form.lspinedit->SetValue(c.L);
+    form.mspinedit->SetValue(c.M);
+    (c.Remainder ? form.Remainder : form.Divisible)->setChecked(true);
+    // Plain drawings give the time; a second, profiled one gives the split
+    // (its clock reads cost a little, shown as part of the split's total).
+    const int repeats = c.Range <= 1000 ? 20 : 1;
+    ResetPeakMemory();
+    double plain = 1e300;
+    for (int i = 0; i < repeats; ++i) plain = std::min(plain, ClickDraw(form));
+    const std::int64_t peakKb = StatusKb("VmHWM");
+    TDrawProfile profile;
+    form.DrawProfile = &profile;
+    const double profiled = ClickDraw(form);
+    form.DrawProfile = nullptr;
+    const double engine = static_cast<double>(profile.EngineNs) * 1e-9;
+    const double paint = static_cast<double>(profile.PaintNs) * 1e-9;
+    const double events = static_cast<double>(profile.EventsNs) * 1e-9;
+    const auto ms = [](double s) { return s * 1e3; };
+    std::printf("   %-36s %7.1f ms | %6.1f ms %6.1f ms %6.1f ms %6.1f ms | %5.1f MB\n", c.Name, ms(plain), ms(engine),
+                ms(paint), ms(events), ms(profiled - engine - paint - events),
+                static_cast<double>(peakKb - idleKb) / 1024.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  bool extra = false;
+  bool windowOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--extra") extra = true;
+    if (arg == "--window") windowOnly = true;
+  }
+  TApplication app(argc, argv);
+  std::printf("Corvana benchmarks; row kernels: %s\n", BestKernels().Name);
+  if (!windowOnly) {
+    EngineSection();
+    KernelSection();
+  }
+  TForm1 form;
+  form.show();
+  static_cast<void>(QTest::qWaitForWindowExposed(&form));
+  EventSection(form);
+  DrawingSection(form, extra);
+  return 0;
+}
