@@ -1,5 +1,6 @@
 #include "EngineCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <sstream>
@@ -71,7 +72,7 @@ bool TEngineCase::LockAt(int n) const {
 std::string TEngineCase::Describe() const {
   std::ostringstream out;
   out << "K=" << K << " L=" << L << " M=" << M << " modulus=" << Modulus << " range=" << Range
-      << " lockPattern=" << LockPattern % 5 << " lockSeed=" << LockSeed;
+      << " lockPattern=" << LockPattern % 5 << " lockSeed=" << LockSeed << " samples=" << Samples.size();
   return out.str();
 }
 
@@ -92,6 +93,13 @@ TEngineCase DrawCase(const TWordSource& next, int maxRange) {
   c.Range = shape == 0 ? 2 + static_cast<int>(w % 40) : 2 + static_cast<int>(w % static_cast<std::uint32_t>(top - 1));
   c.LockPattern = next();
   c.LockSeed = (static_cast<std::uint64_t>(next()) << 32) | next();
+  if (next() % 2 == 0) {
+    // A few entries, so that rows soon count as long next to them.
+    const int count = 1 + static_cast<int>(next() % 40);
+    for (int j = 0; j < count; ++j) c.Samples.push_back(static_cast<int>(next() % static_cast<std::uint32_t>(c.Range)));
+    std::sort(c.Samples.begin(), c.Samples.end());
+    c.Samples.erase(std::unique(c.Samples.begin(), c.Samples.end()), c.Samples.end());
+  }
   return c;
 }
 
@@ -99,22 +107,41 @@ TCheckResult CheckRows(const TEngineCase& c) {
   TCheckResult result;
   TRowRecurrence engine;
   TPlainRows plain;
-  engine.Start(c.Range);
+  const bool sampled = !c.Samples.empty();
+  if (sampled) {
+    engine.Start(c.Range, c.Samples);
+  } else {
+    engine.Start(c.Range);
+  }
   plain.Start(c.Range);
+  const auto mismatch = [&](int n, std::size_t i, std::int32_t got, std::int32_t want) {
+    std::ostringstream out;
+    out << c.Describe() << ": row " << n << " entry " << i << " is " << got << ", the plain loop gives " << want;
+    result.Mismatch = out.str();
+  };
   for (int n = 1; n < c.Range; ++n) {
     const bool lock = c.LockAt(n);
     engine.Advance(n, c.K, c.L, c.M, c.Modulus, lock);
     plain.Advance(n, c.K, c.L, c.M, c.Modulus, lock);
-    const auto got = engine.Row();
     const auto want = plain.Row();
     ++result.Rows;
+    if (sampled) {
+      const auto got = engine.SampleValues();
+      for (std::size_t j = 0; j < c.Samples.size() && c.Samples[j] <= n; ++j) {
+        const auto i = static_cast<std::size_t>(c.Samples[j]);
+        ++result.Cells;
+        if (j >= got.size() || got[j] != want[i]) {
+          mismatch(n, i, j < got.size() ? got[j] : -999999, want[i]);
+          return result;
+        }
+      }
+      continue;
+    }
+    const auto got = engine.Row();
     result.Cells += n + 1;
     for (std::size_t i = 0; i < want.size(); ++i) {
       if (got.size() != want.size() || got[i] != want[i]) {
-        std::ostringstream out;
-        out << c.Describe() << ": row " << n << " entry " << i << " is "
-            << (i < got.size() ? got[i] : -999999) << ", the plain loop gives " << want[i];
-        result.Mismatch = out.str();
+        mismatch(n, i, i < got.size() ? got[i] : -999999, want[i]);
         return result;
       }
     }

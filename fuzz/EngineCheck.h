@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Draws the parameters of one case: coefficients, modulus, range and the
 // Lock Ones state of every row. A source of 32-bit words (random, or the
@@ -15,6 +16,9 @@ struct TEngineCase {
   int Range = 2;
   std::uint32_t LockPattern = 0;  // how Lock Ones changes from row to row
   std::uint64_t LockSeed = 0;
+  // When not empty, the engine is told that only these entries are read, as a
+  // drawing does, which lets it compute them directly instead of whole rows.
+  std::vector<int> Samples;
 
   bool LockAt(int n) const;
   std::string Describe() const;
@@ -32,7 +36,7 @@ struct TCheckResult {
 };
 
 // Runs the engine and the plain loop side by side over every row of the case
-// and compares every entry.
+// and compares every entry, or every sampled entry.
 TCheckResult CheckRows(const TEngineCase& c);
 
 // Paints the case with the drawing engine and with the colour passes done
