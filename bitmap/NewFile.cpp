@@ -114,7 +114,11 @@ class TStagedFile {
   // Leaves Error() set when nothing could be created.
   TStagedFile(int dirFd, std::string_view forName, TStaging staging) : dirFd_(dirFd) {
     if (staging != TStaging::Named && OpenUnnamed()) return;
-    if (staging == TStaging::Unnamed || error_ != 0) return;
+    if (error_ != 0) return;
+    if (staging == TStaging::Unnamed) {
+      error_ = EOPNOTSUPP;
+      return;
+    }
     OpenNamed(forName);
   }
   ~TStagedFile() {

@@ -22,8 +22,8 @@ inline bool BecomeNobody() {
 }
 
 // Gives a directory to nobody with the given mode, and lets nobody pass
-// through its parent, a test's own temporary directory, to reach it.
-inline bool GiveToNobody(const char* directory, const char* parent, mode_t mode) {
+// through the test's own temporary directory above it to reach it.
+inline bool GiveToNobody(const char* directory, const char* temporaryDirectory, mode_t mode) {
   return ::chown(directory, kNobodyUser, kNobodyGroup) == 0 && ::chmod(directory, mode) == 0 &&
-         ::chmod(parent, 0711) == 0;
+         ::chmod(temporaryDirectory, 0711) == 0;
 }
