@@ -15,10 +15,17 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 
 inline constexpr char kTestChildVariable[] = "CORVANA_TEST_CHILD";
+inline constexpr char kParentMountsVariable[] = "CORVANA_TEST_PARENT_MOUNTS";
+
+// Which set of mounts this process sees, such as "mnt:[4026531832]".
+inline QByteArray OwnMounts() {
+  char name[64] = {};
+  const ssize_t n = ::readlink("/proc/self/ns/mnt", name, sizeof name - 1);
+  return n > 0 ? QByteArray(name, static_cast<int>(n)) : QByteArray();
+}
 
 // True in a child started by RunInTestChild.
 inline bool InTestChild() { return qEnvironmentVariableIsSet(kTestChildVariable); }
@@ -37,37 +44,44 @@ struct TTestChild {
 
 // Starts the child, waits for it, and records the outcome here: a failure
 // with the child's output when it failed or died, a skip when it skipped or
-// the wrapper could not start it.
-inline void RunInTestChild(const TTestChild& setup) {
-  const QString tag = QString::fromUtf8(QTest::currentDataTag());
-  QString function = QString::fromLatin1(QTest::currentTestFunction());
-  if (!tag.isEmpty()) function += QLatin1Char(':') + tag;
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(kTestChildVariable, setup.Value);
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  if (setup.BeforeStart) child.setChildProcessModifier(setup.BeforeStart);
-  QStringList arguments = setup.Wrapper.mid(1);
-  arguments << QCoreApplication::applicationFilePath() << function;
-  child.start(setup.Wrapper.isEmpty() ? arguments.takeFirst() : setup.Wrapper.first(), arguments);
-  QVERIFY2(child.waitForStarted(), qPrintable("cannot start the child: " + child.errorString()));
-  QVERIFY2(child.waitForFinished(300000), "the child did not finish");
-  const QString output = QString::fromLocal8Bit(child.readAll());
-  QVERIFY2(child.exitStatus() == QProcess::NormalExit,
-           qPrintable("the child was killed by a signal; its output:\n" + output));
-  if (!output.contains(QLatin1String("Start testing of"))) {
-    QSKIP(qPrintable("the test program could not be started that way: " + output.trimmed()));
-  }
-  const QRegularExpressionMatch skipped =
-      QRegularExpression(QStringLiteral("^SKIP   : (.*)$"), QRegularExpression::MultilineOption).match(output);
-  if (skipped.hasMatch()) QSKIP(qPrintable("in the child: " + skipped.captured(1)));
-  QVERIFY2(child.exitCode() == 0, qPrintable("the child failed:\n" + output));
-  const QString passed = QStringLiteral("::%1(%2)\n").arg(QString::fromLatin1(QTest::currentTestFunction()), tag);
-  QVERIFY2(QRegularExpression("^PASS   : \\S+" + QRegularExpression::escape(passed), QRegularExpression::MultilineOption)
-               .match(output)
-               .hasMatch(),
-           qPrintable("the child did not pass the test:\n" + output));
+// the wrapper could not start it. True when the child passed.
+inline bool RunInTestChild(const TTestChild& setup) {
+  bool passed = false;
+  [&] {
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (!tag.isEmpty()) function += QLatin1Char(':') + tag;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kTestChildVariable, setup.Value);
+    environment.insert(kParentMountsVariable, QString::fromLatin1(OwnMounts()));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    if (setup.BeforeStart) child.setChildProcessModifier(setup.BeforeStart);
+    QStringList arguments = setup.Wrapper.mid(1);
+    arguments << QCoreApplication::applicationFilePath() << function;
+    child.start(setup.Wrapper.isEmpty() ? arguments.takeFirst() : setup.Wrapper.first(), arguments);
+    QVERIFY2(child.waitForStarted(), qPrintable("cannot start the child: " + child.errorString()));
+    QVERIFY2(child.waitForFinished(300000), "the child did not finish");
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable("the child was killed by a signal; its output:\n" + output));
+    if (!output.contains(QLatin1String("Start testing of"))) {
+      QSKIP(qPrintable("the test program could not be started that way: " + output.trimmed()));
+    }
+    const QRegularExpressionMatch skipped =
+        QRegularExpression(QStringLiteral("^SKIP   : (.*)$"), QRegularExpression::MultilineOption).match(output);
+    if (skipped.hasMatch()) QSKIP(qPrintable("in the child: " + skipped.captured(1)));
+    QVERIFY2(child.exitCode() == 0, qPrintable("the child failed:\n" + output));
+    const QString passLine = QStringLiteral("::%1(%2)\n").arg(QString::fromLatin1(QTest::currentTestFunction()), tag);
+    QVERIFY2(
+        QRegularExpression("^PASS   : \\S+" + QRegularExpression::escape(passLine), QRegularExpression::MultilineOption)
+            .match(output)
+            .hasMatch(),
+        qPrintable("the child did not pass the test:\n" + output));
+    passed = true;
+  }();
+  return passed;
 }
 
 // A child with mounts of its own, private to it, so that nothing it mounts is
@@ -89,11 +103,9 @@ inline TTestChild WithPrivateMounts(TTestChild setup) {
   return setup;
 }
 
-// True when this process's mounts are not those of its parent.
+// True in a child whose mounts are not those of the parent test.
 inline bool HasPrivateMounts() {
-  char own[64] = {};
-  char parents[64] = {};
-  const QByteArray parent = "/proc/" + QByteArray::number(::getppid()) + "/ns/mnt";
-  return ::readlink("/proc/self/ns/mnt", own, sizeof own - 1) > 0 &&
-         ::readlink(parent.constData(), parents, sizeof parents - 1) > 0 && std::strcmp(own, parents) != 0;
+  const QByteArray own = OwnMounts();
+  return !own.isEmpty() && qEnvironmentVariableIsSet(kParentMountsVariable) &&
+         own != qgetenv(kParentMountsVariable);
 }

@@ -329,7 +329,8 @@ class DirectoryListTest : public QObject {
   bool AsUserWithPermissions(const QString& directory, int mode) {
     const QByteArray path = QFile::encodeName(directory);
     if (!RunAsRoot()) {
-      if (::chmod(path.constData(), static_cast<mode_t>(mode)) != 0) QTest::qFail("cannot change the mode", __FILE__, __LINE__);
+      if (::chmod(path.constData(), static_cast<mode_t>(mode)) != 0)
+        QTest::qFail("cannot change the mode", __FILE__, __LINE__);
       return true;
     }
     if (InTestChild()) {

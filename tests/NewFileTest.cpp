@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ namespace {
 
 const std::vector<std::uint8_t> kBytes = {'p', 'i', 'c', 't', 'u', 'r', 'e', 0, 0xFF, '\n'};
 const std::string kText(kBytes.begin(), kBytes.end());
+
+// The name of the i-th picture saved under one stem: Zor15000.bmp, then -2 ...
+std::string SavedName(int i) { return i == 1 ? std::string("Zor15000.bmp") : "Zor15000-" + std::to_string(i) + ".bmp"; }
 
 class NewFile : public testing::Test {
  protected:
@@ -233,17 +237,69 @@ TEST_P(NewFileStaged, AThousandSavesWithOneNameKeepEveryPicture) {
     std::copy(label.begin(), label.end(), bytes.begin());
     return bytes;
   };
-  const auto nameOf = [](int i) { return i == 1 ? std::string("Zor15000.bmp") : "Zor15000-" + std::to_string(i) + ".bmp"; };
   std::set<std::string> expected;
   for (int i = 1; i <= kSaves; ++i) {
-    ASSERT_EQ(WriteStaged(picture(i)), temp.Path() / nameOf(i));
-    expected.insert(nameOf(i));
+    ASSERT_EQ(WriteStaged(picture(i)), temp.Path() / SavedName(i));
+    expected.insert(SavedName(i));
   }
   EXPECT_EQ(EntriesOf(temp.Path()), expected);
   for (int i = 1; i <= kSaves; ++i) {
     const std::vector<std::uint8_t> bytes = picture(i);
-    ASSERT_EQ(ContentOf(temp.Path() / nameOf(i)), std::string(bytes.begin(), bytes.end())) << nameOf(i);
+    ASSERT_EQ(ContentOf(temp.Path() / SavedName(i)), std::string(bytes.begin(), bytes.end())) << SavedName(i);
   }
+}
+
+// Several programs saving into one directory within the same step of the
+// clock: a name taken between the search and the naming is given up for the
+// next free one, so that every picture is kept, whole, and the names still
+// run without a gap.
+TEST_P(NewFileStaged, ProgramsSavingAtOnceEachKeepTheirPictures) {
+  constexpr int kPrograms = 4;
+  constexpr int kSavesEach = 100;
+  const auto picture = [](int program, int i) {
+    std::vector<std::uint8_t> bytes(4096, static_cast<std::uint8_t>(program * kSavesEach + i));
+    const std::string label = "program " + std::to_string(program) + " picture " + std::to_string(i) + ";";
+    std::copy(label.begin(), label.end(), bytes.begin());
+    return bytes;
+  };
+  std::vector<pid_t> children;
+  for (int program = 0; program < kPrograms; ++program) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int i = 0; i < kSavesEach; ++i) {
+        try {
+          WriteStaged(picture(program, i));
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::set<std::string> expected;
+  std::set<std::string> contents;
+  for (int i = 1; i <= kPrograms * kSavesEach; ++i) {
+    expected.insert(SavedName(i));
+    contents.insert(ContentOf(temp.Path() / SavedName(i)));
+  }
+  EXPECT_EQ(EntriesOf(temp.Path()), expected);
+  std::set<std::string> written;
+  for (int program = 0; program < kPrograms; ++program) {
+    for (int i = 0; i < kSavesEach; ++i) {
+      const std::vector<std::uint8_t> bytes = picture(program, i);
+      written.insert(std::string(bytes.begin(), bytes.end()));
+    }
+  }
+  EXPECT_EQ(contents, written);
 }
 
 // Lowers the file size limit for one test, so that writes run short and then

@@ -83,12 +83,14 @@ class SaveFaultTest : public QObject {
     const bool asNobody = readOnlyDirectory && RunAsRoot();
     if (!InTestChild()) {
       QVERIFY(QDir(place).mkdir("target"));
-      if (asNobody) QVERIFY(GiveToNobody(QFile::encodeName(target).constData(), QFile::encodeName(place).constData(), 0755));
+      if (asNobody)
+        QVERIFY(GiveToNobody(QFile::encodeName(target).constData(), QFile::encodeName(place).constData(), 0755));
       if (!mount.isEmpty() || asNobody) {
         const TTestChild child{place, {}, {}};
-        RunInTestChild(mount.isEmpty() ? child : WithPrivateMounts(child));
-        // Seen from here, past a mount that was the child's alone.
-        CheckTarget(target, mount.isEmpty() && earlier);
+        // Seen from here afterwards, past a mount that was the child's alone.
+        if (RunInTestChild(mount.isEmpty() ? child : WithPrivateMounts(child))) {
+          CheckTarget(target, mount.isEmpty() && earlier);
+        }
         return;
       }
     }
@@ -137,13 +139,13 @@ class SaveFaultTest : public QObject {
   // (ulimit -f) would kill the program instead of failing.
   void aSaveBeyondTheFileSizeLimitIsShown() {
     if (!InTestChild()) {
-      RunInTestChild({place, {}, [] {
-                        struct rlimit limit {};
-                        ::getrlimit(RLIMIT_FSIZE, &limit);
-                        limit.rlim_cur = kFileSizeLimit;
-                        ::setrlimit(RLIMIT_FSIZE, &limit);
-                      }});
-      QCOMPARE(EntriesOf(place), QStringList());
+      const TTestChild child{place, {}, [] {
+                               struct rlimit limit {};
+                               ::getrlimit(RLIMIT_FSIZE, &limit);
+                               limit.rlim_cur = kFileSizeLimit;
+                               ::setrlimit(RLIMIT_FSIZE, &limit);
+                             }};
+      if (RunInTestChild(child)) QCOMPARE(EntriesOf(place), QStringList());
       return;
     }
     struct rlimit limit {};
