@@ -55,8 +55,9 @@ class TFileDescriptor {
   int fd_ = -1;
 };
 
-// Whether an entry of that name (of any kind, a dangling link too) exists in
-// the directory. Throws TFileCreateError when the directory cannot tell.
+// Looks up which of the names stem + extension, stem + "-2" + extension ...
+// are taken in the directory: by an entry of any kind, a dangling link too.
+// Throws TFileCreateError when the directory cannot tell.
 class TNameProbe {
  public:
   TNameProbe(int dirFd, const fs::path& directory, std::string_view stem, std::string_view extension)
