@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSettings>
+#include <csignal>
 
 namespace {
 
@@ -30,9 +31,15 @@ void DisableSettingsFiles() {
   }
 }
 
+// A write beyond the file size limit (ulimit -f) raises SIGXFSZ, which ends
+// the program unless ignored; ignored, the write fails with EFBIG and the save
+// reports "Cannot create file" like any other failed write.
+void LetOversizedWritesFail() { std::signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  LetOversizedWritesFail();
   setApplicationName(QStringLiteral("Corvana"));
   DisableSettingsFiles();
 }

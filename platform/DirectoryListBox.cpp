@@ -20,9 +20,32 @@ namespace {
 constexpr int kIndentPerLevel = 6;
 constexpr int kPathRole = Qt::UserRole;
 
+// A name as the list shows it, on one line: bytes that are no UTF-8 and
+// control characters, a line break among them, show as replacement characters.
+QString DisplayName(const std::string& name) {
+  QString shown = QFile::decodeName(QByteArray::fromStdString(name));
+  for (QChar& c : shown) {
+    if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+  }
+  return shown;
+}
+
 QString DisplayName(const fs::path& p) {
   const std::string name = p.filename().native();
-  return QFile::decodeName(QByteArray::fromStdString(name.empty() ? p.native() : name));
+  return DisplayName(name.empty() ? p.native() : name);
+}
+
+// A subdirectory to list: its name as shown, and as the bytes it has.
+struct TEntry {
+  QString Shown;
+  std::string Name;
+};
+
+// By the shown name regardless of case, then by the bytes, so that names
+// that look alike still come in one order.
+bool ListedBefore(const TEntry& a, const TEntry& b) {
+  const int byShown = QString::compare(a.Shown, b.Shown, Qt::CaseInsensitive);
+  return byShown != 0 ? byShown < 0 : a.Name < b.Name;
 }
 
 QByteArray NativeBytes(const fs::path& p) { return QByteArray::fromStdString(p.native()); }
@@ -78,25 +101,22 @@ void TDirectoryListBox::Fill() {
   }
   std::reverse(chain.begin(), chain.end());
 
-  std::vector<std::string> subdirectories;
+  std::vector<TEntry> subdirectories;
   std::error_code ec;
   for (fs::directory_iterator it(directory_, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    const std::string name = it->path().filename().native();
+    std::string name = it->path().filename().native();
     if (!name.empty() && name[0] == '.') continue;
-    if (it->is_directory(typeError) && !typeError) subdirectories.push_back(name);
+    if (it->is_directory(typeError) && !typeError) subdirectories.push_back({DisplayName(name), std::move(name)});
   }
-  std::sort(subdirectories.begin(), subdirectories.end(), [](const std::string& a, const std::string& b) {
-    return QString::compare(QFile::decodeName(QByteArray::fromStdString(a)),
-                            QFile::decodeName(QByteArray::fromStdString(b)), Qt::CaseInsensitive) < 0;
-  });
+  std::sort(subdirectories.begin(), subdirectories.end(), ListedBefore);
 
   setUpdatesEnabled(false);
   clear();
   const QSize hint(0, itemHeight_);
-  const auto add = [&](const fs::path& p, const QIcon& icon, int level) {
-    auto* item = new QListWidgetItem(icon, QString(level * kIndentPerLevel / 3, QLatin1Char(' ')) + DisplayName(p));
+  const auto add = [&](const fs::path& p, const QString& shown, const QIcon& icon, int level) {
+    auto* item = new QListWidgetItem(icon, QString(level * kIndentPerLevel / 3, QLatin1Char(' ')) + shown);
     item->setData(kPathRole, NativeBytes(p));
     item->setSizeHint(hint);
     addItem(item);
@@ -105,10 +125,13 @@ void TDirectoryListBox::Fill() {
   QListWidgetItem* current = nullptr;
   for (std::size_t level = 0; level < chain.size(); ++level) {
     const bool last = level + 1 == chain.size();
-    QListWidgetItem* item = add(chain[level], last ? currentIcon_ : openIcon_, static_cast<int>(level));
+    QListWidgetItem* item =
+        add(chain[level], DisplayName(chain[level]), last ? currentIcon_ : openIcon_, static_cast<int>(level));
     if (last) current = item;
   }
-  for (const std::string& name : subdirectories) add(directory_ / name, closedIcon_, static_cast<int>(chain.size()));
+  for (const TEntry& entry : subdirectories) {
+    add(directory_ / entry.Name, entry.Shown, closedIcon_, static_cast<int>(chain.size()));
+  }
   setCurrentItem(current);
   scrollToItem(current);
   setUpdatesEnabled(true);

@@ -4,17 +4,20 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "Nobody.h"
 #include "TemporaryDirectory.h"
 #include "bitmap/NewFile.h"
 #include "bitmap/NoReplaceMove.h"
@@ -26,7 +29,8 @@ namespace {
 const std::vector<std::uint8_t> kBytes = {'p', 'i', 'c', 't', 'u', 'r', 'e', 0, 0xFF, '\n'};
 const std::string kText(kBytes.begin(), kBytes.end());
 
-bool RunAsRoot() { return ::geteuid() == 0; }
+// The name of the i-th picture saved under one stem: Zor15000.bmp, then -2 ...
+std::string SavedName(int i) { return i == 1 ? std::string("Zor15000.bmp") : "Zor15000-" + std::to_string(i) + ".bmp"; }
 
 class NewFile : public testing::Test {
  protected:
@@ -46,18 +50,6 @@ class NewFile : public testing::Test {
 
   TTemporaryDirectory temp;
 };
-
-TEST_F(NewFile, WritesTheBytesUnderTheNameWithOrdinaryPermissions) {
-  const fs::path written = Write(temp.Path());
-  EXPECT_EQ(written, temp.Path() / "Zor15000.bmp");
-  EXPECT_EQ(ContentOf(written), kText);
-  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"Zor15000.bmp"}));  // no temporary left
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct stat st {};
-  ASSERT_EQ(::stat(written.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
-}
 
 TEST_F(NewFile, DirectoryEndingInASeparatorGivesASingleSeparator) {
   const fs::path written = Write(temp.Path().string() + "/");
@@ -125,11 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "Zor15000-2.bmp"}),
     [](const testing::TestParamInfo<TTakenCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(NewFile, EveryNameTakenIsAFailureThatLeavesNothing) {
+TEST_F(NewFile, TheLastFreeNameIsFoundThenEveryNameTakenIsAFailureThatLeavesNothing) {
   WriteText(temp.Path() / "Zor15000.bmp", "");
   for (int suffix = 2; suffix <= kMaxSuffix; ++suffix) {
-    WriteText(temp.Path() / ("Zor15000-" + std::to_string(suffix) + ".bmp"), "");
+    if (suffix != 5000) WriteText(temp.Path() / ("Zor15000-" + std::to_string(suffix) + ".bmp"), "");
   }
+  EXPECT_EQ(Write(temp.Path()), temp.Path() / "Zor15000-5000.bmp");
   EXPECT_EQ(FailureOf(temp.Path()), "Cannot create file " + (temp.Path() / "Zor15000.bmp").string());
   EXPECT_EQ(EntriesOf(temp.Path()).size(), static_cast<std::size_t>(kMaxSuffix));
 }
@@ -145,10 +138,22 @@ void PrintTo(const TUnwritableCase& c, std::ostream* os) { *os << c.Name; }
 class NewFileUnwritable : public NewFile, public testing::WithParamInterface<TUnwritableCase> {};
 
 TEST_P(NewFileUnwritable, FailsWithThePathAndLeavesNothing) {
-  if (GetParam().NeedsPermissions && RunAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
   const fs::path directory = GetParam().Prepare(temp.Path());
   const std::set<std::string> before = EntriesOf(temp.Path());
-  EXPECT_EQ(FailureOf(directory), "Cannot create file " + (directory / "Zor15000.bmp").string());
+  const std::string expected = "Cannot create file " + (directory / "Zor15000.bmp").string();
+  if (GetParam().NeedsPermissions && RunAsRoot()) {
+    // Root writes into read-only directories: try as nobody, in a child.
+    ASSERT_TRUE(GiveToNobody(directory.c_str(), temp.Path().c_str(), 0555));
+    EXPECT_EXIT(
+        {
+          const std::string shown = BecomeNobody() ? FailureOf(directory) : "cannot become nobody";
+          std::fprintf(stderr, "%s\n", shown.c_str());
+          ::_exit(shown == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  } else {
+    EXPECT_EQ(FailureOf(directory), expected);
+  }
   EXPECT_EQ(EntriesOf(temp.Path()), before);
   if (fs::is_directory(directory)) {
     EXPECT_TRUE(EntriesOf(directory).empty());
@@ -179,6 +184,124 @@ INSTANTIATE_TEST_SUITE_P(
                                     true}),
     [](const testing::TestParamInfo<TUnwritableCase>& info) { return std::string(info.param.Name); });
 
+// Whether the file system of the directory has unnamed files (O_TMPFILE).
+bool HasUnnamedFiles(const fs::path& directory) {
+  const int fd = ::open(directory.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::string StagingName(TStaging staging) {
+  switch (staging) {
+    case TStaging::Unnamed: return "Unnamed";
+    case TStaging::Named: return "Named";
+    case TStaging::Best: return "Best";
+  }
+  return "Unknown";
+}
+
+// The same behaviour whichever way the bytes are staged.
+class NewFileStaged : public NewFile, public testing::WithParamInterface<TStaging> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == TStaging::Unnamed && !HasUnnamedFiles(temp.Path())) {
+      GTEST_SKIP() << "the file system of " << temp.Path() << " has no unnamed files";
+    }
+  }
+  fs::path WriteStaged(std::span<const std::uint8_t> bytes = kBytes) {
+    return WriteNewFile(temp.Path(), "Zor15000", ".bmp", bytes, GetParam());
+  }
+};
+
+TEST_P(NewFileStaged, WritesTheBytesUnderTheNameWithOrdinaryPermissions) {
+  const fs::path written = WriteStaged();
+  EXPECT_EQ(written, temp.Path() / "Zor15000.bmp");
+  EXPECT_EQ(ContentOf(written), kText);
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"Zor15000.bmp"}));  // no temporary left
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(written.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(st.st_nlink, 1U);
+}
+
+// Saves within one step of the clock all get the same stem: each keeps its
+// own picture under the next free name, and every file holds the whole of it.
+TEST_P(NewFileStaged, AThousandSavesWithOneNameKeepEveryPicture) {
+  constexpr int kSaves = 1000;
+  const auto picture = [](int i) {
+    std::vector<std::uint8_t> bytes(4096, static_cast<std::uint8_t>(i));
+    const std::string label = "picture " + std::to_string(i);
+    std::copy(label.begin(), label.end(), bytes.begin());
+    return bytes;
+  };
+  std::set<std::string> expected;
+  for (int i = 1; i <= kSaves; ++i) {
+    ASSERT_EQ(WriteStaged(picture(i)), temp.Path() / SavedName(i));
+    expected.insert(SavedName(i));
+  }
+  EXPECT_EQ(EntriesOf(temp.Path()), expected);
+  for (int i = 1; i <= kSaves; ++i) {
+    const std::vector<std::uint8_t> bytes = picture(i);
+    ASSERT_EQ(ContentOf(temp.Path() / SavedName(i)), std::string(bytes.begin(), bytes.end())) << SavedName(i);
+  }
+}
+
+// Several programs saving into one directory within the same step of the
+// clock: a name taken between the search and the naming is given up for the
+// next free one, so that every picture is kept, whole, and the names still
+// run without a gap.
+TEST_P(NewFileStaged, ProgramsSavingAtOnceEachKeepTheirPictures) {
+  constexpr int kPrograms = 4;
+  constexpr int kSavesEach = 100;
+  const auto picture = [](int program, int i) {
+    std::vector<std::uint8_t> bytes(4096, static_cast<std::uint8_t>(program * kSavesEach + i));
+    const std::string label = "program " + std::to_string(program) + " picture " + std::to_string(i) + ";";
+    std::copy(label.begin(), label.end(), bytes.begin());
+    return bytes;
+  };
+  std::vector<pid_t> children;
+  for (int program = 0; program < kPrograms; ++program) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int i = 0; i < kSavesEach; ++i) {
+        try {
+          WriteStaged(picture(program, i));
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::set<std::string> expected;
+  std::set<std::string> contents;
+  for (int i = 1; i <= kPrograms * kSavesEach; ++i) {
+    expected.insert(SavedName(i));
+    contents.insert(ContentOf(temp.Path() / SavedName(i)));
+  }
+  EXPECT_EQ(EntriesOf(temp.Path()), expected);
+  std::set<std::string> written;
+  for (int program = 0; program < kPrograms; ++program) {
+    for (int i = 0; i < kSavesEach; ++i) {
+      const std::vector<std::uint8_t> bytes = picture(program, i);
+      written.insert(std::string(bytes.begin(), bytes.end()));
+    }
+  }
+  EXPECT_EQ(contents, written);
+}
+
 // Lowers the file size limit for one test, so that writes run short and then
 // fail as on a full disk; the signal such writes raise is ignored meanwhile.
 class TFileSizeLimit {
@@ -202,17 +325,19 @@ class TFileSizeLimit {
   sighandler_t oldHandler_ = SIG_DFL;
 };
 
-TEST_F(NewFile, AWriteThatFailsHalfWayLeavesNothing) {
-  const std::vector<std::uint8_t> large(3 << 20, 0xAB);  // several write calls
+const std::vector<std::uint8_t> kLarge(3 << 20, 0xAB);  // several write calls
+
+TEST_P(NewFileStaged, AWriteThatFailsHalfWayLeavesNothing) {
   WriteText(temp.Path() / "Zor15000.bmp", "first");
   std::error_code reason;
   {
     const TFileSizeLimit limit(100000);
     try {
-      Write(temp.Path(), large);
+      WriteStaged(kLarge);
       ADD_FAILURE() << "the write succeeded";
     } catch (const TFileCreateError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + (temp.Path() / "Zor15000.bmp").string());
+      // The name it meant to give the picture: the first one is taken.
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + (temp.Path() / "Zor15000-2.bmp").string());
       reason = e.Reason();
     }
   }
@@ -220,7 +345,30 @@ TEST_F(NewFile, AWriteThatFailsHalfWayLeavesNothing) {
   EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"Zor15000.bmp"}));
   EXPECT_EQ(ContentOf(temp.Path() / "Zor15000.bmp"), "first");
   // The next save goes through.
-  EXPECT_EQ(Write(temp.Path(), large), temp.Path() / "Zor15000-2.bmp");
+  EXPECT_EQ(WriteStaged(kLarge), temp.Path() / "Zor15000-2.bmp");
+}
+
+INSTANTIATE_TEST_SUITE_P(Staging, NewFileStaged, testing::Values(TStaging::Unnamed, TStaging::Named),
+                         [](const testing::TestParamInfo<TStaging>& info) { return StagingName(info.param); });
+
+// A save that the system stops half-way, here by the signal a write beyond the
+// file size limit raises where it is not ignored, leaves no file behind, not
+// even a hidden one, where the file system has unnamed files.
+TEST_F(NewFile, ASaveKilledHalfWayLeavesNothing) {
+  if (!HasUnnamedFiles(temp.Path())) GTEST_SKIP() << "the file system of " << temp.Path() << " has no unnamed files";
+  WriteText(temp.Path() / "Zor15000.bmp", "first");
+  EXPECT_EXIT(
+      {
+        ::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 100000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Write(temp.Path(), kLarge);
+      },
+      testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"Zor15000.bmp"}));
+  EXPECT_EQ(ContentOf(temp.Path() / "Zor15000.bmp"), "first");
 }
 
 class NoReplaceMove : public testing::TestWithParam<TMoveMethod> {

@@ -1,9 +1,6 @@
 // "Save It" as a user meets it: the files it writes, read back and checked
 // pixel by pixel, their names, and the failures it shows.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -149,23 +146,22 @@ class SaveTest : public QObject {
     QTest::addColumn<QString>("how");
     QTest::newRow("directory vanished") << "vanished";
     QTest::newRow("a file in the directory's place") << "file";
-    // Root may write into any directory, so this row is skipped when run as root.
-    QTest::newRow("read-only directory") << "read-only";
+    QTest::newRow("a link to itself in the directory's place") << "loop";
+    // A read-only directory, a full disk and others: SaveFaultTest.cpp.
   }
 
   void aFailedSaveIsShownAndLeavesNothing() {
     QFETCH(QString, how);
-    if (how == "read-only" && ::geteuid() == 0) QSKIP("root writes into read-only directories");
     const QString target = dir->filePath("target");
     QVERIFY(QDir(dir->path()).mkdir("target"));
     form->DirectoryListBox1->SetDirectory(FsPath(target));
-    if (how == "vanished" || how == "file") QVERIFY(QDir(target).removeRecursively());
+    QVERIFY(QDir(target).removeRecursively());
     if (how == "file") {
       QFile file(target);
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write("not a directory");
     }
-    if (how == "read-only") QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0555), 0);
+    if (how == "loop") QVERIFY(QFile::link(target, target));
     const QStringList before = EntriesOf(dir->path());
     {
       const TShownMessages shown;
@@ -173,10 +169,6 @@ class SaveTest : public QObject {
       QCOMPARE(shown.Messages(), QStringList{"Cannot create file " + target + "/Zor15000.bmp"});
     }
     QCOMPARE(EntriesOf(dir->path()), before);
-    if (how == "read-only") {
-      QCOMPARE(EntriesOf(target), QStringList());
-      QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0755), 0);
-    }
     // The program goes on: the next save into a usable directory works.
     form->DirectoryListBox1->SetDirectory(FsPath(dir->path()));
     Click(form->Button1);
