@@ -11,6 +11,7 @@
 // number of events, to explore beyond the fixed rows.
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <random>
 #include <vector>
 
+#include "ProgramSession.h"
 #include "WindowFiles.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
@@ -45,14 +47,12 @@ constexpr qint64 kBmpBytes = 54 + kBmpRowBytes * kBitmapHeight;
 // Clock readings the saves take turns with, so that names collide often.
 constexpr double kClocks[] = {37515.25, 37515.25 + 1.0 / 100000, 40000.5};
 
-// A 64-bit FNV-1a over colour values.
+// A 64-bit FNV-1a over colour values, a whole value at a time.
 class TColorHash {
  public:
   void Add(TColor c) {
-    for (int i = 0; i < 3; ++i) {
-      value_ ^= static_cast<std::uint8_t>(c >> (8 * i));
-      value_ *= 0x100000001B3ULL;
-    }
+    value_ ^= static_cast<std::uint32_t>(c);
+    value_ *= 0x100000001B3ULL;
   }
   std::uint64_t Value() const { return value_; }
 
@@ -150,9 +150,28 @@ class TStorm {
  public:
   TStorm(TForm1& form, std::uint32_t seed, const QString& saveDirectory, const QString& scratch)
       : form_(form), random_(seed), saveDirectory_(saveDirectory), scratch_(scratch) {
-    previousAnswer_ = TColorDialog::SetAnswer([this](TColor) { return AnswerDialog(); });
+    previousAnswer_ = TColorDialog::SetAnswer(StandIn());
     form_.DirectoryListBox1->SetDirectory(FsPath(saveDirectory_));
     form_.Clock = [this] { return clock_; };
+    // However "Draw It" was pressed (mouse or keyboard): during a drawing the
+    // picture starts afresh, else a drawing runs before the click returns.
+    // Presses nest: a drawing started by one runs further clicks in it.
+    QObject::connect(form_.DrawButton, &QAbstractButton::pressed, &form_,
+                     [this] { drawPressesWhileDrawing_.push_back(form_.Drawing); });
+    QObject::connect(form_.Button1, &QAbstractButton::pressed, &form_,
+                     [this] { messagesBeforeSave_ = shown_.Messages().size(); });
+    QObject::connect(form_.Button1, &QAbstractButton::clicked, &form_, [this] { AfterSave(); });
+    QObject::connect(form_.DrawButton, &QAbstractButton::clicked, &form_, [this] {
+      ++drawClicks_;
+      const bool whileDrawing = drawPressesWhileDrawing_.back();
+      drawPressesWhileDrawing_.pop_back();
+      if (whileDrawing) {
+        ++restarts_;
+        undisturbed_ = true;
+      } else {
+        drawingReturned_ = true;
+      }
+    });
   }
   ~TStorm() { TColorDialog::SetAnswer(std::move(previousAnswer_)); }
   TStorm(const TStorm&) = delete;
@@ -161,12 +180,18 @@ class TStorm {
   void Run(int events) {
     remaining_ = events;
     while (remaining_ > 0) {
+      if (!form_.isVisible()) {
+        Note("show the window again");
+        form_.show();
+      }
       if (pending_ == 0 && Chance(0.6)) ScheduleChainStep();
       undisturbed_ = true;
+      closeDuringDrawing_ = false;
       OneEvent(/*insideDrawing=*/false);
       if (!ok_) return;
-      if (topLevelDrawing_) {
-        topLevelDrawing_ = false;
+      if (drawingReturned_) {
+        drawingReturned_ = false;
+        if (closeDuringDrawing_ && form_.isVisible()) Fail("a close during the drawing was lost");
         CheckAfterDrawing();
       }
     }
@@ -192,13 +217,16 @@ class TStorm {
   int Saves() const { return saves_; }
   QString Figures() const {
     return QString("%1 events inside drawings, %2 Draw It clicks (%3 restarts), %4 saves (%5 failed as expected), "
-                   "%6 drawings checked against the engine")
+                   "%6 drawings checked against the engine, %7 real colour dialogs, %8 closes (%9 during drawings)")
         .arg(eventsInsideDrawings_)
         .arg(drawClicks_)
         .arg(restarts_)
         .arg(saves_)
         .arg(expectedMessages_.size())
-        .arg(checkedDrawings_);
+        .arg(checkedDrawings_)
+        .arg(realDialogs_)
+        .arg(closes_)
+        .arg(closesDuringDrawings_);
   }
   const QStringList& ExpectedMessages() const { return expectedMessages_; }
   const QStringList& Messages() const { return shown_.Messages(); }
@@ -243,7 +271,10 @@ class TStorm {
   int skip_ = 0;           // event passes the chain lets go by before its next event
   bool dialogOpen_ = false;
   bool undisturbed_ = true;  // no input since the last (re)start of the drawing
-  bool topLevelDrawing_ = false;
+  std::vector<bool> drawPressesWhileDrawing_;
+  qsizetype messagesBeforeSave_ = 0;
+  bool drawingReturned_ = false;  // a drawing started between drawings has run
+  bool closeDuringDrawing_ = false;
   bool toVanished_ = false;
   int vanishedCount_ = 0;
   double clock_ = kClocks[0];
@@ -254,6 +285,9 @@ class TStorm {
   int drawClicks_ = 0;
   int restarts_ = 0;
   int eventsInsideDrawings_ = 0;
+  int realDialogs_ = 0;
+  int closes_ = 0;
+  int closesDuringDrawings_ = 0;
   int checkedDrawings_ = 0;
   bool ok_ = true;
   QString failure_;
@@ -288,8 +322,9 @@ class TStorm {
     --pending_;
     if (remaining_ <= 0 || !ok_) return;
     // A modal dialog keeps the user away from the window; only time passes.
-    if (dialogOpen_ || skip_ > 0) {
-      if (skip_ > 0 && !dialogOpen_) --skip_;
+    const bool modal = dialogOpen_ || QApplication::activeModalWidget() != nullptr;
+    if (modal || skip_ > 0) {
+      if (skip_ > 0 && !modal) --skip_;
       ScheduleChainStep();
       return;
     }
@@ -302,7 +337,7 @@ class TStorm {
     --remaining_;
     if (insideDrawing) ++eventsInsideDrawings_;
     const int kind = Pick(0, 99);
-    if (kind < 12) return DrawIt(insideDrawing);
+    if (kind < 12) return Note("Draw It"), Click(form_.DrawButton);
     if (kind < 20) return Act("Shuffle", [&] { Click(form_.ShuffleButton); });
     if (kind < 32) return PressSwatch();
     if (kind < 40) {
@@ -312,8 +347,11 @@ class TStorm {
     if (kind < 46) return Act("Lock Ones", [&] { Click(form_.LockOnesCheckBox); });
     if (kind < 51) return Act("Shuffle on Draw", [&] { Click(form_.ShuffleCheckBox); });
     if (kind < 56) return Act("Color 0 = Black", [&] { Click(form_.Color0CheckBox); });
-    if (kind < 60) return SaveIt();
+    if (kind < 59) return SaveIt();
     if (kind < 63) return SwitchDirectory();
+    if (kind < 68) return KeyOnFocus();
+    if (kind < 69) return Resize();
+    if (kind < 70) return CloseWindow();
     EditSpin();
   }
 
@@ -325,17 +363,35 @@ class TStorm {
     action();
   }
 
-  void DrawIt(bool insideDrawing) {
-    Note("Draw It");
-    ++drawClicks_;
-    if (insideDrawing) {
-      ++restarts_;
-      Click(form_.DrawButton);
-      undisturbed_ = true;  // the picture starts afresh
-      return;
-    }
-    topLevelDrawing_ = true;
-    Click(form_.DrawButton);
+  // A key as a keyboard user presses it, on whatever has the focus. Digits
+  // stay out: typed onto a range they would make drawings far too long.
+  void KeyOnFocus() {
+    const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return,
+                            Qt::Key_Up,  Qt::Key_Down,    Qt::Key_Left,  Qt::Key_Right};
+    const Qt::Key key = OneOf(keys);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != &form_) focus = &form_;
+    Act(QString("key %1 on %2").arg(key).arg(focus->metaObject()->className()),
+        [&] { QTest::keyClick(focus, key); });
+  }
+
+  // Neither resizing nor closing touches the picture.
+  void Resize() {
+    const QSize size(Pick(200, 1300), Pick(150, 1000));
+    Note(QString("resize to %1 x %2").arg(size.width()).arg(size.height()));
+    form_.resize(size);
+  }
+
+  // Closing during a drawing waits for its last row; else it closes at once.
+  void CloseWindow() {
+    Note("close the window");
+    const bool drawing = form_.Drawing;
+    ++closes_;
+    if (drawing) ++closesDuringDrawings_;
+    closeDuringDrawing_ = closeDuringDrawing_ || drawing;
+    form_.close();
+    if (drawing && !form_.isVisible()) Fail("the window closed before the drawing ended");
+    if (!drawing && form_.isVisible()) Fail("the window did not close");
   }
 
   void PressSwatch() {
@@ -343,10 +399,31 @@ class TStorm {
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::MiddleButton, Qt::RightButton,
                                        Qt::RightButton};
     const Qt::MouseButton button = OneOf(buttons);
-    Act(QString("swatch %1, button %2").arg(index).arg(button), [&] {
+    const bool realDialog = button != Qt::RightButton && Chance(0.05);
+    Act(QString("swatch %1, button %2%3").arg(index).arg(button).arg(realDialog ? ", the real dialog" : ""), [&] {
+      std::optional<TDialogWatcher> watcher;
+      if (realDialog) {
+        ++realDialogs_;
+        TColorDialog::SetAnswer({});
+        const bool confirm = Chance(0.6);
+        const TColor chosen = Pick(0, 0xFFFFFF);
+        watcher.emplace([confirm, chosen](QColorDialog* dialog) {
+          dialog->setCurrentColor(ToQColor(chosen));
+          if (confirm) {
+            dialog->accept();
+          } else {
+            dialog->reject();
+          }
+        });
+      }
       QTest::mouseClick(form_.Swatches[static_cast<std::size_t>(index)], button, Qt::NoModifier,
                         QPoint(Pick(0, 15), Pick(0, 15)));
+      if (realDialog) TColorDialog::SetAnswer(StandIn());
     });
+  }
+
+  TColorDialog::Answer StandIn() {
+    return [this](TColor) { return AnswerDialog(); };
   }
 
   // The user in the colour dialog: confirms a colour or cancels, sometimes
@@ -368,20 +445,23 @@ class TStorm {
 
   void SaveIt() {
     clock_ = OneOf(kClocks);
-    const int number = FileNumber(clock_);
-    Note(QString("Save It, Zor%1 %2").arg(number).arg(toVanished_ ? "into the vanished directory" : ""));
-    const std::uint64_t expected = ExpectedSaveHash(form_);
-    const qsizetype before = shown_.Messages().size();
+    Note(QString("Save It, Zor%1%2").arg(FileNumber(clock_)).arg(toVanished_ ? " into the vanished directory" : ""));
     Click(form_.Button1);
+  }
+
+  // What a save, by mouse or keyboard, should have done. Nothing paints while
+  // it runs, so the window shows after it what it showed before.
+  void AfterSave() {
+    const int number = FileNumber(clock_);
     ++saves_;
-    const bool reported = shown_.Messages().size() != before;
+    const bool reported = shown_.Messages().size() != messagesBeforeSave_;
     if (toVanished_) {
       expectedMessages_ << "Cannot create file " + QtPath(form_.DirectoryListBox1->Directory()) +
                                QString("/Zor%1.bmp").arg(number);
       if (!reported) Fail("a save into a vanished directory reported success");
       return;
     }
-    if (!reported) savedHashes_[number].push_back(expected);
+    if (!reported) savedHashes_[number].push_back(ExpectedSaveHash(form_));
   }
 
   // Between the save directory and one that vanished after it was chosen; a
@@ -412,7 +492,7 @@ class TStorm {
       if (Chance(0.03)) return QString::number(Chance(0.5) ? 5000 : Pick(1, 10000));
       return QString::number(Chance(0.8) ? Pick(1, 30) : Pick(0, 120));
     }
-    if (edit == form_.RangeSpinEdit) return QString::number(Chance(0.75) ? Pick(0, 400) : Pick(400, 3000));
+    if (edit == form_.RangeSpinEdit) return QString::number(Chance(0.85) ? Pick(0, 400) : Pick(400, 3000));
     if (Chance(0.1)) {
       const int extremes[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1000000,
                               123456789, -2};
@@ -510,7 +590,9 @@ class ClickStormTest : public QObject {
     }
     qInfo("%d events: %s", events, qPrintable(storm.Figures()));
 
-    QCOMPARE(storm.Messages(), storm.ExpectedMessages());
+    QVERIFY2(storm.Messages() == storm.ExpectedMessages(),
+             qPrintable("shown:\n  " + storm.Messages().join("\n  ") + "\nexpected:\n  " +
+                        storm.ExpectedMessages().join("\n  ")));
     storm.CheckSavedFiles();
     QVERIFY2(storm.Ok(), qPrintable(storm.Failure()));
   }

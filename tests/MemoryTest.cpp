@@ -76,6 +76,7 @@ class MemoryTest : public QObject {
     qInfo("heap in use after %d warm-up rounds: %zu bytes; after %d more: %zu bytes", kWarmUpRounds, before,
           kRounds, after);
     QCOMPARE(shown.Messages(), QStringList());
+    if (before == 0) QSKIP("the allocator gives no figures here (valgrind, whose own leak check stands in)");
     QVERIFY2(after <= before + kAllowedGrowth,
              qPrintable(QString("the heap grew by %1 bytes").arg(static_cast<qint64>(after - before))));
   }
