@@ -199,6 +199,19 @@ class TStorm {
     while (pending_ > 0) TApplication::ProcessMessages();
   }
 
+  // A drawing from start to end with no input on the way, checked.
+  void DrawUndisturbed() {
+    if (!form_.isVisible()) form_.show();
+    undisturbed_ = true;
+    drawingReturned_ = false;
+    const int checked = checkedDrawings_;
+    Click(form_.DrawButton);
+    if (!drawingReturned_) return Fail("Draw It ran no drawing");
+    drawingReturned_ = false;
+    CheckAfterDrawing();
+    if (checkedDrawings_ != checked + 1) Fail("the drawing was not checked");
+  }
+
   // A picture drawn with no input at all after its start must be the engine's.
   void CheckAfterDrawing() {
     if (form_.Drawing) Fail("the drawing flag is still set after Draw It returned");
@@ -213,8 +226,6 @@ class TStorm {
 
   bool Ok() const { return ok_; }
   const QString& Failure() const { return failure_; }
-  int CheckedDrawings() const { return checkedDrawings_; }
-  int Saves() const { return saves_; }
   QString Figures() const {
     return QString("%1 events inside drawings, %2 Draw It clicks (%3 restarts), %4 saves (%5 failed as expected), "
                    "%6 drawings checked against the engine, %7 real colour dialogs, %8 closes (%9 during drawings)")
@@ -576,13 +587,11 @@ class ClickStormTest : public QObject {
     QVERIFY2(storm.Ok(), qPrintable(storm.Failure() + "\nlast events:\n  " + storm.Trail()));
     QVERIFY(!form->Drawing);
 
-    Click(form->DrawButton);
-    storm.CheckAfterDrawing();
+    storm.DrawUndisturbed();
     QVERIFY2(storm.Ok(), qPrintable(storm.Failure() + "\nlast events:\n  " + storm.Trail()));
     const QImage last = form->Canvas.Image().copy();
     form->ShuffleCheckBox->setChecked(false);
-    Click(form->DrawButton);
-    storm.CheckAfterDrawing();
+    storm.DrawUndisturbed();
     QVERIFY2(storm.Ok(), qPrintable(storm.Failure()));
     // Colours from 24 up are drawn anew; below they come from the swatches.
     if (form->Divisible->isChecked() || form->ModSpinEdit->Value() <= TForm1::kSwatchCount) {
