@@ -1,11 +1,13 @@
 // Storms of random user input on the real window: clicks on every button and
-// box, swatch presses with the colour dialog confirmed or cancelled, typing
-// (junk included) and arrow keys in every spin edit, saves into a directory
-// that is there or has vanished, sent between drawings and from inside the
-// drawings' event passes. Nothing may crash or be lost: every drawing left
-// alone ends as the same picture the engine paints on its own, every save
-// that reported nothing wrong is a complete file that nothing replaced, and
-// the only failures shown are the saves into the vanished directory.
+// box, swatch presses with the colour dialog (stand-in or real) confirmed or
+// cancelled, typing (junk included), arrow keys and up/down buttons in every
+// spin edit, keys on whatever has the focus, saves into a directory that is
+// there or has vanished, resizing and closing, sent between drawings and
+// from inside the drawings' event passes. Nothing may crash or be lost: every
+// drawing left alone after its (re)start ends as the picture the engine
+// paints on its own, every save that reported nothing wrong is a complete
+// file that nothing replaced, and the only failures shown are the saves into
+// the vanished directory.
 //
 // CORVANA_STORM_SEED and CORVANA_STORM_EVENTS replace the seed and the
 // number of events, to explore beyond the fixed rows.
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
@@ -151,6 +154,7 @@ class TStorm {
   TStorm(TForm1& form, std::uint32_t seed, const QString& saveDirectory, const QString& scratch)
       : form_(form), random_(seed), saveDirectory_(saveDirectory), scratch_(scratch) {
     previousAnswer_ = TColorDialog::SetAnswer(StandIn());
+    previousSink_ = TApplication::SetExceptionSink([this](const QString& m) { messages_ << m; });
     form_.DirectoryListBox1->SetDirectory(FsPath(saveDirectory_));
     form_.Clock = [this] { return clock_; };
     // However "Draw It" was pressed (mouse or keyboard): during a drawing the
@@ -159,7 +163,7 @@ class TStorm {
     QObject::connect(form_.DrawButton, &QAbstractButton::pressed, &form_,
                      [this] { drawPressesWhileDrawing_.push_back(form_.Drawing); });
     QObject::connect(form_.Button1, &QAbstractButton::pressed, &form_,
-                     [this] { messagesBeforeSave_ = shown_.Messages().size(); });
+                     [this] { messagesBeforeSave_ = messages_.size(); });
     QObject::connect(form_.Button1, &QAbstractButton::clicked, &form_, [this] { AfterSave(); });
     QObject::connect(form_.DrawButton, &QAbstractButton::clicked, &form_, [this] {
       ++drawClicks_;
@@ -173,7 +177,10 @@ class TStorm {
       }
     });
   }
-  ~TStorm() { TColorDialog::SetAnswer(std::move(previousAnswer_)); }
+  ~TStorm() {
+    TColorDialog::SetAnswer(std::move(previousAnswer_));
+    TApplication::SetExceptionSink(std::move(previousSink_));
+  }
   TStorm(const TStorm&) = delete;
   TStorm& operator=(const TStorm&) = delete;
 
@@ -228,7 +235,8 @@ class TStorm {
   const QString& Failure() const { return failure_; }
   QString Figures() const {
     return QString("%1 events inside drawings, %2 Draw It clicks (%3 restarts), %4 saves (%5 failed as expected), "
-                   "%6 drawings checked against the engine, %7 real colour dialogs, %8 closes (%9 during drawings)")
+                   "%6 drawings checked against the engine, %7 real colour dialogs, %8 real message boxes, %9 closes (%10 "
+                   "during drawings)")
         .arg(eventsInsideDrawings_)
         .arg(drawClicks_)
         .arg(restarts_)
@@ -236,11 +244,12 @@ class TStorm {
         .arg(expectedMessages_.size())
         .arg(checkedDrawings_)
         .arg(realDialogs_)
+        .arg(realMessageBoxes_)
         .arg(closes_)
         .arg(closesDuringDrawings_);
   }
   const QStringList& ExpectedMessages() const { return expectedMessages_; }
-  const QStringList& Messages() const { return shown_.Messages(); }
+  const QStringList& Messages() const { return messages_; }
 
   // Every save that showed no failure is a whole file holding the picture of
   // its moment, under the name the n-th save with its number takes.
@@ -275,7 +284,8 @@ class TStorm {
   QString saveDirectory_;
   QString scratch_;
   TColorDialog::Answer previousAnswer_;
-  TShownMessages shown_;
+  TApplication::ExceptionSink previousSink_;
+  QStringList messages_;  // what the exception display showed
 
   int remaining_ = 0;
   int pending_ = 0;        // chain steps waiting in the event queue
@@ -297,6 +307,7 @@ class TStorm {
   int restarts_ = 0;
   int eventsInsideDrawings_ = 0;
   int realDialogs_ = 0;
+  int realMessageBoxes_ = 0;
   int closes_ = 0;
   int closesDuringDrawings_ = 0;
   int checkedDrawings_ = 0;
@@ -456,8 +467,24 @@ class TStorm {
 
   void SaveIt() {
     clock_ = OneOf(kClocks);
-    Note(QString("Save It, Zor%1%2").arg(FileNumber(clock_)).arg(toVanished_ ? " into the vanished directory" : ""));
-    Click(form_.Button1);
+    const bool realBox = toVanished_ && Chance(0.25);
+    Note(QString("Save It, Zor%1%2%3")
+             .arg(FileNumber(clock_))
+             .arg(toVanished_ ? " into the vanished directory" : "")
+             .arg(realBox ? ", failure in the real message box" : ""));
+    if (!realBox) return Click(form_.Button1);
+    // The application's own display: a modal message box, read and closed
+    // as the user would.
+    ++realMessageBoxes_;
+    const TApplication::ExceptionSink sink = TApplication::SetExceptionSink({});
+    {
+      const TModalWatcher<QMessageBox> watcher([this](QMessageBox* box) {
+        messages_ << box->text();
+        box->accept();
+      });
+      Click(form_.Button1);
+    }
+    TApplication::SetExceptionSink(sink);
   }
 
   // What a save, by mouse or keyboard, should have done. Nothing paints while
@@ -465,7 +492,7 @@ class TStorm {
   void AfterSave() {
     const int number = FileNumber(clock_);
     ++saves_;
-    const bool reported = shown_.Messages().size() != messagesBeforeSave_;
+    const bool reported = messages_.size() != messagesBeforeSave_;
     if (toVanished_) {
       expectedMessages_ << "Cannot create file " + QtPath(form_.DirectoryListBox1->Directory()) +
                                QString("/Zor%1.bmp").arg(number);

@@ -31,12 +31,13 @@ inline QMap<QString, QByteArray> Tree(const QString& dir) {
   return tree;
 }
 
-// Runs `act` on the real colour dialog once it is open and modal.
-class TDialogWatcher {
+// Runs `act` on the real modal dialog of the given class once it is open.
+template <class Dialog>
+class TModalWatcher {
  public:
-  explicit TDialogWatcher(std::function<void(QColorDialog*)> act) {
+  explicit TModalWatcher(std::function<void(Dialog*)> act) {
     QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
-      if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+      if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
         timer_.stop();
         act(dialog);
       }
@@ -47,3 +48,5 @@ class TDialogWatcher {
  private:
   QTimer timer_;
 };
+
+using TDialogWatcher = TModalWatcher<QColorDialog>;
