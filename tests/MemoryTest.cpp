@@ -41,7 +41,9 @@ std::size_t AllocatedBytes() {
 constexpr int kWarmUpRounds = 30;
 constexpr int kRounds = 100;
 // Well below what the buffers of a drawing (6 KB at 500 rows) lost at each of
-// the 150 drawings, or one bitmap (1.2 MB) lost at a save, would add up to.
+// the 150 drawings, or one bitmap (1.2 MB) lost at a save, would add up to,
+// and well above the up to 100 KB by which Qt's own caches grow with the
+// paint events, whose number depends on timing.
 constexpr std::size_t kAllowedGrowth = 512 * 1024;
 
 }  // namespace
