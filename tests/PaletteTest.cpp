@@ -4,7 +4,6 @@
 
 #include <QColorDialog>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ProgramSession.h"
 #include "WindowFixture.h"
 #include "platform/Application.h"
 #include "platform/ColorDialog.h"
@@ -59,40 +59,6 @@ std::vector<TColor> RunColours(int count) {
 }
 
 TColor CaptionFor(TColor c) { return (c & 1) != 0 ? clBlack : clWhite; }
-
-// Every file and folder below dir, with the contents of the files.
-QMap<QString, QByteArray> Tree(const QString& dir) {
-  QMap<QString, QByteArray> tree;
-  QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QByteArray contents;
-    if (it.fileInfo().isFile()) {
-      QFile f(path);
-      if (f.open(QIODevice::ReadOnly)) contents = f.readAll();
-    }
-    tree.insert(QDir(dir).relativeFilePath(path), contents);
-  }
-  return tree;
-}
-
-// Runs `act` on the real colour dialog once it is open and modal.
-class TDialogWatcher {
- public:
-  explicit TDialogWatcher(std::function<void(QColorDialog*)> act) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
-      if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
-        timer_.stop();
-        act(dialog);
-      }
-    });
-    timer_.start(5);
-  }
-
- private:
-  QTimer timer_;
-};
 
 }  // namespace
 
