@@ -59,14 +59,17 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap) {
   w.U32(0);  // no colour table
   w.U32(0);  // all colours important
 
-  for (int y = bitmap.Height() - 1; y >= 0; --y) {
+  // The rows, padded with zeros to whole words, written in place.
+  out.resize(fileBytes, 0);
+  std::uint8_t* row = out.data() + offset;
+  for (int y = bitmap.Height() - 1; y >= 0; --y, row += rowBytes) {
+    std::uint8_t* at = row;
     for (const std::uint32_t pixel : bitmap.Row(y)) {
       const TColor c = ColorOfPixel(pixel);
-      out.push_back(static_cast<std::uint8_t>(c >> 16));  // blue
-      out.push_back(static_cast<std::uint8_t>(c >> 8));   // green
-      out.push_back(static_cast<std::uint8_t>(c));        // red
+      *at++ = static_cast<std::uint8_t>(c >> 16);  // blue
+      *at++ = static_cast<std::uint8_t>(c >> 8);   // green
+      *at++ = static_cast<std::uint8_t>(c);        // red
     }
-    out.resize(out.size() + (rowBytes - width * 3), 0);
   }
   return out;
 }
