@@ -42,7 +42,7 @@ Widget* Place(Widget* widget, int left, int top, int width, int height) {
 QFont WindowFont() {
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
   font.setPixelSize(11);
   font.setWeight(QFont::Normal);
   font.setStyle(QFont::StyleNormal);
