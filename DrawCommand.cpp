@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <chrono>
+#include <exception>
 #include <cstdint>
 
 #include "Unit1.h"
@@ -56,6 +57,7 @@ void TForm1::DrawButtonClick(QObject* /*sender*/) {
     restartRequested_ = true;
     return;
   }
+  std::exception_ptr failure;
   {
     const TRunningDrawing running(drawRunning_);
     struct TEndOfDrawing {
@@ -65,16 +67,23 @@ void TForm1::DrawButtonClick(QObject* /*sender*/) {
         form.Canvas.FlushRepaint(true);
       }
     } end{*this};
-    do {
-      restartRequested_ = false;
-      PaintDrawing();
-    } while (restartRequested_);
+    try {
+      do {
+        restartRequested_ = false;
+        PaintDrawing();
+      } while (restartRequested_);
+    } catch (...) {
+      // Shown once the drawing is over, so that a close asked for meanwhile
+      // still happens.
+      failure = std::current_exception();
+    }
   }
   if (closeRequested_) {
     // The window was closed during the drawing; it closes now that it is done.
     closeRequested_ = false;
     close();
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TForm1::PaintDrawing() {

@@ -151,10 +151,9 @@ void TForm1::EnterStartDirectory() {
       DirectoryListBox1->SetDirectory(std::filesystem::path(QFile::encodeName(candidate).toStdString()));
       return;
     } catch (const std::exception&) {
-      // Try the next one.
+      if (candidate == QDir::rootPath()) throw;  // nowhere left to go
     }
   }
-  DirectoryListBox1->SetDirectory("/");
 }
 
 void TForm1::SetTabOrder() {
@@ -189,11 +188,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (frameAdjusted_) return;
-  frameAdjusted_ = true;
-  // The stated size is the outer size; take the frame off the client area.
+  AdjustToOuterSize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  AdjustToOuterSize();
+}
+
+void TForm1::AdjustToOuterSize() {
+  // The stated size is the outer size; take the frame off the client area as
+  // soon as the frame is known (under X11 only once the window manager has
+  // framed the window, which comes with a move).
+  if (frameAdjusted_ || !isVisible()) return;
   const QSize frame = frameGeometry().size() - geometry().size();
-  if (!frame.isEmpty()) resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  if (frame.isEmpty()) return;
+  frameAdjusted_ = true;
+  resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
 }
 
 void TForm1::ProcessMessagesBetweenRows() {

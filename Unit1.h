@@ -90,9 +90,11 @@ class TForm1 : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void CreateControls();
+  void AdjustToOuterSize();
   void CreateSwatches();
   void EnterStartDirectory();
   void SetTabOrder();

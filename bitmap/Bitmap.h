@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdexcept>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,7 +24,11 @@ class TBitmap {
   int Height() const { return height_; }
 
   TPixelView View();
-  TColor Pixel(int x, int y) const { return ColorOfPixel(Row(y)[static_cast<std::size_t>(x)]); }
+  // Throws std::out_of_range outside the bitmap.
+  TColor Pixel(int x, int y) const {
+    if (x < 0 || x >= Width() || y < 0 || y >= Height()) throw std::out_of_range("Pixel outside the bitmap");
+    return ColorOfPixel(Row(y)[static_cast<std::size_t>(x)]);
+  }
   std::span<const std::uint32_t> Row(int y) const;
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include <QWidget>
+#include <stdexcept>
 
 TCanvas::TCanvas(QWidget* owner, int width, int height)
     : owner_(owner), image_(width, height, QImage::Format_RGBX8888) {
@@ -20,6 +21,7 @@ void TCanvas::FillRect(const TRect& r, TColor color) { Invalidate(View().Fill(r,
 void TCanvas::Clear(TColor color) { FillRect({0, 0, image_.width(), image_.height()}, color); }
 
 TColor TCanvas::Pixel(int x, int y) const {
+  if (!image_.rect().contains(x, y)) throw std::out_of_range("Pixel outside the canvas");
   return ColorOfPixel(reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y))[x]);
 }
 
