@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -114,21 +115,24 @@ class TShadedPainter {
   }
 
   // Row n's cells, runs of one colour at a time; a run of equal values needs
-  // no colour lookup past its first cell.
-  void PaintRow(int n, std::span<const std::int32_t> values) {
+  // no colour lookup past its first cell. `nextRun(j)` gives the value of
+  // entry j and the end of its run of equal values (the first entry after j
+  // with another value, or n+1), so that every row form gives the same runs
+  // and with them the same sums.
+  template <class TNextRun>
+  void PaintRow(int n, TNextRun nextRun) {
     std::optional<TColor> runColor;
     int runStart = 0;
-    std::int32_t previous = 0;
-    for (int j = 0; j <= n; ++j) {
-      const std::int32_t v = values[static_cast<std::size_t>(j)];
-      if (j > 0 && v == previous) continue;
-      previous = v;
+    for (int j = 0; j <= n;) {
+      const auto [v, end] = nextRun(j);
       std::optional<TColor> color;
       if (TColor c = clBlack; SelectColor(v, job_.Mode, job_.Settings.Modulus, job_.Colors, c)) color = c;
-      if (j > 0 && color == runColor) continue;
-      if (runColor) Run(n, runStart, j, *runColor);
-      runColor = color;
-      runStart = j;
+      if (j == 0 || color != runColor) {
+        if (runColor) Run(n, runStart, j, *runColor);
+        runColor = color;
+        runStart = j;
+      }
+      j = end;
     }
     if (runColor) Run(n, runStart, n + 1, *runColor);
     EndRow(n);
@@ -181,9 +185,40 @@ class TShadedPainter {
   int openY_ = -1;
 };
 
+struct TValueRun {
+  std::int32_t Value;
+  int End;
+};
+
+// Runs of equal entries of a row held one entry per element.
+template <class T>
+auto RunsOf(std::span<const T> entries) {
+  return [entries](int j) {
+    const T v = entries[static_cast<std::size_t>(j)];
+    std::size_t end = static_cast<std::size_t>(j) + 1;
+    while (end < entries.size() && entries[end] == v) ++end;
+    return TValueRun{v, static_cast<int>(end)};
+  };
+}
+
+// Runs of equal bits of row n held as bits (TRowRecurrence::Bits): the end of
+// a run is the first bit after it that differs, found a word at a time.
+auto RunsOfBits(std::span<const std::uint64_t> words, int n) {
+  return [words, n](int j) {
+    std::size_t w = static_cast<std::size_t>(j) / 64;
+    const bool one = (words[w] >> (j % 64) & 1U) != 0;
+    const std::uint64_t flip = one ? ~std::uint64_t{0} : 0;
+    // Bits that differ from the run's, at or after j.
+    std::uint64_t differ = (words[w] ^ flip) & (~std::uint64_t{0} << (j % 64));
+    while (differ == 0 && ++w < words.size()) differ = words[w] ^ flip;
+    const int end = differ == 0 ? n + 1 : static_cast<int>(w * 64) + std::countr_zero(differ);
+    return TValueRun{one ? 1 : 0, std::min(end, n + 1)};
+  };
+}
+
 }  // namespace
 
-TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress) {
+TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShadedRows rowsAs) {
   TBitmap bitmap(job.Width, job.Height);
   TShadedPainter painter(job, bitmap);
   TRowRecurrence recurrence;
@@ -193,7 +228,15 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress) {
   const TDrawingSettings& s = job.Settings;
   for (int n = 1; n < s.Range; ++n) {
     recurrence.Advance(n, s.K, s.L, s.M, s.Modulus, job.LockOnes);
-    painter.PaintRow(n, recurrence.Row());
+    using TForm = TRowRecurrence::TForm;
+    const TForm form = rowsAs == TShadedRows::AsHeld ? recurrence.Form() : TForm::Int32;
+    if (form == TForm::Bits) {
+      painter.PaintRow(n, RunsOfBits(recurrence.Bits(), n));
+    } else if (form == TForm::Int16) {
+      painter.PaintRow(n, RunsOf(recurrence.Row16()));
+    } else {
+      painter.PaintRow(n, RunsOf(recurrence.Row()));
+    }
     if (progress) progress(n, s.Range);
   }
   painter.Finish();

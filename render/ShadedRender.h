@@ -14,5 +14,10 @@
 // its value selects, or white when no colour selects it. Each channel of a
 // pixel is the area-weighted mean of the colours over the pixel's square,
 // white where no cell lies, rounded to the nearest whole value (halves up).
-// Takes O(cells + N*W + W*H) time; nothing is allocated per row.
-TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress = {});
+// Takes O(cells + N*W + W*H) time; nothing is allocated per row. Rows held as
+// bits or 16-bit entries are read as they are held (runs of bits a word at a
+// time), which gives the same pixels as reading every row through
+// TRowRecurrence::Row(); `rowsAs` chooses, for checking that.
+enum class TShadedRows { AsHeld, Expanded };
+TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress = {},
+                     TShadedRows rowsAs = TShadedRows::AsHeld);

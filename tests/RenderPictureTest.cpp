@@ -19,6 +19,7 @@
 #include "render/SampledRender.h"
 #include "render/ShadedRender.h"
 #include "render/UsageError.h"
+#include "triangle/RowRecurrence.h"
 
 namespace {
 
@@ -188,6 +189,80 @@ TEST(ShadedRender, UnselectedCellsCountAsWhite) {
   EXPECT_EQ(picture.Pixel(2, 0), 0xBFBFFF);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.Pixel(x, 1), clWhite) << x;
 }
+
+// Rows held as bits (binomial mod 2, with or without the locked edge, which is
+// 1 anyway) or as 16-bit entries are shaded from runs read off the held form;
+// the picture must equal the one made from every row expanded by Row(),
+// whatever the sizes, the rows around 64-bit word ends and the colours, some
+// of which merge runs of different values or leave them unpainted.
+struct THeldRowsCase {
+  std::string Name;
+  int Modulus = 2;
+  int Range = 0;
+  int Width = 592;
+  int Height = 506;
+  TColorMode Mode = TColorMode::DivisibleOnly;
+  bool LockOnes = false;
+  std::vector<TColor> Colors = {clBlack, kRed};
+  TRowRecurrence::TForm Form = TRowRecurrence::TForm::Bits;  // of the last row
+};
+
+void PrintTo(const THeldRowsCase& c, std::ostream* os) { *os << c.Name; }
+
+class ShadedHeldRows : public ::testing::TestWithParam<THeldRowsCase> {};
+
+TEST_P(ShadedHeldRows, EqualExpandedRows) {
+  const THeldRowsCase& c = GetParam();
+  TRenderJob job = Job(c.Modulus, c.Range, c.Width, c.Height, c.Colors);
+  job.Mode = c.Mode;
+  job.LockOnes = c.LockOnes;
+  TRowRecurrence recurrence;
+  recurrence.Start(c.Range);
+  for (int n = 1; n < c.Range; ++n) recurrence.Advance(n, 1, 1, 0, c.Modulus, c.LockOnes);
+  ASSERT_EQ(recurrence.Form(), c.Form) << "the case does not take the path it is meant to";
+  const TBitmap held = RenderShaded(job);
+  const TBitmap expanded = RenderShaded(job, {}, TShadedRows::Expanded);
+  ASSERT_EQ(held.Width(), expanded.Width());
+  ASSERT_EQ(held.Height(), expanded.Height());
+  int differing = 0;
+  for (int y = 0; y < held.Height(); ++y) {
+    for (int x = 0; x < held.Width(); ++x) {
+      if (held.Pixel(x, y) != expanded.Pixel(x, y) && ++differing <= 3) {
+        ADD_FAILURE() << "pixel " << x << ", " << y << ": " << held.Pixel(x, y) << " against " << expanded.Pixel(x, y);
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+using TForm = TRowRecurrence::TForm;
+constexpr TColor kBlue = 0xFF0000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadedHeldRows,
+    ::testing::Values(
+        THeldRowsCase{"Bits63Rows", 2, 63},
+        THeldRowsCase{"Bits64Rows", 2, 64},
+        THeldRowsCase{"Bits65Rows", 2, 65},
+        THeldRowsCase{"Bits127RowsRemainder", 2, 127, 592, 506, TColorMode::Remainder},
+        THeldRowsCase{"Bits128RowsLocked", 2, 128, 592, 506, TColorMode::DivisibleOnly, true},
+        THeldRowsCase{"Bits129RowsRemainderLocked", 2, 129, 592, 506, TColorMode::Remainder, true},
+        THeldRowsCase{"Bits1000RowsOnOnePixel", 2, 1000, 1, 1},
+        THeldRowsCase{"Bits1000RowsOnThreeByTwo", 2, 1000, 3, 2, TColorMode::Remainder},
+        THeldRowsCase{"Bits1000RowsWideAndFlat", 2, 1000, 1500, 7},
+        THeldRowsCase{"Bits5000Rows", 2, 5000, 200, 150, TColorMode::Remainder},
+        THeldRowsCase{"Bits5000RowsLocked", 2, 5000, 331, 97, TColorMode::DivisibleOnly, true},
+        THeldRowsCase{"BitsFewRowsOnManyPixels", 2, 65, 1000, 900},
+        // Equal colours join runs of 0s and 1s into one; white and missing
+        // colours leave runs out.
+        THeldRowsCase{"BitsBothValuesOneColour", 2, 129, 300, 200, TColorMode::DivisibleOnly, false, {kBlue, kBlue}},
+        THeldRowsCase{"BitsOnesWhite", 2, 1000, 300, 200, TColorMode::Remainder, false, {kBlue, clWhite}},
+        THeldRowsCase{"BitsOnesWithoutColour", 2, 1000, 300, 200, TColorMode::Remainder, true, {kBlue}},
+        THeldRowsCase{"Int16Modulus3", 3, 1000, 300, 200, TColorMode::Remainder, false, {clBlack, kRed, kBlue},
+                      TForm::Int16},
+        THeldRowsCase{"Int16Modulus7Divisible", 7, 129, 64, 64, TColorMode::DivisibleOnly, true, {clBlack, kRed},
+                      TForm::Int16}),
+    [](const ::testing::TestParamInfo<THeldRowsCase>& info) { return info.param.Name; });
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,34 @@ TEST(RowRecurrence, FullRangeRowsFitTheBuffers) {
   engine.Start(TRowRecurrence::kMaxRange);
   EXPECT_EQ(engine.Row().size(), 1U);
   EXPECT_THROW(engine.Start(TRowRecurrence::kMaxRange + 1), std::out_of_range);
+}
+
+// Bits() and Row16() give the rows as held, entry for entry as Row(), with the
+// bits past the row 0; each refuses a row held another way.
+TEST(RowRecurrence, HeldFormsMatchTheWholeRow) {
+  TRowRecurrence bits;
+  TRowRecurrence wide;
+  constexpr int kRange = 200;
+  bits.Start(kRange);
+  wide.Start(kRange);
+  for (int n = 1; n < kRange; ++n) {
+    bits.Advance(n, 1, 1, 0, 2, n % 3 == 0);
+    wide.Advance(n, 1, 1, 0, 5, false);
+    ASSERT_EQ(bits.Form(), TRowRecurrence::TForm::Bits);
+    ASSERT_EQ(wide.Form(), TRowRecurrence::TForm::Int16);
+    const auto words = bits.Bits();
+    ASSERT_EQ(words.size(), static_cast<std::size_t>(n / 64 + 1)) << "row " << n;
+    const auto row = bits.Row();
+    for (int i = 0; i < static_cast<int>(words.size()) * 64; ++i) {
+      const std::int32_t bit = static_cast<std::int32_t>(words[static_cast<std::size_t>(i / 64)] >> (i % 64) & 1U);
+      ASSERT_EQ(bit, i <= n ? row[static_cast<std::size_t>(i)] : 0) << "row " << n << ", entry " << i;
+    }
+    const auto entries = wide.Row16();
+    const auto expanded = wide.Row();
+    ASSERT_EQ(Row(entries.begin(), entries.end()), Row(expanded.begin(), expanded.end())) << "row " << n;
+  }
+  EXPECT_THROW(static_cast<void>(bits.Row16()), std::logic_error);
+  EXPECT_THROW(static_cast<void>(wide.Bits()), std::logic_error);
 }
 
 TEST(RowRecurrence, RefusesStepsOutOfOrderOrPastTheRange) {

@@ -248,6 +248,16 @@ std::span<const std::int32_t> TRowRecurrence::Row() const {
   return {wholeRow_.data(), size};
 }
 
+std::span<const std::uint64_t> TRowRecurrence::Bits() const {
+  if (form_ != TForm::Bits) throw std::logic_error("The row is not held as bits");
+  return {bits_.Cur() + 1, static_cast<std::size_t>(row_) / 64 + 1};
+}
+
+std::span<const std::int16_t> TRowRecurrence::Row16() const {
+  if (form_ != TForm::Int16) throw std::logic_error("The row is not held as 16-bit entries");
+  return {rows16_.Cur() + 1, static_cast<std::size_t>(row_) + 1};
+}
+
 bool TRowRecurrence::IsPrime(std::int32_t modulus) {
   if (modulus != primeTested_) {
     primeTested_ = modulus;

@@ -53,6 +53,13 @@ class TRowRecurrence {
   // The whole current row. Costs a pass over the row unless it is held as 32-bit entries.
   std::span<const std::int32_t> Row() const;
   int RowIndex() const { return row_; }
+  // When Form() is TForm::Bits: the current row as RowIndex()/64 + 1 words;
+  // entry i is bit i % 64 (bit 0 the lowest) of word i / 64, and the bits past
+  // the row are 0. Valid until the next Advance or Start.
+  std::span<const std::uint64_t> Bits() const;
+  // When Form() is TForm::Int16: entries 0 ... RowIndex() of the current row.
+  // Valid until the next Advance or Start.
+  std::span<const std::int16_t> Row16() const;
 
   // After a Start with samples: the current row's values at samples[0], samples[1], ...
   // as far as the samples lie within the row (samples[j] <= RowIndex()).
