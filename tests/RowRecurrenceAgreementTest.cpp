@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "triangle/RowArithmetic.h"
+#include "PlainRows.h"
 #include "triangle/RowRecurrence.h"
 
 namespace {
@@ -25,15 +25,6 @@ constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 using Row = std::vector<std::int32_t>;
 
 // Row n from row n-1 by the rule as stated.
-Row PlainNext(const Row& above, int n, std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t m, bool lock) {
-  Row next(static_cast<std::size_t>(n) + 1);
-  next[0] = lock ? 1 : NextEntry(K, L, M, m, 0, above[0]);
-  for (int i = 1; i <= n; ++i) {
-    next[static_cast<std::size_t>(i)] =
-        NextEntry(K, L, M, m, above[static_cast<std::size_t>(i) - 1], i < n ? above[static_cast<std::size_t>(i)] : 0);
-  }
-  return next;
-}
 
 struct TCoefficients {
   std::int32_t K, L, M, m;
@@ -72,11 +63,13 @@ void CheckAgreement(const TRowKernels& kernels, int range, int sampleCount, std:
   } else {
     engine.Start(range);
   }
-  Row plain{1};
+  TPlainRows plainRows;
+  plainRows.Start(range);
   for (int n = 1; n < range; ++n) {
     const TCoefficients c = coefficientsOf(n);
     const bool lock = lockOf(n);
-    plain = PlainNext(plain, n, c.K, c.L, c.M, c.m, lock);
+    plainRows.Advance(n, c.K, c.L, c.M, c.m, lock);
+    const Row plain(plainRows.Row().begin(), plainRows.Row().end());
     engine.Advance(n, c.K, c.L, c.M, c.m, lock);
     if (sampleCount > 0) {
       const auto got = engine.SampleValues();

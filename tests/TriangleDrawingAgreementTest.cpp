@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "triangle/RowArithmetic.h"
+#include "PlainRows.h"
 #include "triangle/TriangleDrawing.h"
 
 namespace {
@@ -55,20 +55,16 @@ TEST_P(TriangleDrawingAgreement, SamePictureAsPaintingThePlainRows) {
   const TDrawingLayout layout(c.area, s.Range);
   TRowTracker rows(c.area, layout);
   std::vector<int> X(static_cast<std::size_t>(layout.MaxBoundaryCount()) + 1);
-  std::vector<std::int32_t> row{1};
+  TPlainRows plainRows;
+  plainRows.Start(s.Range);
   TColorMode mode = TColorMode::Remainder;
   for (int n = 1; n < s.Range; ++n) {
     const bool lockOnes = lock(rng);
     if (c.switchModes && flip(rng)) mode = mode == TColorMode::Remainder ? TColorMode::DivisibleOnly : TColorMode::Remainder;
     drawing.PaintRow(fast.View(), n, lockOnes, mode, colors);
 
-    std::vector<std::int32_t> next(static_cast<std::size_t>(n) + 1);
-    next[0] = lockOnes ? 1 : NextEntry(s.K, s.L, s.M, s.Modulus, 0, row[0]);
-    for (int i = 1; i <= n; ++i) {
-      next[static_cast<std::size_t>(i)] = NextEntry(s.K, s.L, s.M, s.Modulus, row[static_cast<std::size_t>(i) - 1],
-                                                    i < n ? row[static_cast<std::size_t>(i)] : 0);
-    }
-    row.swap(next);
+    plainRows.Advance(n, s.K, s.L, s.M, s.Modulus, lockOnes);
+    const auto row = plainRows.Row();
     const TRowExtent extent = rows.Next(n);
     layout.Boundaries(n, X);
     // The items never overlap, so painting each with the colour pass that
