@@ -25,14 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "platform/Application.h"
 #include "platform/SpinEdit.h"
 #include "triangle/BinomialSamples.h"
 #include "triangle/RowArithmetic.h"
 #include "triangle/RowKernels.h"
 #include "triangle/RowRecurrence.h"
-#include "triangle/TriangleDrawing.h"
+#include "picture/TriangleDrawing.h"
 
 namespace {
 

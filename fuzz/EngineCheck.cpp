@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "PlainRows.h"
-#include "triangle/ColorSelection.h"
+#include "palette/ColorSelection.h"
 #include "triangle/RowRecurrence.h"
-#include "triangle/TriangleDrawing.h"
+#include "picture/TriangleDrawing.h"
 
 namespace {
 

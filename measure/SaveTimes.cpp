@@ -15,10 +15,10 @@
 #include <system_error>
 #include <vector>
 
-#include "bitmap/Bitmap.h"
-#include "bitmap/BmpEncoder.h"
-#include "bitmap/NewFile.h"
-#include "bitmap/StretchCopy.h"
+#include "picture/Bitmap.h"
+#include "picture/BmpEncoder.h"
+#include "files/NewFile.h"
+#include "picture/StretchCopy.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

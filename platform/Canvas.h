@@ -5,7 +5,7 @@
 #include <QRect>
 
 #include "palette/Color.h"
-#include "triangle/PixelView.h"
+#include "picture/PixelView.h"
 
 class QWidget;
 

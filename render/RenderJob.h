@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "palette/Color.h"
-#include "triangle/ColorSelection.h"
-#include "triangle/TriangleDrawing.h"
+#include "palette/ColorSelection.h"
+#include "picture/TriangleDrawing.h"
 
 // What a renderer draws: the recurrence and its rows, how values are coloured,
 // and the picture's size in pixels.

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "triangle/ColorSelection.h"
-#include "triangle/TriangleDrawing.h"
+#include "palette/ColorSelection.h"
+#include "picture/TriangleDrawing.h"
 
 enum class TOutputFormat { Bmp, Png };
 

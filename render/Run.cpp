@@ -3,13 +3,13 @@
 #include <new>
 #include <optional>
 
-#include "bitmap/BmpEncoder.h"
-#include "bitmap/NewFile.h"
+#include "picture/BmpEncoder.h"
+#include "files/NewFile.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
 #include "render/HelpText.h"
-#include "render/OutputFile.h"
-#include "render/PngEncoder.h"
+#include "files/OutputFile.h"
+#include "picture/PngEncoder.h"
 #include "render/ProgressBar.h"
 #include "render/RenderPalette.h"
 #include "render/SampledRender.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bitmap/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "render/RenderJob.h"
-#include "triangle/DrawingLayout.h"
+#include "picture/DrawingLayout.h"
 
 // The drawing area a picture of width x height pixels is painted in: the
 // window's own area (160, 10) - (752, 516) at the default 592 x 506, and

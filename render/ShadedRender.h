@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bitmap/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "render/RenderJob.h"
 
 // The triangle shaded by area, for pictures in which one pixel covers many

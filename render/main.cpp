@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/InterruptCleanup.h"
+#include "files/InterruptCleanup.h"
 #include "render/Run.h"
 
 int main(int argc, char** argv) {

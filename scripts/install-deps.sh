@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev
   zlib1g-dev groff-base
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev
   fonts-liberation2
   "$@"
 )

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bitmap/Bitmap.h"
-#include "bitmap/BmpEncoder.h"
-#include "bitmap/StretchCopy.h"
+#include "picture/Bitmap.h"
+#include "picture/BmpEncoder.h"
+#include "picture/StretchCopy.h"
 
 namespace {
 

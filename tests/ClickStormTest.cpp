@@ -34,11 +34,11 @@
 #include "WindowFiles.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
-#include "bitmap/FileNumber.h"
+#include "files/FileNumber.h"
 #include "platform/ColorDialog.h"
 #include "platform/DirectoryListBox.h"
 #include "platform/QtColor.h"
-#include "triangle/TriangleDrawing.h"
+#include "picture/TriangleDrawing.h"
 
 namespace {
 

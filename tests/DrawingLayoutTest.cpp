@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "triangle/DrawingLayout.h"
-#include "triangle/TriangleDrawing.h"
+#include "picture/DrawingLayout.h"
+#include "picture/TriangleDrawing.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "bitmap/FileNumber.h"
-#include "bitmap/TimeStamp.h"
+#include "files/FileNumber.h"
+#include "files/TimeStamp.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "Nobody.h"
 #include "TemporaryDirectory.h"
-#include "bitmap/NewFile.h"
-#include "bitmap/NoReplaceMove.h"
+#include "files/NewFile.h"
+#include "files/NoReplaceMove.h"
 
 namespace fs = std::filesystem;
 

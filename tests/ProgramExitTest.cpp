@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "platform/Application.h"
 #include "platform/SpinEdit.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "TemporaryDirectory.h"
-#include "bitmap/BmpEncoder.h"
-#include "render/PngEncoder.h"
+#include "picture/BmpEncoder.h"
+#include "picture/PngEncoder.h"
 #include "render/RenderPalette.h"
 #include "render/Run.h"
 #include "render/SampledRender.h"

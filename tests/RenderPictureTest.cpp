@@ -13,7 +13,7 @@
 
 #include "palette/Random.h"
 #include "render/ColorFile.h"
-#include "render/PngEncoder.h"
+#include "picture/PngEncoder.h"
 #include "render/ProgressBar.h"
 #include "render/RenderPalette.h"
 #include "render/SampledRender.h"

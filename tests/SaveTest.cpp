@@ -10,8 +10,8 @@
 #include "WindowFiles.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
-#include "bitmap/FileNumber.h"
-#include "bitmap/TimeStamp.h"
+#include "files/FileNumber.h"
+#include "files/TimeStamp.h"
 #include "platform/DirectoryListBox.h"
 #include "platform/QtColor.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PlainRows.h"
-#include "triangle/TriangleDrawing.h"
+#include "picture/TriangleDrawing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "palette/Random.h"
 #include "platform/Label.h"
 #include "platform/SpinEdit.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bitmap/Bitmap.h"
+#include "picture/Bitmap.h"
 
 // The bitmap as a Windows BMP file: file header, BITMAPINFOHEADER, then 24-bit
 // pixels (blue, green, red), rows bottom-up, each padded to a multiple of four

@@ -6,12 +6,12 @@
 #include <exception>
 #include <cstdint>
 
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "palette/Random.h"
 #include "platform/Label.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
-#include "triangle/TriangleDrawing.h"
+#include "picture/TriangleDrawing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "platform/Application.h"
 
 int main(int argc, char* argv[]) {

@@ -1,4 +1,4 @@
-#include "triangle/PixelView.h"
+#include "picture/PixelView.h"
 
 TRect Union(const TRect& a, const TRect& b) {
   if (a.Empty()) return b;

@@ -1,4 +1,4 @@
-#include "triangle/TriangleDrawing.h"
+#include "picture/TriangleDrawing.h"
 
 #include <algorithm>
 #include <array>

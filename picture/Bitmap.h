@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "palette/Color.h"
-#include "triangle/PixelView.h"
+#include "picture/PixelView.h"
 
 // A picture of Width x Height pixels, white when new. Pixels are laid out as
 // on the window's canvas (PixelOf), so copies between the two move them

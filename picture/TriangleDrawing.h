@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "palette/Color.h"
-#include "triangle/ColorSelection.h"
-#include "triangle/DrawingLayout.h"
-#include "triangle/PixelView.h"
+#include "palette/ColorSelection.h"
+#include "picture/DrawingLayout.h"
+#include "picture/PixelView.h"
 #include "triangle/RowRecurrence.h"
 
 // What a drawing is made from, read once when it starts.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangle/PixelView.h"
+#include "picture/PixelView.h"
 
 // Copies the rectangle `from` of source into the rectangle `to` of target,
 // scaling by nearest neighbour: target pixel (to.Left + i, to.Top + j) takes

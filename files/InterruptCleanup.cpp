@@ -1,4 +1,4 @@
-#include "render/InterruptCleanup.h"
+#include "files/InterruptCleanup.h"
 
 #include <fcntl.h>
 #include <signal.h>

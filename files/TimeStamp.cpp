@@ -1,4 +1,4 @@
-#include "bitmap/TimeStamp.h"
+#include "files/TimeStamp.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "bitmap/StretchCopy.h"
+#include "picture/StretchCopy.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "Unit1.h"
-#include "bitmap/Bitmap.h"
-#include "bitmap/BmpEncoder.h"
-#include "bitmap/FileNumber.h"
-#include "bitmap/NewFile.h"
-#include "bitmap/StretchCopy.h"
+#include "window/Unit1.h"
+#include "picture/Bitmap.h"
+#include "picture/BmpEncoder.h"
+#include "files/FileNumber.h"
+#include "files/NewFile.h"
+#include "picture/StretchCopy.h"
 #include "platform/DirectoryListBox.h"
 
 void TForm1::Button1Click(QObject* /*sender*/) {

@@ -1,4 +1,4 @@
-#include "bitmap/FileNumber.h"
+#include "files/FileNumber.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <stdexcept>
 
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "palette/Random.h"
 #include "platform/ColorDialog.h"
 #include "platform/Label.h"

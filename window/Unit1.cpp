@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "window/Unit1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,7 +18,7 @@
 #include "platform/Label.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
-#include "triangle/ColorSelection.h"
+#include "palette/ColorSelection.h"
 
 TForm1* Form1 = nullptr;
 

@@ -1,4 +1,4 @@
-#include "bitmap/BmpEncoder.h"
+#include "picture/BmpEncoder.h"
 
 #include <cstddef>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "bitmap/NoReplaceMove.h"
+#include "files/NoReplaceMove.h"
 
 #include <fcntl.h>
 #include <stdio.h>

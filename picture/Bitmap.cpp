@@ -1,4 +1,4 @@
-#include "bitmap/Bitmap.h"
+#include "picture/Bitmap.h"
 
 #include <stdexcept>
 #include <string>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bitmap/Bitmap.h"
+#include "picture/Bitmap.h"
 
 // The bitmap as a PNG file: 8-bit RGB (colour type 2), not interlaced, every
 // row unfiltered (filter type 0), compressed with zlib's deflate, the image

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "triangle/PixelView.h"
+#include "picture/PixelView.h"
 
 // The drawing area in drawing coordinates. Its edges are whole numbers held as
 // single-precision values, as the window keeps them.

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "bitmap/TimeStamp.h"
+#include "files/TimeStamp.h"
 #include "palette/Color.h"
 #include "platform/Canvas.h"
 

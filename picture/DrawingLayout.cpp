@@ -1,4 +1,4 @@
-#include "triangle/DrawingLayout.h"
+#include "picture/DrawingLayout.h"
 
 #include <stdexcept>
 

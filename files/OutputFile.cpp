@@ -1,4 +1,4 @@
-#include "render/OutputFile.h"
+#include "files/OutputFile.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "bitmap/NewFile.h"
-#include "bitmap/NoReplaceMove.h"
-#include "render/InterruptCleanup.h"
+#include "files/NewFile.h"
+#include "files/NoReplaceMove.h"
+#include "files/InterruptCleanup.h"
 
 namespace {
 

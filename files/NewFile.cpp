@@ -1,4 +1,4 @@
-#include "bitmap/NewFile.h"
+#include "files/NewFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "bitmap/NoReplaceMove.h"
+#include "files/NoReplaceMove.h"
 
 namespace fs = std::filesystem;
 
