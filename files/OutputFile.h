@@ -2,8 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "files/FileCreateError.h"  // TFileCreateError
+#include "files/FileDescriptor.h"
+#include "files/StagedFile.h"
 
 // The picture file a render writes, made safely: the constructor checks that
 // the file may be made and creates a hidden temporary file beside it, so that a
@@ -13,12 +18,12 @@
 // appears during the render); with it, an existing file is replaced in one
 // step. Until Commit succeeds nothing but the temporary file exists, and it is
 // removed again on failure, on destruction, and (see InterruptCleanup.h) when
-// the program is interrupted. Failures throw TFileCreateError (bitmap/NewFile.h)
-// with the output path and the system's reason.
+// the program is interrupted. Failures throw TFileCreateError with the output
+// path and the system's reason.
 class TOutputFile {
  public:
   TOutputFile(const std::filesystem::path& path, bool replace);
-  ~TOutputFile();
+  ~TOutputFile() { RemoveTemporary(); }
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
@@ -27,23 +32,12 @@ class TOutputFile {
 
  private:
   [[noreturn]] void Fail(int error) const;
+  [[noreturn]] void RemoveTemporaryAndFail(int error);
   void RemoveTemporary();
-
-  // An open file descriptor, closed with its owner, also when the
-  // constructor throws.
-  struct TDescriptor {
-    int Fd = -1;
-    TDescriptor() = default;
-    ~TDescriptor();
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Close();  // 0 or the error of close
-  };
 
   std::filesystem::path path_;
   std::string name_;
   bool replace_ = false;
-  TDescriptor dir_;
-  TDescriptor file_;
-  std::string temporary_;
+  TFileDescriptor dir_;
+  std::optional<TStagedFile> staged_;  // until committed
 };

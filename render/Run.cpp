@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "picture/BmpEncoder.h"
-#include "files/NewFile.h"
+#include "files/FileCreateError.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
 #include "render/HelpText.h"
@@ -26,7 +26,7 @@ int Fail(std::ostream& err, const std::string& message, int code) {
 }
 
 std::string CreateMessage(const TFileCreateError& e, bool force) {
-  std::string message = "cannot create file " + e.Path().string() + ": " + e.Reason().message();
+  std::string message = "cannot create file " + e.Path().string() + ": " + e.ReasonText();
   if (e.Reason() == std::errc::file_exists && !force) message += " (use --force to replace it)";
   return message;
 }

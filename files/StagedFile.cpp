@@ -1,0 +1,96 @@
+#include "files/StagedFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "files/FileConstants.h"
+#include "files/NoReplaceMove.h"
+#include "files/TemporaryName.h"
+#include "files/WriteAll.h"
+
+TStagedFile::TStagedFile(int dirFd, std::string_view forName, TStaging staging) : dirFd_(dirFd) {
+  if (staging != TStaging::Named && OpenUnnamed()) return;
+  if (error_ != 0) return;
+  if (staging == TStaging::Unnamed) {
+    error_ = EOPNOTSUPP;
+    return;
+  }
+  OpenNamed(forName);
+}
+
+// False when the system or the file system has no unnamed files; error_ is
+// set when it has them but this one could not be created.
+bool TStagedFile::OpenUnnamed() {
+  // Naming an unnamed file goes through its entry among the open files.
+  if (::access(kOpenFiles, X_OK) != 0) return false;
+  const int fd = ::openat(dirFd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, kFileMode);
+  if (fd >= 0) {
+    file_.Reset(fd);
+    return true;
+  }
+  if (errno == EOPNOTSUPP || errno == EISDIR) return false;  // none on this file system or kernel
+  error_ = errno;
+  return false;
+}
+
+void TStagedFile::OpenNamed(std::string_view forName) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    std::string name = TemporaryNameFor(forName);
+    const int fd = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd >= 0) {
+      file_.Reset(fd);
+      temporaryName_ = std::move(name);
+      return;
+    }
+    if (errno != EEXIST) {
+      error_ = errno;
+      return;
+    }
+  }
+  error_ = EEXIST;
+}
+
+int TStagedFile::Write(std::span<const std::uint8_t> bytes) {
+  if (!file_.Valid()) return EBADF;
+  if (const int error = WriteAllAndFlush(file_.Get(), bytes); error != 0) return error;
+  // An unnamed file stays open until it is linked, and is on disk already.
+  return temporaryName_.empty() ? 0 : file_.Close();
+}
+
+int TStagedFile::GiveName(const std::string& name, TNaming naming) {
+  if (named_ || (temporaryName_.empty() && !file_.Valid())) return EBADF;  // nothing to name
+  const int error = temporaryName_.empty() ? (naming == TNaming::KeepExisting ? LinkUnnamed(name) : EOPNOTSUPP)
+                                           : MoveNamed(name, naming);
+  if (error == 0) {
+    named_ = true;
+    file_.Close();
+  }
+  return error;
+}
+
+int TStagedFile::LinkUnnamed(const std::string& name) const {
+  std::string self = kOpenFiles;
+  self += std::to_string(file_.Get());
+  return ::linkat(AT_FDCWD, self.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int TStagedFile::MoveNamed(const std::string& name, TNaming naming) const {
+  if (naming == TNaming::ReplaceExisting) {
+    return ::renameat(dirFd_, temporaryName_.c_str(), dirFd_, name.c_str()) == 0 ? 0 : errno;
+  }
+  try {
+    return MoveWithoutReplacing(dirFd_, temporaryName_, name) ? 0 : EEXIST;
+  } catch (const std::system_error& e) {
+    return e.code().value();
+  }
+}
+
+void TStagedFile::Discard() {
+  file_.Close();
+  if (!temporaryName_.empty() && !named_) ::unlinkat(dirFd_, temporaryName_.c_str(), 0);
+  temporaryName_.clear();
+}
