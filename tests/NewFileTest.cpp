@@ -48,6 +48,16 @@ class NewFile : public testing::Test {
     return "no failure";
   }
 
+  // The reason, as text, that the TFileCreateError of writing into directory gives.
+  std::string ReasonOf(const fs::path& directory) {
+    try {
+      Write(directory);
+    } catch (const TFileCreateError& e) {
+      return e.ReasonText();
+    }
+    return "no failure";
+  }
+
   TTemporaryDirectory temp;
 };
 
@@ -124,6 +134,7 @@ TEST_F(NewFile, TheLastFreeNameIsFoundThenEveryNameTakenIsAFailureThatLeavesNoth
   }
   EXPECT_EQ(Write(temp.Path()), temp.Path() / "Zor15000-5000.bmp");
   EXPECT_EQ(FailureOf(temp.Path()), "Cannot create file " + (temp.Path() / "Zor15000.bmp").string());
+  EXPECT_EQ(ReasonOf(temp.Path()), "File exists");
   EXPECT_EQ(EntriesOf(temp.Path()).size(), static_cast<std::size_t>(kMaxSuffix));
 }
 
@@ -132,6 +143,7 @@ struct TUnwritableCase {
   // Returns the directory to write into, made unusable.
   fs::path (*Prepare)(const fs::path& temp);
   bool NeedsPermissions;
+  const char* Reason;  // the system's text for what went wrong
 };
 void PrintTo(const TUnwritableCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -146,13 +158,16 @@ TEST_P(NewFileUnwritable, FailsWithThePathAndLeavesNothing) {
     ASSERT_TRUE(GiveToNobody(directory.c_str(), temp.Path().c_str(), 0555));
     EXPECT_EXIT(
         {
-          const std::string shown = BecomeNobody() ? FailureOf(directory) : "cannot become nobody";
-          std::fprintf(stderr, "%s\n", shown.c_str());
-          ::_exit(shown == expected ? 0 : 1);
+          const bool nobody = BecomeNobody();
+          const std::string shown = nobody ? FailureOf(directory) : "cannot become nobody";
+          const std::string reason = nobody ? ReasonOf(directory) : "";
+          std::fprintf(stderr, "%s: %s\n", shown.c_str(), reason.c_str());
+          ::_exit(shown == expected && reason == GetParam().Reason ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
   } else {
     EXPECT_EQ(FailureOf(directory), expected);
+    EXPECT_EQ(ReasonOf(directory), GetParam().Reason);
   }
   EXPECT_EQ(EntriesOf(temp.Path()), before);
   if (fs::is_directory(directory)) {
@@ -162,26 +177,27 @@ TEST_P(NewFileUnwritable, FailsWithThePathAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Directories, NewFileUnwritable,
-    testing::Values(TUnwritableCase{"Missing", [](const fs::path& t) { return t / "vanished"; }, false},
+    testing::Values(TUnwritableCase{"Missing", [](const fs::path& t) { return t / "vanished"; }, false,
+                                    "No such file or directory"},
                     TUnwritableCase{"AFileInItsPlace",
                                     [](const fs::path& t) {
                                       WriteText(t / "file", "x");
                                       return t / "file";
                                     },
-                                    false},
+                                    false, "Not a directory"},
                     TUnwritableCase{"BelowAFile",
                                     [](const fs::path& t) {
                                       WriteText(t / "file", "x");
                                       return t / "file" / "sub";
                                     },
-                                    false},
+                                    false, "Not a directory"},
                     TUnwritableCase{"ReadOnly",
                                     [](const fs::path& t) {
                                       fs::create_directory(t / "locked");
                                       ::chmod((t / "locked").c_str(), 0555);
                                       return t / "locked";
                                     },
-                                    true}),
+                                    true, "Permission denied"}),
     [](const testing::TestParamInfo<TUnwritableCase>& info) { return std::string(info.param.Name); });
 
 // Whether the file system of the directory has unnamed files (O_TMPFILE).
@@ -339,6 +355,7 @@ TEST_P(NewFileStaged, AWriteThatFailsHalfWayLeavesNothing) {
       // The name it meant to give the picture: the first one is taken.
       EXPECT_EQ(std::string(e.what()), "Cannot create file " + (temp.Path() / "Zor15000-2.bmp").string());
       reason = e.Reason();
+      EXPECT_EQ(e.ReasonText(), "File too large");
     }
   }
   EXPECT_EQ(reason, std::errc::file_too_large);

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "Nobody.h"
@@ -19,6 +21,7 @@
 #include "WindowFiles.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
+#include "files/NewFile.h"
 #include "platform/DirectoryListBox.h"
 
 namespace {
@@ -30,6 +33,18 @@ constexpr rlim_t kFileSizeLimit = 100000;  // far below a picture
 QByteArray ContentOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Why writing a picture's worth of bytes into directory fails, as the system
+// says it; empty when it does not fail.
+QString ReasonOfFailedSave(const QString& directory) {
+  const std::vector<std::uint8_t> picture(static_cast<std::size_t>(kPictureBytes), 0x5A);
+  try {
+    WriteNewFile(FsPath(directory), "Zor15000", ".bmp", picture);
+  } catch (const TFileCreateError& e) {
+    return QString::fromStdString(e.ReasonText());
+  }
+  return QString();
 }
 
 }  // namespace
@@ -63,14 +78,19 @@ class SaveFaultTest : public QObject {
     QTest::addColumn<bool>("readOnlyMount");
     QTest::addColumn<bool>("readOnlyDirectory");
     QTest::addColumn<bool>("earlier");  // a picture saved first, under the same name
-    QTest::newRow("full disk") << QByteArray("size=200k") << false << false << false;
-    QTest::newRow("disk full after an earlier picture") << QByteArray("size=1200k") << false << false << true;
-    QTest::newRow("no file left to create") << QByteArray("size=4m,nr_inodes=1") << false << false << false;
+    QTest::addColumn<QString>("reason");  // what the failure says went wrong
+    const QString full = "No space left on device";
+    QTest::newRow("full disk") << QByteArray("size=200k") << false << false << false << full;
+    QTest::newRow("disk full after an earlier picture")
+        << QByteArray("size=1200k") << false << false << true << full;
+    QTest::newRow("no file left to create") << QByteArray("size=4m,nr_inodes=1") << false << false << false << full;
     QTest::newRow("no file left after an earlier picture")
-        << QByteArray("size=4m,nr_inodes=2") << false << false << true;
-    QTest::newRow("read-only file system") << QByteArray("size=4m") << true << false << false;
-    QTest::newRow("read-only directory") << QByteArray() << false << true << false;
-    QTest::newRow("read-only directory with an earlier picture") << QByteArray() << false << true << true;
+        << QByteArray("size=4m,nr_inodes=2") << false << false << true << full;
+    QTest::newRow("read-only file system")
+        << QByteArray("size=4m") << true << false << false << QString("Read-only file system");
+    QTest::newRow("read-only directory") << QByteArray() << false << true << false << QString("Permission denied");
+    QTest::newRow("read-only directory with an earlier picture")
+        << QByteArray() << false << true << true << QString("Permission denied");
   }
 
   void aSaveTheSystemRefusesIsShownAndReplacesNothing() {
@@ -78,6 +98,7 @@ class SaveFaultTest : public QObject {
     QFETCH(bool, readOnlyMount);
     QFETCH(bool, readOnlyDirectory);
     QFETCH(bool, earlier);
+    QFETCH(QString, reason);
     const QString target = place + "/target";
     // Root writes into read-only directories: that check runs as nobody.
     const bool asNobody = readOnlyDirectory && RunAsRoot();
@@ -121,6 +142,7 @@ class SaveFaultTest : public QObject {
       const QString meant = earlier ? "Zor15000-2.bmp" : "Zor15000.bmp";
       QCOMPARE(shown.Messages(), QStringList{"Cannot create file " + target + "/" + meant});
     }
+    QCOMPARE(ReasonOfFailedSave(target), reason);
     CheckTarget(target, earlier);
     if (earlier) QCOMPARE(ContentOf(target + "/Zor15000.bmp"), earlierPicture);
 
@@ -155,6 +177,7 @@ class SaveFaultTest : public QObject {
     const TShownMessages shown;
     Click(form->Button1);
     QCOMPARE(shown.Messages(), QStringList{"Cannot create file " + place + "/Zor15000.bmp"});
+    QCOMPARE(ReasonOfFailedSave(place), QString("File too large"));
     QCOMPARE(EntriesOf(place), QStringList());
   }
 
