@@ -131,7 +131,7 @@ void KernelLine(const char* name, const TCoefficients& given, Kernel kernel, std
   }
   const TStep step = TStep::Of(c.K, c.L, c.M, c.Modulus);
   const double fast = BestOf(3, [&] {
-    for (int r = 0; r < kRepeats; ++r) kernel(above, below, kLength - 1, step);
+    for (int r = 0; r < kRepeats; ++r) kernel(above, std::span(below).subspan(1, kLength), step);
     gSink = gSink + static_cast<std::int64_t>(below[kLength / 2]);
   });
   const double plain = BestOf(2, [&] {
@@ -160,7 +160,7 @@ void KernelSection() {
     for (std::size_t w = 1; w + 1 < above.size(); ++w) above[w] = rng();
     const TStep step = TStep::Of(1, 1, 0, 2);
     const double fast = BestOf(3, [&] {
-      for (int r = 0; r < kRepeats; ++r) k.Parity(above, below, kLength - 1, step);
+      for (int r = 0; r < kRepeats; ++r) k.Parity(above, std::span(below).subspan(1, kLength / 64 + 1), step);
       gSink = gSink + static_cast<std::int64_t>(below[100]);
     });
     std::vector<std::int32_t> plainAbove(kLength + 2, 0), plainBelow(kLength + 2, 0);
