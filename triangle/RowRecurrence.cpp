@@ -290,15 +290,16 @@ int TRowRecurrence::TilesFor(TForm form, int firstRow, int rows) const {
   // entries computed twice (the stretch to a tile's left) stay few.
   const bool bits = form == TForm::Bits;
   const std::int64_t elements = bits ? firstRow / 64 + 1 : std::int64_t{firstRow} + 1;
-  const std::int64_t minWidth = bits ? 64 : std::max(2048, 16 * rows);
-  const std::int64_t minWork = bits ? (std::int64_t{1} << 16) : (std::int64_t{1} << 18);
+  const std::int64_t minWidth = split_.MinTileElements > 0 ? split_.MinTileElements : bits ? 64 : std::max(2048, 16 * rows);
+  const std::int64_t minWork = split_.MinTileWork > 0          ? split_.MinTileWork
+                               : bits ? (std::int64_t{1} << 16) : (std::int64_t{1} << 18);
   const std::int64_t byWidth = elements / minWidth;
   const std::int64_t byWork = elements * rows / minWork;
   const std::int64_t threads = workers_->Threads();
   // Tiles of at most about 128 KB of rows, which a core's own cache holds.
   const std::int64_t bytes = elements * (bits ? 8 : form == TForm::Int16 ? 2 : 4);
   const std::int64_t byCache = (bytes + (std::int64_t{1} << 17) - 1) >> 17;
-  const std::int64_t wanted = std::max(threads, std::min(byCache, 4 * threads));
+  const std::int64_t wanted = split_.Tiles > 0 ? split_.Tiles : std::max(threads, std::min(byCache, 4 * threads));
   return static_cast<int>(std::max<std::int64_t>(1, std::min({wanted, byWidth, byWork})));
 }
 

@@ -70,9 +70,19 @@ class TRowRecurrence {
   // sampleRows[r * samples ...], as far as the samples lie within that row.
   void AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
                    std::int32_t M, std::int32_t modulus, std::span<std::int32_t> sampleRows = {});
+  // How rows are split between threads; 0 takes the measured default.
+  struct TSplit {
+    std::int64_t MinTileElements = 0;  // entries, or words of bits, per thread at least
+    std::int64_t MinTileWork = 0;      // elements times rows per thread and block at least
+    int Tiles = 0;                     // stretches per block (as far as the least allow)
+  };
   // The threads to share long rows with, for as long as they are used here;
   // nullptr (the default) computes every row in the calling thread.
-  void UseWorkers(TWorkers* workers) { workers_ = workers; }
+  void UseWorkers(TWorkers* workers) { UseWorkers(workers, TSplit{}); }
+  void UseWorkers(TWorkers* workers, TSplit split) {
+    workers_ = workers;
+    split_ = split;
+  }
 
   // Entry i (0 ... RowIndex()) of the current row; entries past the row are 0.
   std::int32_t Value(int i) const;
@@ -156,6 +166,7 @@ class TRowRecurrence {
   TRows<std::int16_t> rows16_;
   TRows<std::int32_t> rows32_;
   TWorkers* workers_ = nullptr;
+  TSplit split_;
   std::vector<TTile<std::uint64_t>> bitTiles_;
   std::vector<TTile<std::int16_t>> tiles16_;
   std::vector<TTile<std::int32_t>> tiles32_;
