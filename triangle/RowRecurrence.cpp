@@ -284,15 +284,16 @@ void TRowRecurrence::AdvanceRows(int firstRow, std::span<const std::uint8_t> loc
 
 int TRowRecurrence::TilesFor(TForm form, int firstRow, int rows) const {
   if (workers_ == nullptr || workers_->Threads() < 2) return 1;
-  // bench/corvana_bench: a Run of the workers costs a few microseconds; a
-  // tile is worth it at about 20 us of work (16-bit entries take 0.05 to 0.1
-  // ns, a word of 64 bits 0.3 ns), and much wider than the block so that the
-  // entries computed twice (the stretch to a tile's left) stay few.
+  // bench/corvana_bench: a Run of the workers costs about 3 us; a tile is
+  // worth it at 5 to 10 us of work (16-bit entries take 0.05 to 0.1 ns, a
+  // word of 64 bits 0.3 ns), and much wider than the block so that the
+  // entries computed twice (the stretch to a tile's left) stay few: 128 rows
+  // on every thread beat one thread from rows of about 2000 entries on.
   const bool bits = form == TForm::Bits;
   const std::int64_t elements = bits ? firstRow / 64 + 1 : std::int64_t{firstRow} + 1;
   const std::int64_t minWidth = split_.MinTileElements > 0 ? split_.MinTileElements : bits ? 64 : std::max(2048, 16 * rows);
   const std::int64_t minWork = split_.MinTileWork > 0          ? split_.MinTileWork
-                               : bits ? (std::int64_t{1} << 16) : (std::int64_t{1} << 18);
+                               : bits ? (std::int64_t{1} << 15) : (std::int64_t{1} << 16);
   const std::int64_t byWidth = elements / minWidth;
   const std::int64_t byWork = elements * rows / minWork;
   const std::int64_t threads = workers_->Threads();
