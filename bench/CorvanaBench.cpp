@@ -3,11 +3,14 @@
 //     loop (NextEntry, a % per cell) timed in the same run;
 //  2. each row kernel on rows of 500000 entries, against the plain loop;
 //  3. the cost of one event pass between rows on an idle window;
+//  5. (printed after 2) the row-by-row rules on 1, 2, 4 and all threads, the
+//     cost of a call of the worker pool, and where splitting rows pays;
 //  4. whole drawings on a real TForm1, from the click on "Draw It" to the
 //     finished picture, split into engine, painting and event handling, with
 //     the memory they take beyond the idle window.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
-// QT_QPA_PLATFORM=xcb under Xvfb). With --extra it adds slower drawings.
+// QT_QPA_PLATFORM=xcb under Xvfb). With --extra it adds slower drawings;
+// --threads prints section 5 alone.
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -33,6 +36,7 @@
 #include "triangle/RowKernels.h"
 #include "triangle/RowRecurrence.h"
 #include "picture/TriangleDrawing.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -131,7 +135,7 @@ void KernelLine(const char* name, const TCoefficients& given, Kernel kernel, std
   }
   const TStep step = TStep::Of(c.K, c.L, c.M, c.Modulus);
   const double fast = BestOf(3, [&] {
-    for (int r = 0; r < kRepeats; ++r) kernel(above, below, kLength - 1, step);
+    for (int r = 0; r < kRepeats; ++r) kernel(above, std::span(below).subspan(1, kLength), step);
     gSink = gSink + static_cast<std::int64_t>(below[kLength / 2]);
   });
   const double plain = BestOf(2, [&] {
@@ -160,7 +164,7 @@ void KernelSection() {
     for (std::size_t w = 1; w + 1 < above.size(); ++w) above[w] = rng();
     const TStep step = TStep::Of(1, 1, 0, 2);
     const double fast = BestOf(3, [&] {
-      for (int r = 0; r < kRepeats; ++r) k.Parity(above, below, kLength - 1, step);
+      for (int r = 0; r < kRepeats; ++r) k.Parity(above, std::span(below).subspan(1, kLength / 64 + 1), step);
       gSink = gSink + static_cast<std::int64_t>(below[100]);
     });
     std::vector<std::int32_t> plainAbove(kLength + 2, 0), plainBelow(kLength + 2, 0);
@@ -199,6 +203,83 @@ void KernelSection() {
   KernelLine<std::int16_t>("General16", {"K=3 L=5 M=1 mod 97", 3, 5, 1, 97}, k.General16, 0, 96);
   KernelLine<std::int16_t>("Wide16", {"K=3 L=-2 M=5 mod 9973", 3, -2, 5, 9973}, k.Wide16, -9972, 9972);
   KernelLine<std::int32_t>("General32", {"K=2^31-1 L=3 M=1 mod 10000", 2147483647, 3, 1, 10000}, k.General32, -9999, 9999);
+}
+
+// Rows 1 ... rows-1 in blocks, on `threads` threads (1: none but this one).
+double BlockedRows(const TCoefficients& c, int rows, bool lockOnes, int threads) {
+  TWorkers workers(threads);
+  TRowRecurrence engine;
+  engine.UseWorkers(&workers);
+  engine.Start(rows);
+  const std::vector<std::uint8_t> locks(4096, lockOnes ? 1 : 0);
+  const double seconds = SecondsOf([&] {
+    for (int n = 1; n < rows;) {
+      const int count = std::min(rows - n, static_cast<int>(locks.size()));
+      engine.AdvanceRows(n, std::span(locks).first(static_cast<std::size_t>(count)), c.K, c.L, c.M, c.Modulus);
+      n += count;
+    }
+  });
+  gSink = gSink + engine.Value(rows / 2);
+  return seconds;
+}
+
+void ThreadSection() {
+  const int hardware = TWorkers().Threads();
+  std::printf("\n5. Rows on threads (%d on this machine), blocks of rows per meeting of the threads\n", hardware);
+  {
+    TWorkers workers;
+    std::vector<int> counts(static_cast<std::size_t>(hardware), 0);
+    constexpr int kCalls = 20000;
+    workers.Run(hardware, [](int) {});
+    const double hot = SecondsOf([&] {
+      for (int i = 0; i < kCalls; ++i) workers.Run(hardware, [&](int part) { ++counts[static_cast<std::size_t>(part)]; });
+    });
+    std::printf("   a call of TWorkers::Run with %d parts that do nothing, back to back: %.2f us\n", hardware,
+                hot / kCalls * 1e6);
+  }
+  // Where splitting pays: 128 rows from row n, forced onto every thread,
+  // against one thread.
+  std::printf("   128 rows of K=3 L=5 M=1 mod 97 from row n, %d threads against 1:", hardware);
+  for (const int n : {1024, 2048, 4096, 8192, 16384, 65536}) {
+    TWorkers workers;
+    const auto time = [&](TWorkers* w) {
+      TRowRecurrence engine;
+      engine.UseWorkers(w, {1, 1, 0});
+      const std::vector<std::uint8_t> before(static_cast<std::size_t>(n - 1), 0);
+      const std::vector<std::uint8_t> block(128, 0);
+      double best = 1e300;
+      for (int repeat = 0; repeat < 3; ++repeat) {
+        engine.Start(n + 200);
+        engine.AdvanceRows(1, before, 3, 5, 1, 97);
+        best = std::min(best, SecondsOf([&] { engine.AdvanceRows(n, block, 3, 5, 1, 97); }));
+      }
+      return best;
+    };
+    const double one = time(nullptr);
+    const double many = time(&workers);
+    std::printf(" n=%d %.2fx;", n, one / many);
+  }
+  std::printf("\n");
+  struct TCase {
+    const char* Name;
+    TCoefficients C;
+    bool Lock;
+  };
+  constexpr int kRows = 500000;
+  const TCase cases[] = {{"K=3 L=5 M=1 mod 97", {"", 3, 5, 1, 97}, false},
+                         {"binomial M=1 mod 10000", {"", 1, 1, 1, 10000}, false},
+                         {"binomial Lock Ones mod 9973", {"", 1, 1, 0, 9973}, true}};
+  std::printf("   %-30s %8s %14s %10s %8s\n", "case, 500000 whole rows", "threads", "cells/s", "time", "ratio");
+  std::vector<int> counts{1, 2, 4, hardware};
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  for (const TCase& c : cases) {
+    double one = 0;
+    for (const int threads : counts) {
+      const double seconds = BlockedRows(Opaque(c.C), kRows, c.Lock, threads);
+      if (threads == 1) one = seconds;
+      std::printf("   %-30s %8d %14.3g %8.2f s %7.2fx\n", c.Name, threads, Cells(kRows) / seconds, seconds, one / seconds);
+    }
+  }
 }
 
 std::int64_t StatusKb(const char* field) {
@@ -303,16 +384,23 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   bool extra = false;
   bool windowOnly = false;
+  bool threadsOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--extra") extra = true;
     if (arg == "--window") windowOnly = true;
+    if (arg == "--threads") threadsOnly = true;
   }
   TApplication app(argc, argv);
   std::printf("Corvana benchmarks; row kernels: %s\n", BestKernels().Name);
+  if (threadsOnly) {
+    ThreadSection();
+    return 0;
+  }
   if (!windowOnly) {
     EngineSection();
     KernelSection();
+    ThreadSection();
   }
   TForm1 form;
   form.show();

@@ -10,6 +10,7 @@
 #include "palette/ColorSelection.h"
 #include "triangle/RowRecurrence.h"
 #include "picture/TriangleDrawing.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -142,6 +143,71 @@ TCheckResult CheckRows(const TEngineCase& c) {
     for (std::size_t i = 0; i < want.size(); ++i) {
       if (got.size() != want.size() || got[i] != want[i]) {
         mismatch(n, i, i < got.size() ? got[i] : -999999, want[i]);
+        return result;
+      }
+    }
+  }
+  return result;
+}
+
+TCheckResult CheckBlockedRows(const TEngineCase& c, TWorkers& workers) {
+  TCheckResult result;
+  std::uint64_t s = c.LockSeed ^ 0x5DEECE66DULL;
+  TRowRecurrence::TSplit split;
+  switch (SplitMix(s) % 3) {
+    case 0: break;  // the defaults
+    case 1: split = {1, 1, 0}; break;
+    default: split = {1 + static_cast<std::int64_t>(SplitMix(s) % 200), 1, 1 + static_cast<int>(SplitMix(s) % 19)}; break;
+  }
+  TRowRecurrence engine;
+  engine.UseWorkers(&workers, split);
+  const bool sampled = !c.Samples.empty();
+  if (sampled) {
+    engine.Start(c.Range, c.Samples);
+  } else {
+    engine.Start(c.Range);
+  }
+  TPlainRows plain;
+  plain.Start(c.Range);
+  const auto mismatch = [&](int n, std::size_t i, std::int32_t got, std::int32_t want) {
+    std::ostringstream out;
+    out << c.Describe() << " on " << workers.Threads() << " threads, tiles " << split.Tiles << " width "
+        << split.MinTileElements << ": row " << n << " entry " << i << " is " << got << ", the plain loop gives " << want;
+    result.Mismatch = out.str();
+  };
+  std::vector<std::uint8_t> locks;
+  std::vector<std::int32_t> sampleRows;
+  int n = 1;
+  while (n < c.Range) {
+    const int count = std::min(c.Range - n, 1 + static_cast<int>(SplitMix(s) % (SplitMix(s) % 2 == 0 ? 300 : 20)));
+    locks.resize(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) locks[static_cast<std::size_t>(r)] = c.LockAt(n + r) ? 1 : 0;
+    sampleRows.assign(sampled ? static_cast<std::size_t>(count) * c.Samples.size() : 0, 0);
+    engine.AdvanceRows(n, locks, c.K, c.L, c.M, c.Modulus, sampleRows);
+    for (int r = 0; r < count; ++r) {
+      const int row = n + r;
+      plain.Advance(row, c.K, c.L, c.M, c.Modulus, locks[static_cast<std::size_t>(r)] != 0);
+      ++result.Rows;
+      if (!sampled) continue;
+      const auto want = plain.Row();
+      for (std::size_t j = 0; j < c.Samples.size() && c.Samples[j] <= row; ++j) {
+        const auto i = static_cast<std::size_t>(c.Samples[j]);
+        const std::int32_t got = sampleRows[static_cast<std::size_t>(r) * c.Samples.size() + j];
+        ++result.Cells;
+        if (got != want[i]) {
+          mismatch(row, i, got, want[i]);
+          return result;
+        }
+      }
+    }
+    n += count;
+    if (sampled) continue;
+    const auto want = plain.Row();
+    const auto got = engine.Row();
+    result.Cells += static_cast<long long>(want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (got.size() != want.size() || got[i] != want[i]) {
+        mismatch(n - 1, i, i < got.size() ? got[i] : -999999, want[i]);
         return result;
       }
     }

@@ -39,6 +39,14 @@ struct TCheckResult {
 // and compares every entry, or every sampled entry.
 TCheckResult CheckRows(const TEngineCase& c);
 
+class TWorkers;
+
+// The same on `workers`, the rows computed by AdvanceRows in chunks of random
+// lengths (from the case's seed), split into stretches as narrow as one
+// entry or by the engine's defaults; every sampled value of every row, or
+// every entry of the last row of each chunk, against the plain loop.
+TCheckResult CheckBlockedRows(const TEngineCase& c, TWorkers& workers);
+
 // Paints the case with the drawing engine and with the colour passes done
 // literally, one pass per colour over every cell, and compares the pictures.
 TCheckResult CheckPicture(const TEngineCase& c, bool remainderMode);

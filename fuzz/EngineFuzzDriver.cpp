@@ -1,8 +1,10 @@
 // Seeded random check of the engine against the plain loop: draws cases until
 // the asked number of rows has been compared, and the pictures of smaller
-// cases against the colour passes done literally.
+// cases against the colour passes done literally. Each case runs twice: row
+// by row on one thread, and in blocks of rows on a pool of --threads threads
+// (0: the hardware's; default 3).
 //
-//   engine_fuzz_driver [--rows N] [--pictures N] [--seed S] [--max-range R]
+//   engine_fuzz_driver [--rows N] [--pictures N] [--seed S] [--max-range R] [--threads T]
 //
 // Prints the counts and exits 1 at the first mismatch, naming the case.
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "EngineCheck.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ struct TOptions {
   long long Pictures = 200;
   std::uint64_t Seed = 1;
   int MaxRange = 3000;
+  int Threads = 3;
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -32,9 +36,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
     else if (name == "--pictures") options.Pictures = std::atoll(value);
     else if (name == "--seed") options.Seed = std::strtoull(value, nullptr, 10);
     else if (name == "--max-range") options.MaxRange = std::atoi(value);
+    else if (name == "--threads") options.Threads = std::atoi(value);
     else return false;
   }
-  return (argc % 2) == 1;
+  return (argc % 2) == 1 && options.Threads >= 0;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
 int main(int argc, char** argv) {
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--rows N] [--pictures N] [--seed S] [--max-range R]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--rows N] [--pictures N] [--seed S] [--max-range R] [--threads T]\n", argv[0]);
     return 2;
   }
   std::uint64_t state = options.Seed;
@@ -51,20 +56,23 @@ int main(int argc, char** argv) {
     return static_cast<std::uint32_t>(state >> 32);
   };
   const auto started = std::chrono::steady_clock::now();
+  TWorkers workers(options.Threads);
 
   long long rows = 0;
   long long cells = 0;
   long long cases = 0;
   while (rows < options.Rows) {
     const TEngineCase c = DrawCase(next, options.MaxRange);
-    const TCheckResult r = CheckRows(c);
-    rows += r.Rows;
-    cells += r.Cells;
-    ++cases;
-    if (!r.Mismatch.empty()) {
-      std::printf("MISMATCH after %lld rows: %s\n", rows, r.Mismatch.c_str());
-      return 1;
+    for (const bool blocked : {false, true}) {
+      const TCheckResult r = blocked ? CheckBlockedRows(c, workers) : CheckRows(c);
+      rows += r.Rows;
+      cells += r.Cells;
+      if (!r.Mismatch.empty()) {
+        std::printf("MISMATCH after %lld rows: %s\n", rows, r.Mismatch.c_str());
+        return 1;
+      }
     }
+    ++cases;
   }
   long long pictures = 0;
   for (; pictures < options.Pictures; ++pictures) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "EngineCheck.h"
+#include "triangle/Workers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return w;
   };
   const TEngineCase c = DrawCase(next, 1500);
+  static TWorkers workers(3);
   TCheckResult r = CheckRows(c);
+  if (r.Mismatch.empty()) r = CheckBlockedRows(c, workers);
   if (r.Mismatch.empty() && c.Range <= 400) {
     TEngineCase small = c;
     small.Modulus = 1 + small.Modulus % 64;

@@ -29,15 +29,31 @@ TRect TTriangleDrawing::PaintRow(const TPixelView& view, int n, bool lockOnes, T
 }
 
 void TTriangleDrawing::ComputeRow(int n, bool lockOnes) {
+  computedCount_ = 0;
   recurrence_.Advance(n, settings_.K, settings_.L, settings_.M, settings_.Modulus, lockOnes);
+}
+
+void TTriangleDrawing::ComputeRows(int firstRow, std::span<const std::uint8_t> lockOnes) {
+  computedRows_.resize(lockOnes.size() * shownEntries_.size());
+  recurrence_.AdvanceRows(firstRow, lockOnes, settings_.K, settings_.L, settings_.M, settings_.Modulus, computedRows_);
+  computedFirst_ = firstRow;
+  computedCount_ = static_cast<int>(lockOnes.size());
 }
 
 TRect TTriangleDrawing::PaintComputedRow(const TPixelView& view, int n, TColorMode mode,
                                          std::span<const TColor> colors) {
-  if (n != recurrence_.RowIndex()) throw std::logic_error("Row " + std::to_string(n) + " has not been computed");
+  const bool ahead = n >= computedFirst_ && n < computedFirst_ + computedCount_;
+  if (n != recurrence_.RowIndex() && !ahead) {
+    throw std::logic_error("Row " + std::to_string(n) + " has not been computed");
+  }
   const TRowExtent extent = rows_.Next(n);
   layout_.Boundaries(n, X_);
-  const auto values = recurrence_.SampleValues();
+  const auto values =
+      ahead ? std::span<const std::int32_t>(computedRows_)
+                  .subspan(static_cast<std::size_t>(n - computedFirst_) * shownEntries_.size(), shownEntries_.size())
+                  .first(static_cast<std::size_t>(std::upper_bound(shownEntries_.begin(), shownEntries_.end(), n) -
+                                                  shownEntries_.begin()))
+            : recurrence_.SampleValues();
   const auto count = static_cast<std::size_t>(layout_.PaintedCount(n));
   if (count > values.size()) throw std::logic_error("Row " + std::to_string(n) + " lacks entries it shows");
   const auto items = values.first(count);

@@ -54,6 +54,13 @@ class TTriangleDrawing {
 
   const TRowRecurrence& Recurrence() const { return recurrence_; }
 
+  // Threads the rows are computed on (TRowRecurrence::UseWorkers).
+  void UseWorkers(TWorkers* workers) { recurrence_.UseWorkers(workers); }
+  // Computes rows firstRow ... firstRow + lockOnes.size() - 1 at once
+  // (TRowRecurrence::AdvanceRows), keeping the shown entries of each for
+  // PaintComputedRow, which then paints them in order.
+  void ComputeRows(int firstRow, std::span<const std::uint8_t> lockOnes);
+
  private:
   TDrawingSettings settings_;
   TDrawingLayout layout_;
@@ -61,6 +68,9 @@ class TTriangleDrawing {
   TRowRecurrence recurrence_;
   std::vector<int> X_;
   std::vector<int> shownEntries_;  // EntryOf(j) for every item j of the last row
+  std::vector<std::int32_t> computedRows_;  // ComputeRows: the shown entries of each row
+  int computedFirst_ = 0;
+  int computedCount_ = 0;
 };
 
 // Items of a row whose pixels PaintRowCells works out without allocating:

@@ -116,6 +116,10 @@ const std::vector<TOption>& Options() {
        }},
       {'s', "size", true, [](string_view v, TCommandLine& c) { ParseSize(v, c.Options); }},
       {0, "shade", false, [](string_view, TCommandLine& c) { c.Options.Shade = true; }},
+      {0, "threads", true,
+       [](string_view v, TCommandLine& c) {
+         c.Options.Threads = static_cast<int>(WholeIn("thread count", v, 1, TRenderOptions::kMaxThreads));
+       }},
       {'q', "quiet", false, [](string_view, TCommandLine& c) { c.Options.Quiet = true; }},
       {'f', "force", false, [](string_view, TCommandLine& c) { c.Options.Force = true; }},
       {0, "help", false, [](string_view, TCommandLine& c) { c.Action = TCommandAction::Help; }},

@@ -48,6 +48,8 @@ Picture:
                            instead of painting the window's cells and
                            one-pixel columns; shows the structure of
                            triangles with many more rows than pixels
+      --threads=NUM      compute the rows on NUM threads, 1 to 1024 (default:
+                           one per processor); the picture is the same
   -f, --force            replace FILE if it exists
   -q, --quiet            show no progress bar
       --help             display this help and exit

@@ -7,6 +7,8 @@
 #include "palette/ColorSelection.h"
 #include "picture/TriangleDrawing.h"
 
+class TWorkers;
+
 // What a renderer draws: the recurrence and its rows, how values are coloured,
 // and the picture's size in pixels.
 struct TRenderJob {
@@ -16,6 +18,7 @@ struct TRenderJob {
   std::vector<TColor> Colors;  // by value, as the window's `Colors`
   int Width = 592;
   int Height = 506;
+  TWorkers* Workers = nullptr;  // threads for the rows; nullptr: this thread alone
 };
 
 // Told after each row: rows 0 ... row are done, of `range`.

@@ -19,6 +19,7 @@ struct TRenderOptions {
   static constexpr int kMinRange = 2;
   static constexpr int kMaxRange = 500000;
   static constexpr std::int64_t kMaxDrawing = 1000000000;
+  static constexpr int kMaxThreads = 1024;
 
   TDrawingSettings Settings;  // K, L, M, modulus, range
   TColorMode Mode = TColorMode::DivisibleOnly;
@@ -31,6 +32,7 @@ struct TRenderOptions {
   bool Shade = false;
   bool Quiet = false;
   bool Force = false;  // replace an existing output file
+  int Threads = 0;     // threads computing rows; 0: one per processor
   std::filesystem::path Output;
   TOutputFormat Format = TOutputFormat::Bmp;
 };

@@ -15,6 +15,7 @@
 #include "render/SampledRender.h"
 #include "render/ShadedRender.h"
 #include "render/UsageError.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     // Made before the render, so that a file that cannot be written fails at once.
     TOutputFile output(options.Output, options.Force);
 
-    const TRenderJob job = JobOf(options, given);
+    TWorkers workers(options.Threads);
+    TRenderJob job = JobOf(options, given);
+    if (workers.Threads() > 1) job.Workers = &workers;
     std::optional<TProgressBar> bar;
     if (errIsTerminal && !options.Quiet) bar.emplace(err);
     const TRowProgress progress = bar ? TRowProgress([&](int row, int range) { bar->Rows(row, range); })

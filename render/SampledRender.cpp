@@ -1,5 +1,9 @@
 #include "render/SampledRender.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 constexpr float kAreaLeft = 160;
@@ -20,10 +24,25 @@ TBitmap RenderSampled(const TRenderJob& job, const TRowProgress& progress) {
 
   TTriangleDrawing drawing(area, job.Settings);
   drawing.PaintApex(view, job.Colors);
-  if (progress) progress(0, job.Settings.Range);
-  for (int n = 1; n < job.Settings.Range; ++n) {
-    drawing.PaintRow(view, n, job.LockOnes, job.Mode, job.Colors);
-    if (progress) progress(n, job.Settings.Range);
+  const int range = job.Settings.Range;
+  if (progress) progress(0, range);
+  if (job.Workers == nullptr) {
+    for (int n = 1; n < range; ++n) {
+      drawing.PaintRow(view, n, job.LockOnes, job.Mode, job.Colors);
+      if (progress) progress(n, range);
+    }
+    return bitmap;
+  }
+  // Rows computed a few hundred at a time on the threads, then painted.
+  drawing.UseWorkers(job.Workers);
+  const std::vector<std::uint8_t> locks(512, job.LockOnes ? 1 : 0);
+  for (int n = 1; n < range;) {
+    const int count = std::min(range - n, static_cast<int>(locks.size()));
+    drawing.ComputeRows(n, std::span(locks).first(static_cast<std::size_t>(count)));
+    for (const int last = n + count; n < last; ++n) {
+      drawing.PaintComputedRow(view, n, job.Mode, job.Colors);
+      if (progress) progress(n, range);
+    }
   }
   return bitmap;
 }

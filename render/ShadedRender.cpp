@@ -222,6 +222,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
   TBitmap bitmap(job.Width, job.Height);
   TShadedPainter painter(job, bitmap);
   TRowRecurrence recurrence;
+  recurrence.UseWorkers(job.Workers);  // each long row split between the threads
   recurrence.Start(job.Settings.Range);
   painter.PaintApex();
   if (progress) progress(0, job.Settings.Range);

@@ -40,6 +40,7 @@ TEST(RenderCommandLine, DefaultsAreTheWindowsStartValues) {
   EXPECT_FALSE(o.Shade);
   EXPECT_FALSE(o.Quiet);
   EXPECT_FALSE(o.Force);
+  EXPECT_EQ(o.Threads, 0);  // one per processor
   EXPECT_EQ(o.Output, "out.bmp");
   EXPECT_EQ(o.Format, TOutputFormat::Bmp);
 }
@@ -47,7 +48,8 @@ TEST(RenderCommandLine, DefaultsAreTheWindowsStartValues) {
 TEST(RenderCommandLine, EveryOptionInLongForm) {
   const TRenderOptions o = Parse({"--modulus=7", "--range", "500000", "--k=-2147483648", "--l=2147483647", "--m=-5",
                                   "--mode=remainder", "--lock-ones", "--no-black-zero", "--drawing=1000000000",
-                                  "--colors=c.txt", "--size=16384x1", "--shade", "--quiet", "--force", "Out.PNG"})
+                                  "--colors=c.txt", "--size=16384x1", "--shade", "--quiet", "--force", "--threads=1024",
+                                  "Out.PNG"})
                               .Options;
   EXPECT_EQ(o.Settings.Modulus, 7);
   EXPECT_EQ(o.Settings.Range, 500000);
@@ -64,6 +66,7 @@ TEST(RenderCommandLine, EveryOptionInLongForm) {
   EXPECT_TRUE(o.Shade);
   EXPECT_TRUE(o.Quiet);
   EXPECT_TRUE(o.Force);
+  EXPECT_EQ(o.Threads, 1024);
   EXPECT_EQ(o.Format, TOutputFormat::Png);
 }
 
@@ -149,6 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "invalid size '16385x10': must be WIDTHxHEIGHT, each from 1 to 16384"},
         TBadLine{"size of no height", {"-s", "10x0", "a.bmp"},
                  "invalid size '10x0': must be WIDTHxHEIGHT, each from 1 to 16384"},
+        TBadLine{"no threads", {"--threads=0", "a.bmp"},
+                 "invalid thread count '0': must be a whole number from 1 to 1024"},
+        TBadLine{"threads without a number", {"--threads", "a.bmp", "b.bmp"},
+                 "invalid thread count 'a.bmp': must be a whole number from 1 to 1024"},
         TBadLine{"empty colour file name", {"--colors=", "a.bmp"}, "invalid colour file '': the name is empty"},
         TBadLine{"no output file", {"-m", "3"}, "missing output file"},
         TBadLine{"two output files", {"a.bmp", "b.png"}, "extra operand 'b.png'"},
@@ -165,7 +172,7 @@ TEST(RenderRun, HelpAndVersionGoToStandardOutput) {
   // Every long option is described.
   for (const char* option : {"--modulus", "--range", "--k", "--l", "--m=", "--mode", "--lock-ones", "--black-zero",
                              "--no-black-zero", "--drawing", "--colors", "--size", "--shade", "--force", "--quiet",
-                             "--help", "--version"}) {
+                             "--threads", "--help", "--version"}) {
     EXPECT_NE(out.str().find(option), std::string::npos) << option;
   }
   EXPECT_EQ(err.str(), "");

@@ -20,6 +20,7 @@
 #include "render/ShadedRender.h"
 #include "render/UsageError.h"
 #include "triangle/RowRecurrence.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -394,3 +395,45 @@ TEST(ProgressBar, ShortRendersShowNothing) {
   bar.Finish();
   EXPECT_EQ(out.str(), "");
 }
+
+namespace {
+
+// A render on a pool of threads paints the picture a render on one thread
+// paints, in both renderers: rows computed ahead in blocks (sampled), long
+// rows split between the threads (shaded), cell and column layouts.
+TEST(RenderOnThreads, PaintsThePictureOfOneThread) {
+  struct TCase {
+    std::int32_t K, L, M, Modulus;
+    int Range;
+    bool Lock;
+    bool Shade;
+  };
+  const TCase cases[] = {{3, 5, 1, 97, 1300, false, false},     {1, 1, 1, 10000, 200, true, false},
+                         {1, 1, 0, 2, 3000, true, false},       {-7, 2147483647, 3, 9973, 900, false, false},
+                         {3, 5, 1, 97, 1300, false, true},      {1, 1, 0, 2, 2500, true, true}};
+  for (const int threads : {2, 3}) {
+    TWorkers workers(threads);
+    for (const TCase& c : cases) {
+      TRenderJob job = Job(c.Modulus, c.Range, 592, 506, RenderColors(c.Modulus, 1, true, {}));
+      job.Settings.K = c.K;
+      job.Settings.L = c.L;
+      job.Settings.M = c.M;
+      job.LockOnes = c.Lock;
+      job.Mode = TColorMode::Remainder;
+      const auto render = [&](TWorkers* w) {
+        job.Workers = w;
+        return c.Shade ? RenderShaded(job) : RenderSampled(job);
+      };
+      const TBitmap one = render(nullptr);
+      const TBitmap many = render(&workers);
+      bool same = true;
+      for (int y = 0; y < one.Height() && same; ++y) {
+        for (int x = 0; x < one.Width() && same; ++x) same = one.Pixel(x, y) == many.Pixel(x, y);
+      }
+      EXPECT_TRUE(same) << "K=" << c.K << " L=" << c.L << " M=" << c.M << " m=" << c.Modulus << " range " << c.Range
+                        << (c.Shade ? " shaded" : "") << " on " << threads << " threads";
+    }
+  }
+}
+
+}  // namespace

@@ -100,16 +100,16 @@ TEST_P(RowKernels, ParityMatchesThePlainRule) {
         plain[static_cast<std::size_t>(i)] = Pick(0, 1);
         if (plain[static_cast<std::size_t>(i)] != 0) above[static_cast<std::size_t>(i) / 64 + 1] |= std::uint64_t{1} << (i % 64);
       }
-      kernels.Parity(above, below, n, step);
+      const std::size_t last = static_cast<std::size_t>(n) / 64 + 1;
+      kernels.Parity(above, std::span(below).subspan(1, last), step);
       for (int i = 0; i <= n; ++i) {
         const std::int32_t expected = NextEntry(K, L, M, 2, i == 0 ? 0 : plain[static_cast<std::size_t>(i) - 1],
                                                 plain[static_cast<std::size_t>(i)]);
         const auto bit = static_cast<std::int32_t>((below[static_cast<std::size_t>(i) / 64 + 1] >> (i % 64)) & 1U);
         ASSERT_EQ(bit, expected) << "entry " << i << " of row " << n << ", K=" << K << " L=" << L << " M=" << M;
       }
-      // Past entry n: the rest of the last word is 0, later words untouched.
-      const std::size_t last = static_cast<std::size_t>(n) / 64 + 1;
-      ASSERT_EQ(below[last] & ~row_entries::LastWordMask(n), 0U);
+      // Nothing outside the words asked for is written.
+      ASSERT_EQ(below[0], ~std::uint64_t{0});
       for (std::size_t w = last + 1; w < below.size(); ++w) ASSERT_EQ(below[w], ~std::uint64_t{0});
     }
   }
@@ -129,7 +129,7 @@ TEST_P(RowKernels, AddReduce16MatchesThePlainRule) {
     const TStep step = TStep::Of(K, L, M, m);
     for (int n : RowLengths()) {
       TCase<std::int16_t> c(rng, n, 0, most);
-      kernels.AddReduce16(c.above, c.below, n, step);
+      kernels.AddReduce16(c.above, std::span(c.below).subspan(1, static_cast<std::size_t>(n) + 1), step);
       c.Check(step, n);
     }
   }
@@ -149,7 +149,7 @@ TEST_P(RowKernels, General16MatchesThePlainRule) {
     const TStep step = TStep::Of(K, L, M, m);
     for (int n : RowLengths()) {
       TCase<std::int16_t> c(rng, n, -most, most);
-      kernels.General16(c.above, c.below, n, step);
+      kernels.General16(c.above, std::span(c.below).subspan(1, static_cast<std::size_t>(n) + 1), step);
       c.Check(step, n);
     }
   }
@@ -167,7 +167,7 @@ TEST_P(RowKernels, Wide16MatchesThePlainRule) {
     const TStep step = TStep::Of(K, L, M, m);
     for (int n : RowLengths()) {
       TCase<std::int16_t> c(rng, n, -most, most);
-      kernels.Wide16(c.above, c.below, n, step);
+      kernels.Wide16(c.above, std::span(c.below).subspan(1, static_cast<std::size_t>(n) + 1), step);
       c.Check(step, n);
     }
   }
@@ -203,8 +203,83 @@ TEST_P(RowKernels, General32MatchesThePlainRuleForAnyInput) {
       if (multiples) {
         for (auto& v : c.above) v = static_cast<std::int32_t>((v / m) * m);
       }
-      kernels.General32(c.above, c.below, n, step);
+      kernels.General32(c.above, std::span(c.below).subspan(1, static_cast<std::size_t>(n) + 1), step);
       c.Check(step, n);
+    }
+  }
+}
+
+// Runs of entries anywhere in a row, as the engine gives each thread its own
+// stretch: every start (aligned to a vector or not) and length, nothing
+// written outside the run.
+TEST_P(RowKernels, RunsStartingAnywhereMatchThePlainRule) {
+  const TRowKernels& kernels = *GetParam();
+  constexpr std::int16_t kMarker = 0x5A5A;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int first = Pick(0, 70);
+    const int count = Pick(0, trial % 4 == 0 ? 3000 : 90);
+    const std::int32_t m = Modulus(9973);
+    // Sums in 0 ... 2m-1 for AddReduce16, in 16 bits for General16, 2^20 for
+    // Wide16; General32 takes anything.
+    const std::int64_t most = std::min<std::int64_t>(m - 1, 16383);
+    const TStep add = TStep::Of(1, 1, 0, m);
+    const TStep general = TStep::Of(1, -1, 3, m);
+    const TStep wide = TStep::Of(40, -30, 1000, m);
+    const TStep any = TStep::Of(Pick(kIntMin, kIntMax), Pick(kIntMin, kIntMax), Pick(kIntMin, kIntMax), Pick(1, kIntMax));
+    const auto size = static_cast<std::size_t>(first + count + 40);
+    std::vector<std::int16_t> above16(size);
+    std::vector<std::int32_t> above32(size);
+    std::uniform_int_distribution<std::int64_t> value(0, most);
+    for (std::size_t i = 0; i < size; ++i) {
+      above16[i] = static_cast<std::int16_t>(value(rng));
+      above32[i] = Pick(kIntMin, kIntMax);
+    }
+    const auto check16 = [&](TKernel16 kernel, const TStep& step, std::int64_t lo, std::int64_t hi) {
+      std::vector<std::int16_t> a(above16), below(size, kMarker);
+      for (auto& v : a) v = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, lo, hi));
+      kernel(std::span(a).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count) + 1),
+             std::span(below).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count)), step);
+      for (std::size_t i = 0; i < size; ++i) {
+        const bool inside = i >= static_cast<std::size_t>(first) && i < static_cast<std::size_t>(first + count);
+        const std::int32_t want = inside ? NextEntry(step.K, step.L, step.M, step.Modulus, a[i], a[i + 1]) : kMarker;
+        ASSERT_EQ(below[i], want) << "index " << i << " of a run of " << count << " from " << first << ", m=" << m;
+      }
+    };
+    check16(kernels.AddReduce16, add, 0, (m - 1) / 2);
+    check16(kernels.General16, general, 0, most);
+    check16(kernels.Wide16, wide, -most / 8, most / 8);
+    {
+      std::vector<std::int32_t> below(size, kMarker);
+      kernels.General32(std::span(above32).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count) + 1),
+                        std::span(below).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count)), any);
+      for (std::size_t i = 0; i < size; ++i) {
+        const bool inside = i >= static_cast<std::size_t>(first) && i < static_cast<std::size_t>(first + count);
+        const std::int32_t want = inside ? NextEntry(any.K, any.L, any.M, any.Modulus, above32[i], above32[i + 1]) : kMarker;
+        ASSERT_EQ(below[i], want) << "index " << i << " of a run of " << count << " from " << first;
+      }
+    }
+    {
+      // Words: word j from word j+1 above and the top bit of word j.
+      const TStep parity = TStep::Of(Pick(0, 3), Pick(0, 3), Pick(0, 1), 2);
+      const std::size_t words = size / 8;
+      const std::size_t from = static_cast<std::size_t>(first) / 8;
+      const std::size_t run = std::min(words - from - 1, static_cast<std::size_t>(count) / 8);
+      std::vector<std::uint64_t> above(words), below(words, ~std::uint64_t{0});
+      for (auto& w : above) w = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Pick(kIntMin, kIntMax))) << 32) ^
+                                static_cast<std::uint32_t>(Pick(kIntMin, kIntMax));
+      kernels.Parity(std::span(above).subspan(from, run + 1), std::span(below).subspan(from, run), parity);
+      for (std::size_t j = 0; j < words; ++j) {
+        if (j < from || j >= from + run) {
+          ASSERT_EQ(below[j], ~std::uint64_t{0}) << "word " << j;
+          continue;
+        }
+        for (int b = 0; b < 64; ++b) {
+          const auto up = static_cast<std::int32_t>(above[j + 1] >> b & 1U);
+          const auto upperLeft = static_cast<std::int32_t>((b == 0 ? above[j] >> 63 : above[j + 1] >> (b - 1)) & 1U);
+          ASSERT_EQ(static_cast<std::int32_t>(below[j] >> b & 1U), NextEntry(parity.K, parity.L, parity.M, 2, upperLeft, up))
+              << "word " << j << " bit " << b;
+        }
+      }
     }
   }
 }

@@ -22,18 +22,18 @@ TStep TStep::Of(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t mod
 namespace {
 
 template <class T, T (*Entry)(const TStep&, T, T)>
-void EntryLoop(std::span<const T> above, std::span<T> below, int n, const TStep& step) {
+void EntryLoop(std::span<const T> above, std::span<T> below, const TStep& step) {
   const T* a = above.data();
-  T* out = below.data() + 1;
-  for (int i = 0; i <= n; ++i) out[i] = Entry(step, a[i], a[i + 1]);
+  T* out = below.data();
+  const std::size_t count = below.size();
+  for (std::size_t i = 0; i < count; ++i) out[i] = Entry(step, a[i], a[i + 1]);
 }
 
-void Parity(std::span<const std::uint64_t> above, std::span<std::uint64_t> below, int n, const TStep& step) {
-  const int words = n / 64 + 1;
+void Parity(std::span<const std::uint64_t> above, std::span<std::uint64_t> below, const TStep& step) {
   const std::uint64_t* x = above.data();
   std::uint64_t* out = below.data();
-  for (int w = 1; w <= words; ++w) out[w] = row_entries::ParityWord(step, x[w], x[w - 1]);
-  out[words] &= row_entries::LastWordMask(n);
+  const std::size_t words = below.size();
+  for (std::size_t w = 0; w < words; ++w) out[w] = row_entries::ParityWord(step, x[w + 1], x[w]);
 }
 
 constexpr TRowKernels kPortable{

@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <span>
 
-// Kernels that compute a whole row n from row n-1, each exact only inside the
-// bounds stated with it; TRowRecurrence picks the one that is proved exact for
-// the step at hand (see RowRecurrence.cpp) and otherwise the general one.
+// Kernels that compute a run of entries of row n from row n-1, each exact only
+// inside the bounds stated with it; TRowRecurrence picks the one that is proved
+// exact for the step at hand (see RowRecurrence.cpp) and otherwise the general
+// one.
 //
-// Buffer layout shared by all kernels: index 0 is the zero left of the row, and
-// entry i sits at index i+1. `above` holds row n-1 and a zero at index n+1;
-// `below` receives entries 0 ... n at indices 1 ... n+1 and nothing else. The
-// left edge is computed like the other entries (from the zero at index 0);
-// Lock Ones is the caller's business.
+// Each kernel computes below[j] for j in 0 ... below.size()-1 from the entry
+// above it, above[j+1], and the one to its upper left, above[j]; `above` has at
+// least below.size()+1 elements, and nothing outside `below` is written. A
+// whole row n, laid out as the engine holds rows (index 0 the zero left of the
+// row, entry i at index i+1, a zero after the row above), is the run of n+1
+// entries from above = row n-1 at index 0 to below = row n at index 1; any
+// part of it is a shorter run, which is how the engine splits rows between
+// threads. The left edge is computed like the other entries (from the zero
+// left of the row); Lock Ones is the caller's business.
 
 // The coefficients of one step and the constants the remainders need.
 struct TStep {
@@ -28,15 +33,15 @@ struct TStep {
   static TStep Of(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus);
 };
 
-// Row n-1 -> row n on 16-bit entries.
-using TKernel16 = void (*)(std::span<const std::int16_t> above, std::span<std::int16_t> below, int n,
-                           const TStep& step);
-// Row n-1 -> row n on 32-bit entries.
-using TKernel32 = void (*)(std::span<const std::int32_t> above, std::span<std::int32_t> below, int n,
-                           const TStep& step);
-// Row n-1 -> row n on entries of one bit: bit i%64 of word 1+i/64 is entry i,
-// word 0 is zero.
-using TKernelBits = void (*)(std::span<const std::uint64_t> above, std::span<std::uint64_t> below, int n,
+// Entries of row n from row n-1, on 16-bit entries.
+using TKernel16 = void (*)(std::span<const std::int16_t> above, std::span<std::int16_t> below, const TStep& step);
+// Entries of row n from row n-1, on 32-bit entries.
+using TKernel32 = void (*)(std::span<const std::int32_t> above, std::span<std::int32_t> below, const TStep& step);
+// Words of row n from row n-1, on entries of one bit: in the engine's layout
+// bit i%64 of word 1+i/64 is entry i and word 0 is zero. below[j] comes from
+// above[j+1] and the top bit of above[j]. The bits past the row in its last
+// word are computed too; the caller clears them (row_entries::LastWordMask).
+using TKernelBits = void (*)(std::span<const std::uint64_t> above, std::span<std::uint64_t> below,
                              const TStep& step);
 
 struct TRowKernels {

@@ -41,11 +41,10 @@ struct TSum16 {
   }
 };
 
-CORVANA_AVX2 void AddReduce16(std::span<const std::int16_t> above, std::span<std::int16_t> below, int n,
-                              const TStep& step) {
+CORVANA_AVX2 void AddReduce16(std::span<const std::int16_t> above, std::span<std::int16_t> below, const TStep& step) {
   const std::int16_t* a = above.data();
-  std::int16_t* out = below.data() + 1;
-  const int count = n + 1;
+  std::int16_t* out = below.data();
+  const int count = static_cast<int>(below.size());
   const __m256i modulus = _mm256_set1_epi16(static_cast<short>(step.Modulus));
   int i = 0;
   for (const int peel = EntriesBeforeAlignment(out, count); i < peel; ++i) out[i] = row_entries::AddReduce16(step, a[i], a[i + 1]);
@@ -66,11 +65,10 @@ CORVANA_AVX2 void AddReduce16(std::span<const std::int16_t> above, std::span<std
   for (; i < count; ++i) out[i] = row_entries::AddReduce16(step, a[i], a[i + 1]);
 }
 
-CORVANA_AVX2 void General16(std::span<const std::int16_t> above, std::span<std::int16_t> below, int n,
-                            const TStep& step) {
+CORVANA_AVX2 void General16(std::span<const std::int16_t> above, std::span<std::int16_t> below, const TStep& step) {
   const std::int16_t* a = above.data();
-  std::int16_t* out = below.data() + 1;
-  const int count = n + 1;
+  std::int16_t* out = below.data();
+  const int count = static_cast<int>(below.size());
   const TSum16 sum(step);
   const __m256i modulus = _mm256_set1_epi16(static_cast<short>(step.Modulus));
   const __m256i magic = _mm256_set1_epi16(static_cast<short>(step.Magic16));
@@ -97,11 +95,10 @@ CORVANA_AVX2 inline __m256i FloatRemainder(__m256i s, __m256 inverse, __m256i mo
   return RemainderFrom(s, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse)), modulus);
 }
 
-CORVANA_AVX2 void Wide16(std::span<const std::int16_t> above, std::span<std::int16_t> below, int n,
-                         const TStep& step) {
+CORVANA_AVX2 void Wide16(std::span<const std::int16_t> above, std::span<std::int16_t> below, const TStep& step) {
   const std::int16_t* a = above.data();
-  std::int16_t* out = below.data() + 1;
-  const int count = n + 1;
+  std::int16_t* out = below.data();
+  const int count = static_cast<int>(below.size());
   // madd pairs (x, y) with (K, L): K*x + L*y exactly, in 32 bits.
   const __m256i kl = _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(step.L) << 16) |
                                                         (static_cast<std::uint32_t>(step.K) & 0xFFFFU)));
@@ -122,11 +119,10 @@ CORVANA_AVX2 void Wide16(std::span<const std::int16_t> above, std::span<std::int
   for (; i < count; ++i) out[i] = row_entries::Wide16(step, a[i], a[i + 1]);
 }
 
-CORVANA_AVX2 void General32(std::span<const std::int32_t> above, std::span<std::int32_t> below, int n,
-                            const TStep& step) {
+CORVANA_AVX2 void General32(std::span<const std::int32_t> above, std::span<std::int32_t> below, const TStep& step) {
   const std::int32_t* a = above.data();
-  std::int32_t* out = below.data() + 1;
-  const int count = n + 1;
+  std::int32_t* out = below.data();
+  const int count = static_cast<int>(below.size());
   const __m256i k = _mm256_set1_epi32(step.K);
   const __m256i l = _mm256_set1_epi32(step.L);
   const __m256i m = _mm256_set1_epi32(step.M);
@@ -144,36 +140,37 @@ CORVANA_AVX2 void General32(std::span<const std::int32_t> above, std::span<std::
   for (; i < count; ++i) out[i] = row_entries::General32(step, a[i], a[i + 1]);
 }
 
-CORVANA_AVX2 void Parity(std::span<const std::uint64_t> above, std::span<std::uint64_t> below, int n,
-                         const TStep& step) {
-  const int words = n / 64 + 1;
-  const std::uint64_t* x = above.data();
+CORVANA_AVX2 void Parity(std::span<const std::uint64_t> above, std::span<std::uint64_t> below, const TStep& step) {
+  // Word w of the result from `cur`, the same word of the row above, and the
+  // word before that, cur[w-1].
+  const int words = static_cast<int>(below.size());
+  const std::uint64_t* prev = above.data();
+  const std::uint64_t* cur = above.data() + 1;
   std::uint64_t* out = below.data();
   const __m256i k = _mm256_set1_epi64x(static_cast<long long>(row_entries::OddMask(step.K)));
   const __m256i l = _mm256_set1_epi64x(static_cast<long long>(row_entries::OddMask(step.L)));
   const __m256i m = _mm256_set1_epi64x(static_cast<long long>(row_entries::OddMask(step.M)));
-  int w = 1;
-  for (const int peel = 1 + EntriesBeforeAlignment(out + 1, words); w < peel; ++w) {
-    out[w] = row_entries::ParityWord(step, x[w], x[w - 1]);
+  int w = 0;
+  for (const int peel = EntriesBeforeAlignment(out, words); w < peel; ++w) {
+    out[w] = row_entries::ParityWord(step, cur[w], prev[w]);
   }
   if (row_entries::OddMask(step.K) != 0 && row_entries::OddMask(step.L) != 0 && row_entries::OddMask(step.M) == 0) {
     // The binomial parity, upper-left ^ above, eight words at a time.
-    for (; w + 7 <= words; w += 8) {
-      const __m256i cur0 = Load(x + w);
-      const __m256i cur1 = Load(x + w + 4);
-      const __m256i left0 = _mm256_or_si256(_mm256_slli_epi64(cur0, 1), _mm256_srli_epi64(Load(x + w - 1), 63));
-      const __m256i left1 = _mm256_or_si256(_mm256_slli_epi64(cur1, 1), _mm256_srli_epi64(Load(x + w + 3), 63));
+    for (; w + 8 <= words; w += 8) {
+      const __m256i cur0 = Load(cur + w);
+      const __m256i cur1 = Load(cur + w + 4);
+      const __m256i left0 = _mm256_or_si256(_mm256_slli_epi64(cur0, 1), _mm256_srli_epi64(Load(prev + w), 63));
+      const __m256i left1 = _mm256_or_si256(_mm256_slli_epi64(cur1, 1), _mm256_srli_epi64(Load(prev + w + 4), 63));
       Store(out + w, _mm256_xor_si256(left0, cur0));
       Store(out + w + 4, _mm256_xor_si256(left1, cur1));
     }
   }
-  for (; w + 3 <= words; w += 4) {
-    const __m256i cur = Load(x + w);
-    const __m256i upperLeft = _mm256_or_si256(_mm256_slli_epi64(cur, 1), _mm256_srli_epi64(Load(x + w - 1), 63));
-    Store(out + w, _mm256_xor_si256(_mm256_xor_si256(_mm256_and_si256(upperLeft, k), _mm256_and_si256(cur, l)), m));
+  for (; w + 4 <= words; w += 4) {
+    const __m256i x = Load(cur + w);
+    const __m256i upperLeft = _mm256_or_si256(_mm256_slli_epi64(x, 1), _mm256_srli_epi64(Load(prev + w), 63));
+    Store(out + w, _mm256_xor_si256(_mm256_xor_si256(_mm256_and_si256(upperLeft, k), _mm256_and_si256(x, l)), m));
   }
-  for (; w <= words; ++w) out[w] = row_entries::ParityWord(step, x[w], x[w - 1]);
-  out[words] &= row_entries::LastWordMask(n);
+  for (; w < words; ++w) out[w] = row_entries::ParityWord(step, cur[w], prev[w]);
 }
 
 constexpr TRowKernels kAvx2{"avx2", Parity, AddReduce16, General16, Wide16, General32};

@@ -4,6 +4,10 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+
+#include "triangle/RowKernelEntries.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -36,6 +40,30 @@ std::int32_t WrappedSum(std::int32_t K, std::int32_t L, std::int32_t M, std::int
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(L) * static_cast<std::uint32_t>(b) +
                                    static_cast<std::uint32_t>(K) * static_cast<std::uint32_t>(a) +
                                    static_cast<std::uint32_t>(M));
+}
+
+}  // namespace
+
+namespace {
+
+// Every K*a + L*b + M for a, b within `bounds`, without wrapping.
+TRowRecurrenceBounds SumsOf(std::int32_t K, std::int32_t L, std::int32_t M, const TRowRecurrenceBounds& bounds) {
+  const auto [lLo, lHi] = ProductRange(L, bounds.Lo, bounds.Hi);
+  const auto [kLo, kHi] = ProductRange(K, bounds.Lo, bounds.Hi);
+  return {lLo + kLo + M, lHi + kHi + M};
+}
+
+// Bounds of a new row: a remainder has the sign of its sum and a magnitude
+// below the modulus; a sum that may wrap may be anything.
+TRowRecurrenceBounds BoundsAfter(const TRowRecurrenceBounds& sums, std::int32_t modulus, bool lockOnes) {
+  const std::int64_t most = static_cast<std::int64_t>(modulus) - 1;
+  TRowRecurrenceBounds bounds{-most, most};
+  if (sums.Lo >= kInt32Min && sums.Hi <= kInt32Max) {
+    bounds.Lo = sums.Lo >= 0 ? 0 : std::max(sums.Lo, -most);
+    bounds.Hi = sums.Hi <= 0 ? 0 : std::min(sums.Hi, most);
+  }
+  if (lockOnes) bounds.Hi = std::max<std::int64_t>(bounds.Hi, 1);
+  return bounds;
 }
 
 }  // namespace
@@ -83,18 +111,18 @@ void TRowRecurrence::Start(int range, std::span<const int> samples) {
 }
 
 TRowRecurrence::TKernel TRowRecurrence::ChooseKernel(std::int32_t K, std::int32_t L, std::int32_t M,
-                                                     std::int32_t modulus, const TBounds& sums) const {
+                                                     std::int32_t modulus, const TBounds& bounds, const TBounds& sums) {
   // Entries 0 or 1 under modulus 2 with every sum K*a + L*b + M (a, b in
   // {0, 1}, wrapped as the recurrence does) at least 0: the remainder is the
   // sum's low bit, which wrapping leaves alone.
-  if (modulus == 2 && bounds_.Lo >= 0 && bounds_.Hi <= 1 && WrappedSum(K, L, M, 0, 0) >= 0 &&
+  if (modulus == 2 && bounds.Lo >= 0 && bounds.Hi <= 1 && WrappedSum(K, L, M, 0, 0) >= 0 &&
       WrappedSum(K, L, M, 1, 0) >= 0 && WrappedSum(K, L, M, 0, 1) >= 0 && WrappedSum(K, L, M, 1, 1) >= 0) {
     return TKernel::Parity;
   }
   // The 16-bit kernels hold entries in 16 bits, so the row above must fit and
   // so must every remainder (|r| < m <= 32768). Their sums are the true sums
   // (no 32-bit wrapping happens inside the bounds they need).
-  if (modulus <= 32768 && FitsInt16(bounds_.Lo) && FitsInt16(bounds_.Hi)) {
+  if (modulus <= 32768 && FitsInt16(bounds.Lo) && FitsInt16(bounds.Hi)) {
     if (sums.Lo >= 0 && sums.Hi <= 2 * static_cast<std::int64_t>(modulus) - 1) return TKernel::AddReduce16;
     if (sums.Lo >= -kInt16Max && sums.Hi <= kInt16Max) return TKernel::General16;
     if (sums.Lo >= -kWideLimit && sums.Hi <= kWideLimit && FitsInt16(K) && FitsInt16(L)) return TKernel::Wide16;
@@ -133,6 +161,25 @@ void TRowRecurrence::HoldAs(TForm form) {
   form_ = form;
 }
 
+TRowRecurrence::TForm TRowRecurrence::FormOf(TKernel kernel) {
+  switch (kernel) {
+    case TKernel::Parity: return TForm::Bits;
+    case TKernel::AddReduce16:
+    case TKernel::General16:
+    case TKernel::Wide16: return TForm::Int16;
+    case TKernel::General32: return TForm::Int32;
+  }
+  return TForm::Int32;
+}
+
+bool TRowRecurrence::ReadsDirectly(int n, std::int32_t modulus, bool binomial) {
+  return binomial && sampled_ && modulus <= TLucas::kMaxPrime &&
+         (form_ == TForm::Binomial ||
+          n >= (modulus == 2 ? kDirectCostInParityEntries : kDirectCostInEntries) *
+                   static_cast<std::int64_t>(samples_.size())) &&
+         IsPrime(modulus);
+}
+
 void TRowRecurrence::Advance(int n, std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus,
                              bool lockOnes) {
   if (n != row_ + 1 || n >= range_) {
@@ -152,11 +199,7 @@ void TRowRecurrence::Advance(int n, std::int32_t K, std::int32_t L, std::int32_t
     edge_ = lockOnes ? 1 : 0;
     bounds_ = {0, edge_};
     binomialModulus_ = 0;
-  } else if (binomial && sampled_ && modulus <= TLucas::kMaxPrime &&
-             (form_ == TForm::Binomial ||
-              n >= (modulus == 2 ? kDirectCostInParityEntries : kDirectCostInEntries) *
-                       static_cast<std::int64_t>(samples_.size())) &&
-             IsPrime(modulus)) {
+  } else if (ReadsDirectly(n, modulus, binomial)) {
     if (form_ == TForm::Binomial) {
       binomial_.Next();
     } else {
@@ -166,57 +209,253 @@ void TRowRecurrence::Advance(int n, std::int32_t K, std::int32_t L, std::int32_t
     bounds_ = {0, modulus - 1};
     binomialModulus_ = modulus;
   } else {
-    TBounds sums;
-    const auto [lLo, lHi] = ProductRange(L, bounds_.Lo, bounds_.Hi);
-    const auto [kLo, kHi] = ProductRange(K, bounds_.Lo, bounds_.Hi);
-    sums.Lo = lLo + kLo + M;
-    sums.Hi = lHi + kHi + M;
-    const TKernel kernel = ChooseKernel(K, L, M, modulus, sums);
+    const TBounds sums = SumsOf(K, L, M, bounds_);
     // The constants of a step cost two divisions; drawings keep their coefficients.
     if (step_.K != K || step_.L != L || step_.M != M || step_.Modulus != modulus) step_ = TStep::Of(K, L, M, modulus);
-    const TStep& step = step_;
-    switch (kernel) {
-      case TKernel::Parity:
-        HoldAs(TForm::Bits);
-        kernels_->Parity({bits_.Cur(), bits_.Buffers[0].size()}, {bits_.Next(), bits_.Buffers[0].size()}, n, step);
-        bits_.Swap();
-        if (lockOnes) bits_.Cur()[1] |= 1U;
-        break;
-      case TKernel::AddReduce16:
-      case TKernel::General16:
-      case TKernel::Wide16: {
-        HoldAs(TForm::Int16);
-        const TKernel16 run = kernel == TKernel::AddReduce16 ? kernels_->AddReduce16
-                              : kernel == TKernel::General16 ? kernels_->General16
-                                                             : kernels_->Wide16;
-        const std::size_t size = rows16_.Buffers[0].size();
-        run({rows16_.Cur(), size}, {rows16_.Next(), size}, n, step);
-        rows16_.Swap();
-        if (lockOnes) rows16_.Cur()[1] = 1;
-        break;
-      }
-      case TKernel::General32: {
-        HoldAs(TForm::Int32);
-        const std::size_t size = rows32_.Buffers[0].size();
-        kernels_->General32({rows32_.Cur(), size}, {rows32_.Next(), size}, n, step);
-        rows32_.Swap();
-        if (lockOnes) rows32_.Cur()[1] = 1;
-        break;
-      }
-    }
-    // Bounds of the new row: a remainder has the sign of its sum and a
-    // magnitude below the modulus; a sum that may wrap may be anything.
-    const std::int64_t most = static_cast<std::int64_t>(modulus) - 1;
-    if (sums.Lo >= kInt32Min && sums.Hi <= kInt32Max) {
-      bounds_.Lo = sums.Lo >= 0 ? 0 : std::max(sums.Lo, -most);
-      bounds_.Hi = sums.Hi <= 0 ? 0 : std::min(sums.Hi, most);
-    } else {
-      bounds_ = {-most, most};
-    }
-    if (lockOnes) bounds_.Hi = std::max<std::int64_t>(bounds_.Hi, 1);
+    const TPlannedStep step{ChooseKernel(K, L, M, modulus, bounds_, sums), lockOnes};
+    RunSteps(n, {&step, 1}, {});  // makes row n current and reads its samples
+    bounds_ = BoundsAfter(sums, modulus, lockOnes);
     binomialModulus_ = binomial ? modulus : 0;
+    return;
   }
   row_ = n;
+  if (sampled_) ReadSamples();
+}
+
+void TRowRecurrence::AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K,
+                                 std::int32_t L, std::int32_t M, std::int32_t modulus,
+                                 std::span<std::int32_t> sampleRows) {
+  const auto rows = static_cast<std::int64_t>(lockOnes.size());
+  if (rows == 0) return;
+  if (firstRow != row_ + 1 || firstRow + rows > range_) {
+    throw std::logic_error("Rows " + std::to_string(firstRow) + " ... " + std::to_string(firstRow + rows - 1) +
+                           " cannot follow row " + std::to_string(row_));
+  }
+  if (modulus < 1) throw std::invalid_argument("Modulus must be at least 1");
+  const std::size_t sampleCount = samples_.size();
+  if (!sampleRows.empty() && (!sampled_ || sampleRows.size() < static_cast<std::size_t>(rows) * sampleCount)) {
+    throw std::invalid_argument("The sampled rows need room for every sample of every row");
+  }
+  const auto sampleRowsOf = [&](std::int64_t r, std::int64_t count) {
+    if (sampleRows.empty()) return std::span<std::int32_t>{};
+    return sampleRows.subspan(static_cast<std::size_t>(r) * sampleCount, static_cast<std::size_t>(count) * sampleCount);
+  };
+  if (step_.K != K || step_.L != L || step_.M != M || step_.Modulus != modulus) step_ = TStep::Of(K, L, M, modulus);
+
+  std::int64_t r = 0;
+  while (r < rows) {
+    const int n = firstRow + static_cast<int>(r);
+    const auto binomialAfter = [&](std::int32_t known) {
+      return K == 1 && L == 1 && M == 0 && modulus >= 2 && (known == kAnyModulus || known == modulus);
+    };
+    if (modulus == 1 || ReadsDirectly(n, modulus, binomialAfter(binomialModulus_))) {
+      Advance(n, K, L, M, modulus, lockOnes[static_cast<std::size_t>(r)] != 0);
+      if (!sampleRows.empty()) {
+        const auto values = SampleValues();
+        std::copy(values.begin(), values.end(), sampleRowsOf(r, 1).begin());
+      }
+      ++r;
+      continue;
+    }
+    // The kernels of the rows ahead follow from the bounds alone: plan them
+    // up to a change of form, a row read directly, or a full block.
+    TBounds bounds = bounds_;
+    std::int32_t binomialModulus = binomialModulus_;
+    int planned = 0;
+    while (planned < kMaxBlock && r + planned < rows) {
+      const bool binomial = binomialAfter(binomialModulus);
+      if (planned > 0 && ReadsDirectly(n + planned, modulus, binomial)) break;
+      const TBounds sums = SumsOf(K, L, M, bounds);
+      const TKernel kernel = ChooseKernel(K, L, M, modulus, bounds, sums);
+      if (planned > 0 && FormOf(kernel) != FormOf(plan_[0].Kernel)) break;
+      const bool lock = lockOnes[static_cast<std::size_t>(r + planned)] != 0;
+      plan_[static_cast<std::size_t>(planned)] = {kernel, lock};
+      bounds = BoundsAfter(sums, modulus, lock);
+      binomialModulus = binomial ? modulus : 0;
+      ++planned;
+    }
+    wholeRowOf_ = -1;
+    RunSteps(n, {plan_.data(), static_cast<std::size_t>(planned)}, sampleRowsOf(r, planned));
+    bounds_ = bounds;
+    binomialModulus_ = binomialModulus;
+    r += planned;
+  }
+}
+
+int TRowRecurrence::TilesFor(TForm form, int firstRow, int rows) const {
+  if (workers_ == nullptr || workers_->Threads() < 2) return 1;
+  // bench/corvana_bench: a Run of the workers costs about 3 us; a tile is
+  // worth it at 5 to 10 us of work (16-bit entries take 0.05 to 0.1 ns, a
+  // word of 64 bits 0.3 ns), and much wider than the block so that the
+  // entries computed twice (the stretch to a tile's left) stay few: 128 rows
+  // on every thread beat one thread from rows of about 2000 entries on.
+  const bool bits = form == TForm::Bits;
+  const std::int64_t elements = bits ? firstRow / 64 + 1 : std::int64_t{firstRow} + 1;
+  const std::int64_t minWidth = split_.MinTileElements > 0 ? split_.MinTileElements : bits ? 64 : std::max(2048, 16 * rows);
+  const std::int64_t minWork = split_.MinTileWork > 0          ? split_.MinTileWork
+                               : bits ? (std::int64_t{1} << 15) : (std::int64_t{1} << 16);
+  const std::int64_t byWidth = elements / minWidth;
+  const std::int64_t byWork = elements * rows / minWork;
+  const std::int64_t threads = workers_->Threads();
+  // Tiles of at most about 128 KB of rows, which a core's own cache holds.
+  const std::int64_t bytes = elements * (bits ? 8 : form == TForm::Int16 ? 2 : 4);
+  const std::int64_t byCache = (bytes + (std::int64_t{1} << 17) - 1) >> 17;
+  const std::int64_t wanted = split_.Tiles > 0 ? split_.Tiles : std::max(threads, std::min(byCache, 4 * threads));
+  return static_cast<int>(std::max<std::int64_t>(1, std::min({wanted, byWidth, byWork})));
+}
+
+namespace {
+
+template <class T>
+using TKernelOf = void (*)(std::span<const T>, std::span<T>, const TStep&);
+
+template <class T>
+constexpr int kEntriesPer = std::is_same_v<T, std::uint64_t> ? 64 : 1;
+
+// Elements of row n held as T: entries, or words of 64 entries.
+template <class T>
+int ElementsOf(int n) {
+  return kEntriesPer<T> == 1 ? n + 1 : n / 64 + 1;
+}
+
+template <class T>
+void SetLeftEdge(T* entryZero) {
+  if constexpr (kEntriesPer<T> == 64) {
+    *entryZero |= 1U;
+  } else {
+    *entryZero = 1;
+  }
+}
+
+template <class T>
+std::int32_t EntryAt(const T* elements, int i) {
+  if constexpr (kEntriesPer<T> == 64) {
+    return static_cast<std::int32_t>((elements[i / 64] >> (i % 64)) & 1U);
+  } else {
+    return elements[i];
+  }
+}
+
+}  // namespace
+
+void TRowRecurrence::RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows) {
+  const TForm form = FormOf(steps[0].Kernel);
+  HoldAs(form);
+  switch (form) {
+    case TForm::Bits: RunForm(bits_, bitTiles_, firstRow, steps, sampleRows); break;
+    case TForm::Int16: RunForm(rows16_, tiles16_, firstRow, steps, sampleRows); break;
+    default: RunForm(rows32_, tiles32_, firstRow, steps, sampleRows); break;
+  }
+}
+
+template <class T>
+void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int firstRow,
+                             std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows) {
+  constexpr int kPer = kEntriesPer<T>;
+  std::array<TKernelOf<T>, kMaxBlock> kernels{};
+  const int count = static_cast<int>(steps.size());
+  for (int s = 0; s < count; ++s) {
+    if constexpr (kPer == 64) {
+      kernels[static_cast<std::size_t>(s)] = kernels_->Parity;
+    } else if constexpr (std::is_same_v<T, std::int16_t>) {
+      const TKernel k = steps[static_cast<std::size_t>(s)].Kernel;
+      kernels[static_cast<std::size_t>(s)] = k == TKernel::AddReduce16 ? kernels_->AddReduce16
+                                             : k == TKernel::General16 ? kernels_->General16
+                                                                       : kernels_->Wide16;
+    } else {
+      kernels[static_cast<std::size_t>(s)] = kernels_->General32;
+    }
+  }
+  const TStep& step = step_;
+  const std::size_t sampleCount = samples_.size();
+  const int tileCount = TilesFor(form_, firstRow, count);
+
+  if (tileCount <= 1) {
+    for (int s = 0; s < count; ++s) {
+      const int n = firstRow + s;
+      const auto elements = static_cast<std::size_t>(ElementsOf<T>(n));
+      kernels[static_cast<std::size_t>(s)]({rows.Cur(), elements + 1}, {rows.Next() + 1, elements}, step);
+      if constexpr (kPer == 64) rows.Next()[elements] &= row_entries::LastWordMask(n);
+      rows.Swap();
+      if (steps[static_cast<std::size_t>(s)].LockOnes) SetLeftEdge(rows.Cur() + 1);
+      row_ = n;
+      if (sampled_) {
+        ReadSamples();
+        if (!sampleRows.empty()) {
+          std::copy(sampleValues_.begin(), sampleValues_.begin() + sampleCount_,
+                    sampleRows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(s) * sampleCount));
+        }
+      }
+    }
+    return;
+  }
+
+  // Tile k owns elements [k*total/tiles, (k+1)*total/tiles) of the last row.
+  // At step s (row firstRow+s, `left` steps still to come) it computes its
+  // own elements and those of `left` entries to their left, whose values the
+  // steps to come need and which the tile to the left computes too; the
+  // last step computes exactly its own elements into the shared row. The
+  // steps between go to the tile's two buffers, which hold shared indices
+  // from `base` on (the elements of the first step's row above).
+  const int lastRow = firstRow + count - 1;
+  const std::int64_t total = ElementsOf<T>(lastRow);
+  if (count > 1) {
+    const std::size_t need =
+        static_cast<std::size_t>(ElementsOf<T>(range_ - 1) / tileCount) + kMaxBlock / kPer + 8;
+    if (tiles.size() < static_cast<std::size_t>(tileCount)) tiles.resize(static_cast<std::size_t>(tileCount));
+    for (int k = 0; k < tileCount; ++k) {
+      for (auto& b : tiles[static_cast<std::size_t>(k)].Buffers) {
+        if (b.size() < need) b.assign(need, T{});
+      }
+    }
+  }
+  const T* sharedAbove = rows.Cur();
+  T* sharedBelow = rows.Next();
+  workers_->Run(tileCount, [&](int k) {
+    const int own = static_cast<int>(total * k / tileCount);
+    const int end = static_cast<int>(total * (k + 1) / tileCount);
+    const auto firstElement = [&](int left) { return std::max(0, own * kPer - left) / kPer; };
+    const int base = firstElement(count - 1);
+    std::array<T*, 2> buffers{};
+    if (count > 1) {
+      auto& tile = tiles[static_cast<std::size_t>(k)];
+      for (int b = 0; b < 2; ++b) {
+        T* buffer = tile.Buffers[static_cast<std::size_t>(b)].data();
+        buffers[static_cast<std::size_t>(b)] = buffer;
+        // The zero left of the row, and the elements past the first row of
+        // the block: what the steps read there must be 0.
+        if (base == 0) buffer[0] = T{};
+        const int from = std::max(base, ElementsOf<T>(firstRow));
+        for (int e = from; e <= end; ++e) buffer[e + 1 - base] = T{};
+      }
+    }
+    // Samples within the tile's own entries.
+    const auto lo = std::lower_bound(samples_.begin(), samples_.end(), own * kPer) - samples_.begin();
+    const auto hi = std::lower_bound(samples_.begin(), samples_.end(), end * kPer) - samples_.begin();
+    for (int s = 0; s < count; ++s) {
+      const int n = firstRow + s;
+      const int left = count - 1 - s;
+      const int first = firstElement(left);
+      const int last = std::min(end, ElementsOf<T>(n));  // one past
+      if (last <= first) continue;
+      const auto width = static_cast<std::size_t>(last - first);
+      const T* above = s == 0 ? sharedAbove + first : buffers[static_cast<std::size_t>((s - 1) & 1)] + (first - base);
+      T* below = left == 0 ? sharedBelow + first + 1 : buffers[static_cast<std::size_t>(s & 1)] + (first + 1 - base);
+      kernels[static_cast<std::size_t>(s)]({above, width + 1}, {below, width}, step);
+      if constexpr (kPer == 64) {
+        if (last == ElementsOf<T>(n)) below[width - 1] &= row_entries::LastWordMask(n);
+      }
+      if (first == 0 && steps[static_cast<std::size_t>(s)].LockOnes) SetLeftEdge(below);
+      if (!sampleRows.empty()) {
+        std::int32_t* out = sampleRows.data() + static_cast<std::size_t>(s) * sampleCount;
+        for (auto j = lo; j < hi && samples_[static_cast<std::size_t>(j)] <= n; ++j) {
+          out[j] = EntryAt(below, samples_[static_cast<std::size_t>(j)] - first * kPer);
+        }
+      }
+    }
+  });
+  rows.Swap();
+  row_ = lastRow;
   if (sampled_) ReadSamples();
 }
 

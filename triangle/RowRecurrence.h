@@ -9,6 +9,14 @@
 #include "triangle/BinomialSamples.h"
 #include "triangle/RowKernels.h"
 
+class TWorkers;
+
+// Every entry of a row lies in Lo ... Hi.
+struct TRowRecurrenceBounds {
+  std::int64_t Lo = 0;
+  std::int64_t Hi = 0;
+};
+
 // Rows of the generalised binomial triangle, one at a time:
 // row 0 is [1]; entry i of row n is (K*a[i-1] + L*a[i] + M) rem modulus, where a
 // is row n-1 and entries outside it count as 0. The coefficients come with each
@@ -22,6 +30,12 @@
 // binomial rows under a prime modulus are then not computed at all but read
 // straight from n and k (Lucas' theorem), once the rows are long enough for
 // that to pay.
+//
+// Given workers, long rows are split between threads. AdvanceRows goes
+// further: each thread takes a stretch of entries and computes many rows of
+// it in a row from the stretch and as many entries to its left as rows (an
+// entry depends only on the one above it and the one to its upper left), so
+// the threads meet once per block of rows instead of once per row.
 class TRowRecurrence {
  public:
   static constexpr int kMinRange = 1;
@@ -47,6 +61,28 @@ class TRowRecurrence {
   // With lockOnes the left edge is 1 instead of being computed.
   void Advance(int n, std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus,
                bool lockOnes);
+  // Computes rows firstRow ... firstRow + lockOnes.size() - 1 with the same
+  // coefficients, row firstRow + r with Lock Ones when lockOnes[r] is not 0;
+  // the last of them is then the current row, exactly as after the same
+  // Advance calls one by one. firstRow is the row after the current one.
+  // With sampleRows (after a Start with samples; lockOnes.size() times the
+  // number of samples): the SampleValues of row firstRow + r go to
+  // sampleRows[r * samples ...], as far as the samples lie within that row.
+  void AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
+                   std::int32_t M, std::int32_t modulus, std::span<std::int32_t> sampleRows = {});
+  // How rows are split between threads; 0 takes the measured default.
+  struct TSplit {
+    std::int64_t MinTileElements = 0;  // entries, or words of bits, per thread at least
+    std::int64_t MinTileWork = 0;      // elements times rows per thread and block at least
+    int Tiles = 0;                     // stretches per block (as far as the least allow)
+  };
+  // The threads to share long rows with, for as long as they are used here;
+  // nullptr (the default) computes every row in the calling thread.
+  void UseWorkers(TWorkers* workers) { UseWorkers(workers, TSplit{}); }
+  void UseWorkers(TWorkers* workers, TSplit split) {
+    workers_ = workers;
+    split_ = split;
+  }
 
   // Entry i (0 ... RowIndex()) of the current row; entries past the row are 0.
   std::int32_t Value(int i) const;
@@ -73,10 +109,7 @@ class TRowRecurrence {
 
  private:
   enum class TKernel { Parity, AddReduce16, General16, Wide16, General32 };
-  struct TBounds {
-    std::int64_t Lo = 0;
-    std::int64_t Hi = 0;
-  };
+  using TBounds = TRowRecurrenceBounds;
   template <class T>
   struct TRows {
     std::array<TAlignedBuffer<T>, 2> Buffers;
@@ -91,9 +124,32 @@ class TRowRecurrence {
     }
   };
 
+  // The most rows computed in one go between two meetings of the threads.
+  static constexpr int kMaxBlock = 128;
+  struct TPlannedStep {
+    TKernel Kernel = TKernel::General32;
+    bool LockOnes = false;
+  };
+  // One thread's rows between meetings: stretches of two rows, one beside
+  // the other's entries, a few block lengths longer than its share of a row.
+  template <class T>
+  struct TTile {
+    std::array<TAlignedBuffer<T>, 2> Buffers;
+  };
+
   void StartRows(int range);
-  TKernel ChooseKernel(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus,
-                       const TBounds& sums) const;
+  static TKernel ChooseKernel(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus,
+                              const TBounds& bounds, const TBounds& sums);
+  static TForm FormOf(TKernel kernel);
+  bool ReadsDirectly(int n, std::int32_t modulus, bool binomial);
+  // Rows firstRow ... by the kernels planned, all of one form; leaves the
+  // last of them current (bounds excepted, which the caller sets).
+  void RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows);
+  template <class T>
+  void RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int firstRow, std::span<const TPlannedStep> steps,
+               std::span<std::int32_t> sampleRows);
+  // How many stretches to split rows firstRow ... firstRow+rows-1 into.
+  int TilesFor(TForm form, int firstRow, int rows) const;
   void HoldAs(TForm form);
   void ReadSamples();
   bool IsPrime(std::int32_t modulus);  // remembers the last answer
@@ -109,6 +165,12 @@ class TRowRecurrence {
   TRows<std::uint64_t> bits_;
   TRows<std::int16_t> rows16_;
   TRows<std::int32_t> rows32_;
+  TWorkers* workers_ = nullptr;
+  TSplit split_;
+  std::vector<TTile<std::uint64_t>> bitTiles_;
+  std::vector<TTile<std::int16_t>> tiles16_;
+  std::vector<TTile<std::int32_t>> tiles32_;
+  std::array<TPlannedStep, kMaxBlock> plan_{};
   mutable std::vector<std::int32_t> wholeRow_;  // Row() of the other forms
   mutable int wholeRowOf_ = -1;                 // the row wholeRow_ holds
 

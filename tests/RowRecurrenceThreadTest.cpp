@@ -1,0 +1,243 @@
+// TRowRecurrence on several threads: AdvanceRows, blocks of rows computed by
+// stretches of entries with their halos, against the plain row loop and
+// against the same engine stepped by single Advance calls on one thread.
+// Rules small, huge, negative and extreme; moduli 1, 2, 2^k, primes, 97, 9973,
+// 10000 and random; Lock Ones on, off and random; thread counts 1, 2, 3 and
+// the hardware's; stretches as narrow as one entry, counts that do not
+// divide the rows, blocks that cross a change of form or of kernel.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlainRows.h"
+#include "triangle/RowRecurrence.h"
+#include "triangle/Workers.h"
+
+namespace {
+
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+using TValues = std::vector<std::int32_t>;
+
+struct TRule {
+  std::int32_t K, L, M, m;
+};
+
+std::string Describe(const TRule& c) {
+  return "K=" + std::to_string(c.K) + " L=" + std::to_string(c.L) + " M=" + std::to_string(c.M) +
+         " m=" + std::to_string(c.m);
+}
+
+TRule RandomRule(std::mt19937& rng) {
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  const auto coefficient = [&] {
+    switch (pick(0, 4)) {
+      case 0: return pick(kIntMin, kIntMax);
+      case 1: return std::vector<std::int32_t>{kIntMin, kIntMax, 0, 1, -1, 65536, -32768, 32767}[static_cast<std::size_t>(pick(0, 7))];
+      case 2: return pick(-1000, 1000);
+      default: return pick(-5, 5);
+    }
+  };
+  std::int32_t m = 1;
+  switch (pick(0, 4)) {
+    case 0: m = pick(1, 10000); break;
+    case 1: m = 1 << pick(0, 15); break;
+    case 2: m = std::vector<std::int32_t>{1, 2, 3, 5, 97, 9973, 10000, 32768}[static_cast<std::size_t>(pick(0, 7))]; break;
+    case 3: m = pick(1, kIntMax); break;
+    default: m = pick(2, 40); break;
+  }
+  if (pick(0, 3) == 0) return {1, 1, 0, m};
+  return {coefficient(), coefficient(), pick(0, 2) == 0 ? 0 : coefficient(), m};
+}
+
+int HardwareThreads() { return static_cast<int>(std::max(1U, std::thread::hardware_concurrency())); }
+
+// How the rows are split: the measured defaults, or stretches down to one
+// entry in odd counts, so that short rows already take every path.
+std::vector<TRowRecurrence::TSplit> Splits(std::mt19937& rng) {
+  return {TRowRecurrence::TSplit{},
+          TRowRecurrence::TSplit{1, 1, 0},
+          TRowRecurrence::TSplit{1, 1, std::uniform_int_distribution<int>(2, 17)(rng)},
+          TRowRecurrence::TSplit{std::uniform_int_distribution<int>(1, 300)(rng), 1, 0}};
+}
+
+// The multi-row engine, a one-thread engine stepped row by row and the plain
+// loop, driven over the same rows in chunks of random lengths.
+class TThreeWays {
+ public:
+  TThreeWays(TWorkers& workers, TRowRecurrence::TSplit split, int range, std::vector<int> samples)
+      : range_(range), samples_(std::move(samples)) {
+    blocked_.UseWorkers(&workers, split);
+    if (samples_.empty()) {
+      blocked_.Start(range);
+      single_.Start(range);
+    } else {
+      blocked_.Start(range, samples_);
+      single_.Start(range, samples_);
+    }
+    plain_.Start(range);
+  }
+
+  int Row() const { return single_.RowIndex(); }
+
+  // Rows Row()+1 ... Row()+locks.size() with `rule`, compared row by row.
+  void Advance(const TRule& c, const std::vector<std::uint8_t>& locks, bool withSampleRows) {
+    const int first = Row() + 1;
+    std::vector<std::int32_t> sampleRows(withSampleRows ? locks.size() * samples_.size() : 0, -7777777);
+    blocked_.AdvanceRows(first, locks, c.K, c.L, c.M, c.m, sampleRows);
+    for (std::size_t r = 0; r < locks.size(); ++r) {
+      const int n = first + static_cast<int>(r);
+      single_.Advance(n, c.K, c.L, c.M, c.m, locks[r] != 0);
+      plain_.Advance(n, c.K, c.L, c.M, c.m, locks[r] != 0);
+      if (!withSampleRows) continue;
+      const auto plain = plain_.Row();
+      for (std::size_t j = 0; j < samples_.size() && samples_[j] <= n; ++j) {
+        ASSERT_EQ(sampleRows[r * samples_.size() + j], plain[static_cast<std::size_t>(samples_[j])])
+            << "sample " << samples_[j] << " of row " << n << ", " << Describe(c);
+      }
+    }
+    CompareCurrent(c);
+  }
+
+ private:
+  void CompareCurrent(const TRule& c) {
+    const int n = Row();
+    const std::string where = "row " + std::to_string(n) + ", " + Describe(c);
+    ASSERT_EQ(blocked_.RowIndex(), n) << where;
+    ASSERT_EQ(blocked_.Form(), single_.Form()) << where;
+    const auto plain = plain_.Row();
+    if (samples_.empty()) {
+      const auto row = blocked_.Row();
+      ASSERT_EQ(TValues(row.begin(), row.end()), TValues(plain.begin(), plain.end())) << where;
+    } else {
+      const auto got = blocked_.SampleValues();
+      const auto want = single_.SampleValues();
+      ASSERT_EQ(TValues(got.begin(), got.end()), TValues(want.begin(), want.end())) << where;
+      for (std::size_t j = 0; j < got.size(); ++j) ASSERT_EQ(got[j], plain[static_cast<std::size_t>(samples_[j])]) << where;
+    }
+    // The held forms read as the single steps leave them, bits past the row 0.
+    if (blocked_.Form() == TRowRecurrence::TForm::Bits) {
+      const auto a = blocked_.Bits();
+      const auto b = single_.Bits();
+      ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << where;
+    }
+    if (blocked_.Form() == TRowRecurrence::TForm::Int16) {
+      const auto a = blocked_.Row16();
+      const auto b = single_.Row16();
+      ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << where;
+    }
+    for (const int i : {0, n / 2, n, std::min(n + 1, range_)}) {
+      ASSERT_EQ(blocked_.Value(i), i <= n ? plain[static_cast<std::size_t>(i)] : 0) << "Value(" << i << "), " << where;
+    }
+  }
+
+  int range_;
+  std::vector<int> samples_;
+  TRowRecurrence blocked_;
+  TRowRecurrence single_;
+  TPlainRows plain_;
+};
+
+std::vector<std::uint8_t> Locks(std::mt19937& rng, int count, int kind) {
+  std::vector<std::uint8_t> locks(static_cast<std::size_t>(count));
+  std::bernoulli_distribution flip(0.3);
+  for (auto& l : locks) l = kind == 0 ? 0 : kind == 1 ? 1 : flip(rng) ? 1 : 0;
+  return locks;
+}
+
+class RowRecurrenceThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(RowRecurrenceThreads, RandomRulesInChunksOfRows) {
+  TWorkers workers(GetParam());
+  std::mt19937 rng(static_cast<unsigned>(1000 + GetParam()));
+  for (int trial = 0; trial < 60; ++trial) {
+    const TRule c = RandomRule(rng);
+    const int range = std::vector<int>{2, 3, 70, 300, 700, 1300}[static_cast<std::size_t>(trial % 6)];
+    std::vector<int> samples;
+    if (trial % 3 == 1) {
+      for (int j = 0; j < 1 + trial % 5; ++j) samples.push_back(std::uniform_int_distribution<int>(0, range - 1)(rng));
+      std::sort(samples.begin(), samples.end());
+      samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
+    }
+    const auto splits = Splits(rng);
+    const auto split = splits[static_cast<std::size_t>(trial) % splits.size()];
+    SCOPED_TRACE(Describe(c) + " range " + std::to_string(range) + " tiles " + std::to_string(split.Tiles) +
+                 " width " + std::to_string(split.MinTileElements));
+    TThreeWays engines(workers, split, range, samples);
+    while (engines.Row() < range - 1) {
+      const int left = range - 1 - engines.Row();
+      const int count = std::min(left, std::uniform_int_distribution<int>(1, trial % 2 == 0 ? 300 : 40)(rng));
+      engines.Advance(c, Locks(rng, count, trial % 4), !samples.empty());
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Changes of form within a block of rows of one rule, and between calls with
+// other rules: bits, 16-bit, 32-bit, an edge alone, binomials read directly.
+TEST_P(RowRecurrenceThreads, BlocksAcrossChangesOfFormAndKernel) {
+  TWorkers workers(GetParam());
+  std::mt19937 rng(static_cast<unsigned>(77 + GetParam()));
+  const std::vector<TRule> pool{{1, 1, 0, 2},       {1, 1, 0, 3},     {1, 1, 0, 9973},  {3, -2, 5, 9973},
+                                {1, 1, 1, 2},       {7, 7, 0, 1},     {kIntMax, 3, -1, 1000},
+                                {3, 5, 1, 97},      {1, 1, 0, 10000}, {-1, 1, 0, 5},
+                                // 16-bit sums, then 2^20, then 32-bit: three kernels, two forms
+                                {200, 200, 0, 30000}, {kIntMin, kIntMin, kIntMin, 2}};
+  for (int trial = 0; trial < 24; ++trial) {
+    const int range = 600;
+    const auto splits = Splits(rng);
+    const std::vector<int> samples = trial % 3 == 0 ? std::vector<int>{0, 5, 299, 599} : std::vector<int>{};
+    TThreeWays engines(workers, splits[static_cast<std::size_t>(trial) % splits.size()], range, samples);
+    while (engines.Row() < range - 1) {
+      const TRule c = pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(rng)];
+      const int count = std::min(range - 1 - engines.Row(), std::uniform_int_distribution<int>(1, 260)(rng));
+      engines.Advance(c, Locks(rng, count, trial % 3 + (trial / 3) % 2), !samples.empty());
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Rows long enough for the measured defaults to split them: the rules the
+// engine is used for without a closed form.
+TEST_P(RowRecurrenceThreads, LongRowsOnTheDefaultSplit) {
+  TWorkers workers(GetParam());
+  std::mt19937 rng(5);
+  for (const TRule& c : {TRule{3, 5, 1, 97}, TRule{1, 1, 1, 10000}, TRule{1, 1, 0, 2}, TRule{1, 1, 0, 9973},
+                         TRule{kIntMax, 3, 1, 10000}}) {
+    const int range = 9000;
+    TThreeWays engines(workers, {}, range, {});
+    while (engines.Row() < range - 1) {
+      const int count = std::min(range - 1 - engines.Row(), std::uniform_int_distribution<int>(1, 1500)(rng));
+      engines.Advance(c, Locks(rng, count, 2), false);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RowRecurrenceThreads, ::testing::Values(1, 2, 3, HardwareThreads()),
+                         [](const auto& info) { return "Threads" + std::to_string(info.param); });
+
+TEST(RowRecurrenceThreads, RefusesRowsOutOfOrderOrPastTheRange) {
+  TWorkers workers(2);
+  TRowRecurrence engine;
+  engine.UseWorkers(&workers);
+  engine.Start(10);
+  const std::vector<std::uint8_t> three(3, 0);
+  EXPECT_THROW(engine.AdvanceRows(2, three, 1, 1, 0, 2), std::logic_error);
+  engine.AdvanceRows(1, three, 1, 1, 0, 2);
+  EXPECT_THROW(engine.AdvanceRows(4, std::vector<std::uint8_t>(7, 0), 1, 1, 0, 2), std::logic_error);  // row 10
+  std::vector<std::int32_t> values(3);
+  EXPECT_THROW(engine.AdvanceRows(4, three, 1, 1, 0, 2, values), std::invalid_argument);  // no samples
+  engine.AdvanceRows(4, std::vector<std::uint8_t>(5, 0), 1, 1, 0, 2);
+  EXPECT_EQ(engine.RowIndex(), 8);
+}
+
+}  // namespace

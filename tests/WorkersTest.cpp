@@ -1,0 +1,109 @@
+// TWorkers: every part runs once, whatever the thread count, with the
+// caller waiting for all of them; exceptions reach the caller; calls from
+// inside a part and from several threads at once work.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "triangle/Workers.h"
+
+namespace {
+
+class WorkersByCount : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorkersByCount, EveryPartRunsOnceAndIsDoneOnReturn) {
+  TWorkers workers(GetParam());
+  for (const int parts : {0, 1, 2, 3, 7, 16, 100, 1000}) {
+    // Plain (not atomic) counters: the return of Run must make every part's
+    // writes visible to the caller, which ThreadSanitizer checks.
+    std::vector<int> runs(static_cast<std::size_t>(parts), 0);
+    for (int repeat = 0; repeat < 20; ++repeat) {
+      workers.Run(parts, [&](int part) { ++runs[static_cast<std::size_t>(part)]; });
+    }
+    for (int part = 0; part < parts; ++part) ASSERT_EQ(runs[static_cast<std::size_t>(part)], 20) << "part " << part;
+  }
+}
+
+TEST_P(WorkersByCount, SpreadsPartsOverTheThreadsItWasGiven) {
+  const int threads = GetParam();
+  TWorkers workers(threads);
+  ASSERT_EQ(workers.Threads(), threads);
+  // Parts that wait for one another can only finish when `threads` run at once.
+  std::atomic<int> arrived{0};
+  std::vector<std::thread::id> ids(static_cast<std::size_t>(threads));
+  workers.Run(threads, [&](int part) {
+    ids[static_cast<std::size_t>(part)] = std::this_thread::get_id();
+    arrived.fetch_add(1);
+    while (arrived.load() < threads) std::this_thread::yield();
+  });
+  EXPECT_EQ(std::set<std::thread::id>(ids.begin(), ids.end()).size(), static_cast<std::size_t>(threads));
+}
+
+TEST_P(WorkersByCount, RethrowsAPartsExceptionAfterEveryPartFinished) {
+  TWorkers workers(GetParam());
+  for (int repeat = 0; repeat < 10; ++repeat) {
+    std::atomic<int> finished{0};
+    EXPECT_THROW(workers.Run(50,
+                             [&](int part) {
+                               finished.fetch_add(1);
+                               if (part % 7 == 3) throw std::runtime_error("part failed");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(finished.load(), 50);
+  }
+  // The pool stays usable.
+  std::atomic<int> sum{0};
+  workers.Run(10, [&](int part) { sum.fetch_add(part); });
+  EXPECT_EQ(sum.load(), 45);
+}
+
+TEST_P(WorkersByCount, RunFromInsideAPartRunsInPlace) {
+  TWorkers workers(GetParam());
+  std::vector<int> cells(8 * 8, 0);
+  workers.Run(8, [&](int row) {
+    workers.Run(8, [&](int column) { cells[static_cast<std::size_t>(row * 8 + column)] = row * 8 + column; });
+  });
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(cells[static_cast<std::size_t>(i)], i);
+}
+
+TEST_P(WorkersByCount, RunsFromSeveralThreadsTakeTurns) {
+  TWorkers workers(GetParam());
+  std::vector<std::thread> callers;
+  std::vector<long long> sums(4, 0);
+  for (std::size_t c = 0; c < sums.size(); ++c) {
+    callers.emplace_back([&, c] {
+      for (int repeat = 0; repeat < 50; ++repeat) {
+        std::vector<long long> partial(13, 0);
+        workers.Run(13, [&](int part) { partial[static_cast<std::size_t>(part)] = part + 1; });
+        for (const long long p : partial) sums[c] += p;
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  for (const long long s : sums) EXPECT_EQ(s, 50 * 91);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, WorkersByCount,
+                         ::testing::Values(1, 2, 3, static_cast<int>(std::max(1U, std::thread::hardware_concurrency()))),
+                         [](const auto& info) { return "Threads" + std::to_string(info.param); });
+
+TEST(Workers, ZeroTakesTheHardwaresCount) {
+  EXPECT_EQ(TWorkers(0).Threads(), static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+  EXPECT_THROW(TWorkers(-1), std::invalid_argument);
+}
+
+TEST(Workers, OneThreadRunsEverythingInTheCaller) {
+  TWorkers workers(1);
+  const std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  workers.Run(20, [&](int) { elsewhere = elsewhere || std::this_thread::get_id() != caller; });
+  EXPECT_FALSE(elsewhere);
+}
+
+}  // namespace
