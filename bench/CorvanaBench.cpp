@@ -7,10 +7,13 @@
 //     cost of a call of the worker pool, and where splitting rows pays;
 //  4. whole drawings on a real TForm1, from the click on "Draw It" to the
 //     finished picture, split into engine, painting and event handling, with
-//     the memory they take beyond the idle window.
+//     the memory they take beyond the idle window;
+//  5. cells read straight from n and k (TBinomialModulo, TCellFormula), in
+//     queries per second on one thread, one at a time and a row at a time.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // QT_QPA_PLATFORM=xcb under Xvfb). With --extra it adds slower drawings;
-// --threads prints section 5 alone.
+// --window runs sections 3 and 4 only, --threads the rows on threads only,
+// --direct the cells read straight from n and k only.
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -25,12 +28,14 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "window/Unit1.h"
 #include "platform/Application.h"
 #include "platform/SpinEdit.h"
+#include "triangle/BinomialModulo.h"
 #include "triangle/BinomialSamples.h"
 #include "triangle/RowArithmetic.h"
 #include "triangle/RowKernels.h"
@@ -378,6 +383,56 @@ void DrawingSection(TForm1& form, bool extra) {
   }
 }
 
+// Queries per second of `value(n, k)` over the cells `cells`, one at a time,
+// and of `row(n, ks, out)` over rows of 592 random entries (a picture's columns).
+template <class Value, class Row>
+void DirectLine(const char* name, std::uint64_t depth, Value value, Row row) {
+  constexpr int kCells = 200000;
+  constexpr int kRowLength = 592;
+  std::mt19937_64 rng(depth);
+  std::vector<std::uint64_t> ns(kCells), ks(kCells);
+  for (int i = 0; i < kCells; ++i) {
+    ns[static_cast<std::size_t>(i)] = depth + rng() % 1000;
+    ks[static_cast<std::size_t>(i)] = rng() % (ns[static_cast<std::size_t>(i)] + 1);
+  }
+  const double single = BestOf(3, [&] {
+    std::int64_t sum = 0;
+    for (int i = 0; i < kCells; ++i) sum += value(ns[static_cast<std::size_t>(i)], ks[static_cast<std::size_t>(i)]);
+    gSink = gSink + sum;
+  });
+  std::vector<std::int32_t> out(kRowLength);
+  constexpr int kRows = kCells / kRowLength;
+  const double rows = BestOf(3, [&] {
+    for (int r = 0; r < kRows; ++r) {
+      const std::uint64_t n = ns[static_cast<std::size_t>(r) * kRowLength];
+      std::vector<std::uint64_t>::const_iterator first = ks.begin() + static_cast<std::ptrdiff_t>(r) * kRowLength;
+      // Entries of row n: the random k's folded into 0 ... n.
+      std::uint64_t rowKs[kRowLength];
+      for (int j = 0; j < kRowLength; ++j) rowKs[j] = first[j] % (n + 1);
+      row(n, std::span<const std::uint64_t>(rowKs, kRowLength), std::span<std::int32_t>(out));
+      gSink = gSink + out[static_cast<std::size_t>(r % kRowLength)];
+    }
+  });
+  std::printf("   %-34s row ~%-8.0e %10.3g %10.3g\n", name, static_cast<double>(depth), kCells / single,
+              static_cast<double>(kRows) * kRowLength / rows);
+}
+
+void DirectSection() {
+  std::printf("\n5. Cells straight from n and k, random entries of rows near the given one, queries per second\n");
+  std::printf("   %-34s %-12s %10s %10s\n", "case", "", "one a time", "592 a row");
+  for (const std::int32_t m : {2, 30, 4096, 6561, 9973, 9999, 10000}) {
+    TBinomialModulo binomial;
+    binomial.Build(m);
+    for (const std::uint64_t depth : {std::uint64_t{500000}, std::uint64_t{1000000000000}, std::uint64_t{1000000000000000000}}) {
+      char name[40];
+      std::snprintf(name, sizeof name, "C(n, k) mod %d", static_cast<int>(m));
+      DirectLine(
+          name, depth, [&](std::uint64_t n, std::uint64_t k) { return binomial.Value(n, k); },
+          [&](std::uint64_t n, std::span<const std::uint64_t> ks, std::span<std::int32_t> out) { binomial.Row(n, ks, out); });
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,16 +440,22 @@ int main(int argc, char** argv) {
   bool extra = false;
   bool windowOnly = false;
   bool threadsOnly = false;
+  bool directOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--extra") extra = true;
     if (arg == "--window") windowOnly = true;
     if (arg == "--threads") threadsOnly = true;
+    if (arg == "--direct") directOnly = true;
   }
   TApplication app(argc, argv);
   std::printf("Corvana benchmarks; row kernels: %s\n", BestKernels().Name);
   if (threadsOnly) {
     ThreadSection();
+    return 0;
+  }
+  if (directOnly) {
+    DirectSection();
     return 0;
   }
   if (!windowOnly) {
@@ -407,5 +468,6 @@ int main(int argc, char** argv) {
   static_cast<void>(QTest::qWaitForWindowExposed(&form));
   EventSection(form);
   DrawingSection(form, extra);
+  if (!windowOnly) DirectSection();
   return 0;
 }
