@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -37,6 +38,7 @@
 #include "platform/SpinEdit.h"
 #include "triangle/BinomialModulo.h"
 #include "triangle/BinomialSamples.h"
+#include "triangle/CellFormula.h"
 #include "triangle/RowArithmetic.h"
 #include "triangle/RowKernels.h"
 #include "triangle/RowRecurrence.h"
@@ -429,6 +431,16 @@ void DirectSection() {
       DirectLine(
           name, depth, [&](std::uint64_t n, std::uint64_t k) { return binomial.Value(n, k); },
           [&](std::uint64_t n, std::span<const std::uint64_t> ks, std::span<std::int32_t> out) { binomial.Row(n, ks, out); });
+    }
+  }
+  const TCoefficients rules[] = {{"K=2 L=3 M=0 mod 1000", 2, 3, 0, 1000}, {"K=1 L=1 M=7 mod 10000", 1, 1, 7, 10000}};
+  for (const TCoefficients& c : rules) {
+    const std::optional<TCellFormula> formula = TCellFormula::For(c.K, c.L, c.M, c.Modulus, false);
+    if (!formula) continue;
+    for (const std::uint64_t depth : {std::uint64_t{500000}, std::uint64_t{1000000000000}, std::uint64_t{1000000000000000000}}) {
+      DirectLine(
+          c.Name, depth, [&](std::uint64_t n, std::uint64_t k) { return formula->Value(n, k); },
+          [&](std::uint64_t n, std::span<const std::uint64_t> ks, std::span<std::int32_t> out) { formula->Row(n, ks, out); });
     }
   }
 }
