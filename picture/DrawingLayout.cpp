@@ -50,6 +50,17 @@ void TDrawingLayout::Boundaries(int n, std::span<int> X) const {
   }
 }
 
+std::pair<int, int> TDrawingLayout::Span(int n) const {
+  // The same expressions as Boundaries, for i = 0 and i = PaintedCount(n).
+  const int last = PaintedCount(n);
+  if (CellBoundaries()) {
+    const double left = c_ - static_cast<double>(n) * w_ * 0.5;
+    return {Trunc(left), Trunc(left + static_cast<double>(last) * w_)};
+  }
+  const double left = c_ - static_cast<double>(areaWidth_) * n / (2.0 * range_);
+  return {Trunc(left), Trunc(left + last)};
+}
+
 int TDrawingLayout::PaintedCount(int n) const {
   if (PaintsCells()) return n + 1;
   // j = 0, 1, ... while j < width*n/N.

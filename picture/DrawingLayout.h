@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "picture/PixelView.h"
 
@@ -50,6 +51,9 @@ class TDrawingLayout {
   // item j shows.
   int PaintedCount(int n) const;
   int EntryOf(int j) const;
+  // The pixel columns row n paints: X[0] ... X[PaintedCount(n)], without
+  // working out the boundaries between.
+  std::pair<int, int> Span(int n) const;
 
   // Largest BoundaryCount over all rows, for sizing the boundary buffer once.
   int MaxBoundaryCount() const { return BoundaryCount(range_ - 1); }

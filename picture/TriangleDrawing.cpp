@@ -3,17 +3,36 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
-TTriangleDrawing::TTriangleDrawing(const TDrawingArea& area, const TDrawingSettings& settings)
-    : settings_(settings), layout_(area, settings.Range), rows_(area, layout_) {
+namespace {
+
+// Every entry after row 0 lies in 0 ... m-1, Lock Ones or not: with K, L, M >= 0
+// and (K + L)(m - 1) + M < 2^31, an entry of the row above in 0 ... m-1 gives
+// a sum in 0 ... (K + L)(m - 1) + M that does not wrap, and its remainder lies
+// in 0 ... m-1; a locked edge is 1 <= m-1. Such rows leave no cell unpainted.
+bool RuleFillsCells(const TDrawingSettings& s) {
+  if (s.Modulus < 2 || s.K < 0 || s.L < 0 || s.M < 0) return false;
+  const std::int64_t most = (static_cast<std::int64_t>(s.K) + s.L) * (s.Modulus - 1) + s.M;
+  return most <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
+TTriangleDrawing::TTriangleDrawing(const TDrawingArea& area, const TDrawingSettings& settings, TRowSource source)
+    : settings_(settings),
+      area_(area),
+      layout_(area, settings.Range),
+      rows_(area, layout_),
+      ruleFillsCells_(RuleFillsCells(settings)) {
   // The items of row n are the first PaintedCount(n) of the last row's, and
   // item j always shows entry EntryOf(j).
   const int items = settings.Range > 1 ? layout_.PaintedCount(settings.Range - 1) : 0;
   shownEntries_.resize(static_cast<std::size_t>(items));
   for (int j = 0; j < items; ++j) shownEntries_[static_cast<std::size_t>(j)] = layout_.EntryOf(j);
-  recurrence_.Start(settings.Range, shownEntries_);
+  driver_.Start({settings.K, settings.L, settings.M, settings.Modulus}, settings.Range, shownEntries_, source);
   X_.assign(static_cast<std::size_t>(std::max(layout_.MaxBoundaryCount(), 2)), 0);
 }
 
@@ -29,35 +48,90 @@ TRect TTriangleDrawing::PaintRow(const TPixelView& view, int n, bool lockOnes, T
 }
 
 void TTriangleDrawing::ComputeRow(int n, bool lockOnes) {
-  computedCount_ = 0;
-  recurrence_.Advance(n, settings_.K, settings_.L, settings_.M, settings_.Modulus, lockOnes);
-}
-
-void TTriangleDrawing::ComputeRows(int firstRow, std::span<const std::uint8_t> lockOnes) {
-  computedRows_.resize(lockOnes.size() * shownEntries_.size());
-  recurrence_.AdvanceRows(firstRow, lockOnes, settings_.K, settings_.L, settings_.M, settings_.Modulus, computedRows_);
-  computedFirst_ = firstRow;
-  computedCount_ = static_cast<int>(lockOnes.size());
+  driver_.MoveTo(n, lockOnes);
+  current_ = n;
 }
 
 TRect TTriangleDrawing::PaintComputedRow(const TPixelView& view, int n, TColorMode mode,
                                          std::span<const TColor> colors) {
-  const bool ahead = n >= computedFirst_ && n < computedFirst_ + computedCount_;
-  if (n != recurrence_.RowIndex() && !ahead) {
-    throw std::logic_error("Row " + std::to_string(n) + " has not been computed");
-  }
+  if (n != driver_.Row()) throw std::logic_error("Row " + std::to_string(n) + " has not been computed");
   const TRowExtent extent = rows_.Next(n);
   layout_.Boundaries(n, X_);
-  const auto values =
-      ahead ? std::span<const std::int32_t>(computedRows_)
-                  .subspan(static_cast<std::size_t>(n - computedFirst_) * shownEntries_.size(), shownEntries_.size())
-                  .first(static_cast<std::size_t>(std::upper_bound(shownEntries_.begin(), shownEntries_.end(), n) -
-                                                  shownEntries_.begin()))
-            : recurrence_.SampleValues();
+  const auto values = driver_.Samples();
   const auto count = static_cast<std::size_t>(layout_.PaintedCount(n));
   if (count > values.size()) throw std::logic_error("Row " + std::to_string(n) + " lacks entries it shows");
   const auto items = values.first(count);
   return PaintRowCells(view, extent, X_, items, mode, settings_.Modulus, colors);
+}
+
+TRowExtent TTriangleDrawing::ExtentOf(int n) const {
+  // A row's extent depends only on the bottom of the row before it.
+  TRowTracker tracker(area_, layout_);
+  if (n >= 2) tracker.Next(n - 1);
+  return tracker.Next(n);
+}
+
+bool TTriangleDrawing::Covered(int n) const {
+  if (!fillsCells_ || n + 1 >= settings_.Range) return false;
+  const TRowExtent lines = ExtentOf(n);
+  const TRowExtent below = ExtentOf(n + 1);
+  if (lines.Top < below.Top || lines.Bottom > below.Bottom) return false;
+  // The items of a row are side by side, so its pixels are one run per line.
+  const auto [left, right] = layout_.Span(n);
+  const auto [belowLeft, belowRight] = layout_.Span(n + 1);
+  return left >= belowLeft && right <= belowRight;
+}
+
+TRect TTriangleDrawing::Step(const TPixelView& view, int n, bool lockOnes, TColorMode mode,
+                             std::span<const TColor> colors) {
+  if (n <= current_ || n >= settings_.Range) {
+    throw std::logic_error("Row " + std::to_string(n) + " cannot follow row " + std::to_string(current_));
+  }
+  const std::size_t needed = mode == TColorMode::DivisibleOnly ? 2 : static_cast<std::size_t>(settings_.Modulus);
+  fillsCells_ = ruleFillsCells_ && colors.size() >= needed;
+  if (n > current_ + 1) {
+    // The rows passed over belong to the time before this step: they take
+    // the Lock Ones and the colour mode of the step before. The last of them
+    // covers the others and waits like any covered row.
+    driver_.MoveTo(n - 1, currentLockOnes_);
+    current_ = n - 1;
+    waiting_ = true;
+  }
+  // A row that may leave cells unpainted shows the row above through them.
+  TRect changed = fillsCells_ ? TRect{} : Reveal(view, colors);
+  driver_.MoveTo(n, lockOnes);
+  current_ = n;
+  currentMode_ = mode;
+  currentLockOnes_ = lockOnes;
+  waiting_ = true;
+  if (!Covered(n)) changed = Union(changed, PaintCurrent(view, colors));
+  return changed;
+}
+
+TRect TTriangleDrawing::Reveal(const TPixelView& view, std::span<const TColor> colors) {
+  return waiting_ ? PaintCurrent(view, colors) : TRect{};
+}
+
+int TTriangleDrawing::NextRow(int n) const {
+  if (!fillsCells_) return n + 1;
+  // Rows that the next row covers need nothing when nobody looks at them:
+  // read straight from n and k they are not computed at all; computed row by
+  // row, a block of them costs the threads one meeting, and the block is kept
+  // short so that the caller gets control back often.
+  const int most = driver_.Direct() ? settings_.Range : n + kMaxRowsPerStep;
+  int r = n + 1;
+  while (r < settings_.Range && r < most && Covered(r)) ++r;
+  return r;
+}
+
+TRect TTriangleDrawing::PaintCurrent(const TPixelView& view, std::span<const TColor> colors) {
+  waiting_ = false;
+  const int n = current_;
+  layout_.Boundaries(n, X_);
+  const auto values = driver_.Samples();
+  const auto count = static_cast<std::size_t>(layout_.PaintedCount(n));
+  if (count > values.size()) throw std::logic_error("Row " + std::to_string(n) + " lacks entries it shows");
+  return PaintRowCells(view, ExtentOf(n), X_, values.first(count), currentMode_, settings_.Modulus, colors);
 }
 
 namespace {

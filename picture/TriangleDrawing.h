@@ -8,6 +8,7 @@
 #include "palette/ColorSelection.h"
 #include "picture/DrawingLayout.h"
 #include "picture/PixelView.h"
+#include "triangle/RowDriver.h"
 #include "triangle/RowRecurrence.h"
 
 // What a drawing is made from, read once when it starts.
@@ -32,9 +33,24 @@ struct TDrawProfile {
 // a time. Lock Ones, the colour mode and the colours may change between rows,
 // so they come with each row. Knows nothing of windows: the caller decides
 // when rows are painted and what happens between them.
+//
+// Two ways to paint the rows, giving the same picture:
+// - PaintRow paints every row as it comes, over the rows above it;
+// - Step paints only what stays visible. A row whose pixels the next row
+//   covers completely (later rows are painted over earlier ones) waits: it is
+//   painted by Reveal if the picture is looked at before the next Step, and
+//   never otherwise. NextRow(n) says which row to step to after row n: with
+//   rows read straight from n and k (TRowSource::Best and a closed form), the
+//   rows in between would all wait and are passed over. After Reveal the
+//   picture equals PaintRow's after the same rows, provided the caller reveals
+//   before it changes the colours (the colour mode is remembered per row).
 class TTriangleDrawing {
  public:
-  TTriangleDrawing(const TDrawingArea& area, const TDrawingSettings& settings);
+  // The most rows one Step computes row by row.
+  static constexpr int kMaxRowsPerStep = 64;
+
+  TTriangleDrawing(const TDrawingArea& area, const TDrawingSettings& settings,
+                   TRowSource source = TRowSource::RowByRow);
 
   const TDrawingLayout& Layout() const { return layout_; }
   const TDrawingSettings& Settings() const { return settings_; }
@@ -52,25 +68,46 @@ class TTriangleDrawing {
   void ComputeRow(int n, bool lockOnes);
   TRect PaintComputedRow(const TPixelView& view, int n, TColorMode mode, std::span<const TColor> colors);
 
-  const TRowRecurrence& Recurrence() const { return recurrence_; }
+  // Makes row n (after the last stepped, usually NextRow of it) current and
+  // paints it if some of its pixels stay visible under row n+1. Rows passed
+  // over take the Lock Ones and the colour mode of the step before.
+  TRect Step(const TPixelView& view, int n, bool lockOnes, TColorMode mode, std::span<const TColor> colors);
+  // Paints the current row if Step left it waiting.
+  TRect Reveal(const TPixelView& view, std::span<const TColor> colors);
+  // The row to step to after row n; Range() when there is none.
+  int NextRow(int n) const;
+  int CurrentRow() const { return current_; }
 
-  // Threads the rows are computed on (TRowRecurrence::UseWorkers).
-  void UseWorkers(TWorkers* workers) { recurrence_.UseWorkers(workers); }
-  // Computes rows firstRow ... firstRow + lockOnes.size() - 1 at once
-  // (TRowRecurrence::AdvanceRows), keeping the shown entries of each for
-  // PaintComputedRow, which then paints them in order.
-  void ComputeRows(int firstRow, std::span<const std::uint8_t> lockOnes);
+  const TRowRecurrence& Recurrence() const { return driver_.Recurrence(); }
+  const TRowDriver& Rows() const { return driver_; }
+
+  // Threads the rows are computed on (TRowDriver::UseWorkers).
+  void UseWorkers(TWorkers* workers) { driver_.UseWorkers(workers); }
+  // For a caller whose Lock Ones never changes: rows computed row by row are
+  // computed this many at a time (TRowDriver::SetReadAhead).
+  void SetReadAhead(int rows) { driver_.SetReadAhead(rows); }
 
  private:
+  TRowExtent ExtentOf(int n) const;
+  // Row n's pixels lie within row n+1's, which has no unpainted cells.
+  bool Covered(int n) const;
+  TRect PaintCurrent(const TPixelView& view, std::span<const TColor> colors);
+
   TDrawingSettings settings_;
+  TDrawingArea area_;
   TDrawingLayout layout_;
   TRowTracker rows_;
-  TRowRecurrence recurrence_;
+  TRowDriver driver_;
   std::vector<int> X_;
   std::vector<int> shownEntries_;  // EntryOf(j) for every item j of the last row
-  std::vector<std::int32_t> computedRows_;  // ComputeRows: the shown entries of each row
-  int computedFirst_ = 0;
-  int computedCount_ = 0;
+  // Every entry after row 0 lies in 0 ... modulus-1, so every cell is painted
+  // when the colours reach the modulus.
+  bool ruleFillsCells_ = false;
+  bool fillsCells_ = false;  // ruleFillsCells_ with the colours of the last Step
+  int current_ = 0;
+  bool waiting_ = false;  // the current row is not painted yet
+  TColorMode currentMode_ = TColorMode::DivisibleOnly;
+  bool currentLockOnes_ = false;
 };
 
 // Items of a row whose pixels PaintRowCells works out without allocating:

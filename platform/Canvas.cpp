@@ -21,6 +21,7 @@ void TCanvas::FillRect(const TRect& r, TColor color) { Invalidate(View().Fill(r,
 void TCanvas::Clear(TColor color) { FillRect({0, 0, image_.width(), image_.height()}, color); }
 
 TColor TCanvas::Pixel(int x, int y) const {
+  if (BeforeRead) BeforeRead();
   if (!image_.rect().contains(x, y)) throw std::out_of_range("Pixel outside the canvas");
   return ColorOfPixel(reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y))[x]);
 }
@@ -29,9 +30,11 @@ void TCanvas::Invalidate(const TRect& r) {
   if (!r.Empty()) pending_ |= QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
 }
 
+bool TCanvas::RepaintDue() const { return !pending_.isEmpty() && sinceRepaint_.elapsed() >= kRepaintIntervalMs; }
+
 void TCanvas::FlushRepaint(bool force) {
   if (pending_.isEmpty()) return;
-  if (!force && sinceRepaint_.elapsed() < kRepaintIntervalMs) return;
+  if (!force && !RepaintDue()) return;
   owner_->update(pending_);
   pending_ = QRect();
   sinceRepaint_.restart();

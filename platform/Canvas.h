@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
+#include <functional>
 
 #include "palette/Color.h"
 #include "picture/PixelView.h"
@@ -19,7 +20,15 @@ class TCanvas {
 
   TCanvas(QWidget* owner, int width, int height);
 
-  const QImage& Image() const { return image_; }
+  // What is read of the picture (Image, Pixel) is first brought up to date by
+  // this, when set: a drawing may leave its newest row to be painted until
+  // the picture is looked at.
+  std::function<void()> BeforeRead;
+
+  const QImage& Image() const {
+    if (BeforeRead) BeforeRead();
+    return image_;
+  }
   TPixelView View();
 
   void FillRect(const TRect& r, TColor color);
@@ -31,6 +40,8 @@ class TCanvas {
   // Asks for the repaint of what changed when the interval has passed, or at
   // once with force.
   void FlushRepaint(bool force = false);
+  // A FlushRepaint now would ask for a repaint.
+  bool RepaintDue() const;
 
  private:
   QWidget* owner_;

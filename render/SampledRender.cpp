@@ -8,6 +8,7 @@ namespace {
 
 constexpr float kAreaLeft = 160;
 constexpr float kAreaTop = 10;
+constexpr int kReadAhead = 256;
 
 }  // namespace
 
@@ -22,27 +23,18 @@ TBitmap RenderSampled(const TRenderJob& job, const TRowProgress& progress) {
   view.OriginX = static_cast<int>(area.Left);
   view.OriginY = static_cast<int>(area.Top);
 
-  TTriangleDrawing drawing(area, job.Settings);
-  drawing.PaintApex(view, job.Colors);
-  const int range = job.Settings.Range;
-  if (progress) progress(0, range);
-  if (job.Workers == nullptr) {
-    for (int n = 1; n < range; ++n) {
-      drawing.PaintRow(view, n, job.LockOnes, job.Mode, job.Colors);
-      if (progress) progress(n, range);
-    }
-    return bitmap;
-  }
-  // Rows computed a few hundred at a time on the threads, then painted.
+  // Only what stays visible is painted: nobody looks at the picture before
+  // it is done.
+  TTriangleDrawing drawing(area, job.Settings, TRowSource::Best);
   drawing.UseWorkers(job.Workers);
-  const std::vector<std::uint8_t> locks(512, job.LockOnes ? 1 : 0);
-  for (int n = 1; n < range;) {
-    const int count = std::min(range - n, static_cast<int>(locks.size()));
-    drawing.ComputeRows(n, std::span(locks).first(static_cast<std::size_t>(count)));
-    for (const int last = n + count; n < last; ++n) {
-      drawing.PaintComputedRow(view, n, job.Mode, job.Colors);
-      if (progress) progress(n, range);
-    }
+  // Lock Ones is the same for every row: rows computed row by row can be
+  // worked out many at a time on the threads.
+  drawing.SetReadAhead(kReadAhead);
+  drawing.PaintApex(view, job.Colors);
+  if (progress) progress(0, job.Settings.Range);
+  for (int n = 1; n < job.Settings.Range; n = drawing.NextRow(n)) {
+    drawing.Step(view, n, job.LockOnes, job.Mode, job.Colors);
+    if (progress) progress(n, job.Settings.Range);
   }
   return bitmap;
 }

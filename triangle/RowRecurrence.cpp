@@ -82,6 +82,7 @@ void TRowRecurrence::StartRows(int range) {
   rows32_.Assign(entries);
   wholeRow_.assign(static_cast<std::size_t>(range) + 1, 0);
   wholeRowOf_ = -1;
+  sampleCount_ = 0;
   row_ = 0;
   form_ = TForm::Edge;
   edge_ = 1;
@@ -108,6 +109,21 @@ void TRowRecurrence::Start(int range, std::span<const int> samples) {
   sampleValues_.assign(samples_.size(), 0);
   binomial_.Reserve(samples_, range - 1);
   ReadSamples();
+}
+
+void TRowRecurrence::Resume(int range, std::span<const int> samples, int n, std::span<const std::int32_t> row) {
+  if (n < 0 || n >= range || row.size() != static_cast<std::size_t>(n) + 1) {
+    throw std::invalid_argument("A resumed row must be one of the range, whole");
+  }
+  Start(range, samples);
+  std::copy(row.begin(), row.end(), rows32_.Cur() + 1);
+  const auto [lo, hi] = std::minmax_element(row.begin(), row.end());
+  bounds_ = {std::min<std::int64_t>(*lo, 0), std::max<std::int64_t>(*hi, 0)};
+  form_ = TForm::Int32;
+  // Nothing is known of where the row came from: no binomial shortcut.
+  binomialModulus_ = 0;
+  row_ = n;
+  if (sampled_) ReadSamples();
 }
 
 TRowRecurrence::TKernel TRowRecurrence::ChooseKernel(std::int32_t K, std::int32_t L, std::int32_t M,

@@ -56,6 +56,9 @@ class TRowRecurrence {
   // The same, for a caller that reads only the entries `samples` (ascending,
   // each in 0 ... range-1) through SampleValues.
   void Start(int range, std::span<const int> samples);
+  // The same, with row n (0 <= n < range) current and equal to `row` (n + 1
+  // entries), for a caller that knows a row from elsewhere and goes on from it.
+  void Resume(int range, std::span<const int> samples, int n, std::span<const std::int32_t> row);
 
   // Computes row n from row n-1 (n = 1, 2, ... in order). modulus >= 1.
   // With lockOnes the left edge is 1 instead of being computed.

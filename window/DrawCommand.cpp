@@ -98,7 +98,7 @@ void TForm1::PaintDrawing() {
   const TDrawingArea area{AreaLeft, AreaRight, AreaTop, AreaBottom};
   settings.Modulus = ModSpinEdit->Value();
   settings.Range = RangeSpinEdit->Value();
-  TTriangleDrawing drawing(area, settings);
+  TTriangleDrawing drawing(area, settings, TRowSource::Best);
   Canvas.FillRect(drawing.Layout().ClearRect(), clWhite);
 
   // The colour table: swatch colours, then random colours from 0 (Shuffle on
@@ -120,18 +120,32 @@ void TForm1::PaintDrawing() {
   }
 
   // The view is taken afresh for every row: a handler run between rows may
-  // have made the image's pixels move.
+  // have made the image's pixels move. Rows that later rows cover are painted
+  // only if the picture is looked at while they are the newest
+  // (SettlePicture); with rows read straight from n and k they are not even
+  // computed.
   Canvas.Invalidate(drawing.PaintApex(Canvas.View(), Colors));
+  struct TShown {
+    TForm1& form;
+    explicit TShown(TForm1& f, TTriangleDrawing& d) : form(f) { form.shownDrawing_ = &d; }
+    ~TShown() { form.shownDrawing_ = nullptr; }
+  } shown(*this, drawing);
   TDrawProfile* const profile = DrawProfile;
   TDrawClock clock(profile);
-  for (int n = 1; n < settings.Range; ++n) {
+  for (int n = 1; n < settings.Range; n = drawing.NextRow(n)) {
     ProcessMessagesBetweenRows();
     clock.Lap(&TDrawProfile::EventsNs);
-    if (!Drawing || restartRequested_) return;
-    drawing.ComputeRow(n, LockOnesCheckBox->isChecked());
-    clock.Lap(&TDrawProfile::EngineNs);
-    Canvas.Invalidate(drawing.PaintComputedRow(Canvas.View(), n, ColorMode(), Colors));
+    if (restartRequested_) return;
+    if (!Drawing) {
+      SettlePicture();
+      return;
+    }
+    Canvas.Invalidate(drawing.Step(Canvas.View(), n, LockOnesCheckBox->isChecked(), ColorMode(), Colors));
     clock.Lap(&TDrawProfile::PaintNs);
     if (profile != nullptr) ++profile->Rows;
   }
+}
+
+void TForm1::SettlePicture() {
+  if (shownDrawing_ != nullptr) Canvas.Invalidate(shownDrawing_->Reveal(Canvas.View(), Colors));
 }

@@ -11,6 +11,8 @@
 // New random colours for all swatches, written into Colors too, so that a
 // running drawing uses them from its next colour pass on.
 void TForm1::ShuffleButtonClick(QObject* /*sender*/) {
+  // The rows painted so far keep the colours they were painted with.
+  SettlePicture();
   for (int i = 0; i < kSwatchCount; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const TColor col = RandomColor();

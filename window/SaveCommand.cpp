@@ -13,6 +13,7 @@
 #include "platform/DirectoryListBox.h"
 
 void TForm1::Button1Click(QObject* /*sender*/) {
+  SettlePicture();
   const double t = Clock();
 
   // The bitmap is one pixel larger than the area each way and the area is

@@ -66,6 +66,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Canvas(this, kOuterWidth, kOu
   setPalette(p);
   move(kLeft, kTop);
   resize(kOuterWidth, kOuterHeight);
+  Canvas.BeforeRead = [this] { SettlePicture(); };
   Canvas.Clear(FromQColor(palette().color(QPalette::Button)));
 
   CreateControls();
@@ -208,6 +209,8 @@ void TForm1::AdjustToOuterSize() {
 }
 
 void TForm1::ProcessMessagesBetweenRows() {
+  // What reaches the screen shows the newest row.
+  if (Canvas.RepaintDue()) SettlePicture();
   Canvas.FlushRepaint();
   TApplication::ProcessMessagesBetweenSteps();
 }

@@ -19,6 +19,7 @@ class TCSpinEdit;
 class TColorDialog;
 class TDirectoryListBox;
 class TLabel;
+class TTriangleDrawing;
 enum class TColorMode;
 struct TDrawProfile;
 
@@ -86,6 +87,10 @@ class TForm1 : public QWidget {
 
   TColorMode ColorMode() const;
 
+  // Paints what the running drawing has left waiting (its newest row), before
+  // the picture is looked at or the colours change.
+  void SettlePicture();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -105,6 +110,7 @@ class TForm1 : public QWidget {
   // stopped or asked to start again.
   void PaintDrawing();
 
+  TTriangleDrawing* shownDrawing_ = nullptr;  // the drawing being painted, if any
   bool drawRunning_ = false;      // DrawButtonClick is on the stack
   bool restartRequested_ = false;  // "Draw It" was clicked during the drawing
   bool closeRequested_ = false;    // a close that waits for the drawing to end
