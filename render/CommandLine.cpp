@@ -1,7 +1,5 @@
 #include "render/CommandLine.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/OutputFormats.h"
 #include "render/UsageError.h"
 
 namespace {
@@ -65,18 +64,12 @@ TColorMode ParseMode(string_view text) {
   throw TUsageError("invalid mode '" + std::string(text) + "': must be 'divisible' or 'remainder'");
 }
 
-bool EndsWithNoCase(string_view text, string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()), same);
-}
-
 TOutputFormat FormatOf(const std::string& name) {
-  if (EndsWithNoCase(name, ".bmp")) return TOutputFormat::Bmp;
-  if (EndsWithNoCase(name, ".png")) return TOutputFormat::Png;
-  throw TUsageError("cannot tell the format of '" + name + "': the name must end in .bmp or .png");
+  const TOutputFormatInfo* format = OutputFormatOfName(name);
+  if (format == nullptr) {
+    throw TUsageError("cannot tell the format of '" + name + "': the name must end in " + OutputSuffixList());
+  }
+  return format->Format;
 }
 
 struct TOption {

@@ -4,9 +4,8 @@
 #include <filesystem>
 
 #include "palette/ColorSelection.h"
+#include "picture/OutputFormats.h"
 #include "picture/TriangleDrawing.h"
-
-enum class TOutputFormat { Bmp, Png };
 
 // Everything a render is made from, as the command line gives it. The
 // defaults are the window's values at start-up and its first "Draw It".
