@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "window/Unit1.h"
-#include "palette/Random.h"
-#include "platform/Label.h"
+#include "palette/ColorTable.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
 #include "picture/TriangleDrawing.h"
+#include "window/SwatchLabels.h"
 
 namespace {
 
@@ -101,23 +101,10 @@ void TForm1::PaintDrawing() {
   TTriangleDrawing drawing(area, settings);
   Canvas.FillRect(drawing.Layout().ClearRect(), clWhite);
 
-  // The colour table: swatch colours, then random colours from 0 (Shuffle on
-  // Draw) or from 24 up to the modulus, then black for 0 if asked.
-  if (Colors.size() < static_cast<std::size_t>(settings.Modulus)) {
-    Colors.resize(static_cast<std::size_t>(settings.Modulus), clBlack);
-  }
-  for (std::size_t i = 0; i < Swatches.size(); ++i) Colors[i] = Swatches[i]->Color();
-  const int first = ShuffleCheckBox->isChecked() ? 0 : kSwatchCount;
-  for (int u = first; u < settings.Modulus; ++u) {
-    const auto index = static_cast<std::size_t>(u);
-    Colors[index] = RandomColor();
-    if (u < kSwatchCount) Swatches[index]->SetColor(Colors[index]);
-  }
-  if (Color0CheckBox->isChecked()) {
-    Colors[0] = clBlack;
-    Swatches[0]->SetColor(clBlack);
-    Swatches[0]->SetFontColor(clWhite);
-  }
+  TSwatchRow swatches = ReadSwatches(Swatches);
+  DrawColorTable(Colors, swatches, settings.Modulus, ShuffleCheckBox->isChecked(), Color0CheckBox->isChecked(),
+                 ProgramRandom());
+  ShowSwatches(Swatches, swatches);
 
   // The view is taken afresh for every row: a handler run between rows may
   // have made the image's pixels move.

@@ -7,6 +7,7 @@
 
 #include "files/TimeStamp.h"
 #include "palette/Color.h"
+#include "palette/ColorTable.h"
 #include "platform/Canvas.h"
 
 class QCheckBox;
@@ -28,7 +29,7 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kSwatchCount = 24;
+  static constexpr int kSwatchCount = ::kSwatchCount;
   static constexpr int kInitialColorCount = 100;
 
   explicit TForm1(QWidget* parent = nullptr);
