@@ -8,15 +8,16 @@
 #include "palette/ColorSelection.h"
 #include "picture/DrawingLayout.h"
 #include "picture/PixelView.h"
+#include "triangle/Limits.h"
 #include "triangle/RowRecurrence.h"
 
 // What a drawing is made from, read once when it starts.
 struct TDrawingSettings {
-  std::int32_t K = 1;
-  std::int32_t L = 1;
-  std::int32_t M = 0;
-  std::int32_t Modulus = 2;
-  int Range = 128;
+  std::int32_t K = kDefaultK;
+  std::int32_t L = kDefaultL;
+  std::int32_t M = kDefaultM;
+  std::int32_t Modulus = kDefaultModulus;
+  int Range = kDefaultRange;
 };
 
 // Where the time of a drawing went, in nanoseconds; filled by the Draw

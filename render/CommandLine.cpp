@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "picture/OutputFormats.h"
+#include "picture/PictureLimits.h"
 #include "render/UsageError.h"
+#include "triangle/Limits.h"
 
 namespace {
 
@@ -44,14 +46,14 @@ std::int32_t Coefficient(string_view what, string_view text) {
 void ParseSize(string_view text, TRenderOptions& options) {
   const auto invalid = [&] {
     return TUsageError("invalid size '" + std::string(text) + "': must be WIDTHxHEIGHT, each from 1 to " +
-                       std::to_string(TRenderOptions::kMaxSide));
+                       std::to_string(kMaxPictureSide));
   };
   const std::size_t x = text.find_first_of("xX");
   if (x == string_view::npos) throw invalid();
   const std::optional<std::int64_t> width = ParseWhole(text.substr(0, x));
   const std::optional<std::int64_t> height = ParseWhole(text.substr(x + 1));
   const auto fits = [](std::optional<std::int64_t> side) {
-    return side && *side >= 1 && *side <= TRenderOptions::kMaxSide;
+    return side && *side >= 1 && *side <= kMaxPictureSide;
   };
   if (!fits(width) || !fits(height)) throw invalid();
   options.Width = static_cast<int>(*width);
@@ -84,12 +86,12 @@ const std::vector<TOption>& Options() {
       {'m', "modulus", true,
        [](string_view v, TCommandLine& c) {
          c.Options.Settings.Modulus = static_cast<std::int32_t>(
-             WholeIn("modulus", v, TRenderOptions::kMinModulus, TRenderOptions::kMaxModulus));
+             WholeIn("modulus", v, kMinModulus, kMaxModulus));
        }},
       {'r', "range", true,
        [](string_view v, TCommandLine& c) {
          c.Options.Settings.Range =
-             static_cast<int>(WholeIn("range", v, TRenderOptions::kMinRange, TRenderOptions::kMaxRange));
+             static_cast<int>(WholeIn("range", v, kMinRange, kMaxRange));
        }},
       {'K', "k", true, [](string_view v, TCommandLine& c) { c.Options.Settings.K = Coefficient("K", v); }},
       {'L', "l", true, [](string_view v, TCommandLine& c) { c.Options.Settings.L = Coefficient("L", v); }},

@@ -5,6 +5,7 @@
 
 #include "palette/Color.h"
 #include "palette/ColorSelection.h"
+#include "picture/PictureLimits.h"
 #include "picture/TriangleDrawing.h"
 
 // What a renderer draws: the recurrence and its rows, how values are coloured,
@@ -14,8 +15,8 @@ struct TRenderJob {
   TColorMode Mode = TColorMode::DivisibleOnly;
   bool LockOnes = false;
   std::vector<TColor> Colors;  // by value, as the window's `Colors`
-  int Width = 592;
-  int Height = 506;
+  int Width = kDefaultPictureWidth;
+  int Height = kDefaultPictureHeight;
 };
 
 // Told after each row: rows 0 ... row are done, of `range`.

@@ -7,6 +7,7 @@
 
 #include "triangle/AlignedBuffer.h"
 #include "triangle/BinomialSamples.h"
+#include "triangle/Limits.h"
 #include "triangle/RowKernels.h"
 
 // Rows of the generalised binomial triangle, one at a time:
@@ -25,7 +26,7 @@
 class TRowRecurrence {
  public:
   static constexpr int kMinRange = 1;
-  static constexpr int kMaxRange = 500000;
+  static constexpr int kMaxRange = ::kMaxRange;
 
   // How the current row is held.
   enum class TForm {

@@ -8,6 +8,7 @@
 #include "files/TimeStamp.h"
 #include "palette/Color.h"
 #include "palette/ColorTable.h"
+#include "picture/PictureLimits.h"
 #include "platform/Canvas.h"
 
 class QCheckBox;
@@ -63,10 +64,10 @@ class TForm1 : public QWidget {
   TCSpinEdit* mspinedit = nullptr;
 
   bool Drawing = false;
-  float AreaLeft = 160;
-  float AreaRight = 752;
-  float AreaTop = 10;
-  float AreaBottom = 516;
+  float AreaLeft = kWindowArea.Left;
+  float AreaRight = kWindowArea.Right;
+  float AreaTop = kWindowArea.Top;
+  float AreaBottom = kWindowArea.Bottom;
   TColor LastColor = clBlack;
   // Colour of each cell value; grows to the modulus of a drawing, never shrinks.
   std::vector<TColor> Colors = std::vector<TColor>(kInitialColorCount, clBlack);
