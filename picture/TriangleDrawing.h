@@ -20,15 +20,6 @@ struct TDrawingSettings {
   int Range = kDefaultRange;
 };
 
-// Where the time of a drawing went, in nanoseconds; filled by the Draw
-// command when the benchmarks ask for it.
-struct TDrawProfile {
-  std::int64_t EngineNs = 0;  // computing rows
-  std::int64_t PaintNs = 0;   // row layout and painting
-  std::int64_t EventsNs = 0;  // event passes and repaints between rows
-  int Rows = 0;               // rows painted after the apex
-};
-
 // One drawing of the triangle into pixels: the apex, then rows 1 ... N-1 one at
 // a time. Lock Ones, the colour mode and the colours may change between rows,
 // so they come with each row. Knows nothing of windows: the caller decides

@@ -2,14 +2,13 @@
 // the triangle one by one, handling the window's events between rows.
 
 #include <QCheckBox>
-#include <chrono>
 #include <exception>
-#include <cstdint>
 
 #include "window/Unit1.h"
 #include "palette/ColorTable.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
+#include "picture/DrawTimer.h"
 #include "picture/TriangleDrawing.h"
 #include "window/SwatchLabels.h"
 
@@ -26,25 +25,6 @@ class TRunningDrawing {
 
  private:
   bool& running_;
-};
-
-// Adds the time since the previous lap to a field of the profile, when there
-// is one; costs a test per lap otherwise.
-class TDrawClock {
- public:
-  explicit TDrawClock(TDrawProfile* profile) : profile_(profile) {
-    if (profile_ != nullptr) last_ = std::chrono::steady_clock::now();
-  }
-  void Lap(std::int64_t TDrawProfile::*field) {
-    if (profile_ == nullptr) return;
-    const auto now = std::chrono::steady_clock::now();
-    profile_->*field += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
-    last_ = now;
-  }
-
- private:
-  TDrawProfile* profile_;
-  std::chrono::steady_clock::time_point last_{};
 };
 
 }  // namespace
@@ -109,16 +89,16 @@ void TForm1::PaintDrawing() {
   // The view is taken afresh for every row: a handler run between rows may
   // have made the image's pixels move.
   Canvas.Invalidate(drawing.PaintApex(Canvas.View(), Colors));
-  TDrawProfile* const profile = DrawProfile;
-  TDrawClock clock(profile);
+  TDrawTimer* const timer = DrawTimer;
+  StartTiming(timer);
   for (int n = 1; n < settings.Range; ++n) {
     ProcessMessagesBetweenRows();
-    clock.Lap(&TDrawProfile::EventsNs);
+    TimeLap(timer, TDrawPhase::Events);
     if (!Drawing || restartRequested_) return;
     drawing.ComputeRow(n, LockOnesCheckBox->isChecked());
-    clock.Lap(&TDrawProfile::EngineNs);
+    TimeLap(timer, TDrawPhase::Engine);
     Canvas.Invalidate(drawing.PaintComputedRow(Canvas.View(), n, ColorMode(), Colors));
-    clock.Lap(&TDrawProfile::PaintNs);
-    if (profile != nullptr) ++profile->Rows;
+    TimeLap(timer, TDrawPhase::Paint);
+    TimeRowDone(timer);
   }
 }

@@ -22,7 +22,7 @@ class TColorDialog;
 class TDirectoryListBox;
 class TLabel;
 enum class TColorMode;
-struct TDrawProfile;
+class TDrawTimer;
 
 // The main window: every control, the picture, and the state the handlers
 // share. Handlers read the controls when they need a value; nothing is cached.
@@ -76,7 +76,7 @@ class TForm1 : public QWidget {
   // The picture, in client coordinates.
   TCanvas Canvas;
   // When set, drawings add up where their time goes (the benchmarks read it).
-  TDrawProfile* DrawProfile = nullptr;
+  TDrawTimer* DrawTimer = nullptr;
 
   // The local date and time that names a saved picture; tests fix it.
   std::function<double()> Clock = LocalTimeStamp;
