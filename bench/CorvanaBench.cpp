@@ -42,6 +42,7 @@
 #include "triangle/RowArithmetic.h"
 #include "triangle/RowKernels.h"
 #include "triangle/RowRecurrence.h"
+#include "picture/DrawTimer.h"
 #include "picture/TriangleDrawing.h"
 #include "triangle/Workers.h"
 
@@ -371,10 +372,11 @@ void DrawingSection(TForm1& form, bool extra) {
     double plain = 1e300;
     for (int i = 0; i < repeats; ++i) plain = std::min(plain, ClickDraw(form));
     const std::int64_t peakKb = StatusKb("VmHWM");
-    TDrawProfile profile;
-    form.DrawProfile = &profile;
+    TDrawTimer timer;
+    form.DrawTimer = &timer;
     const double profiled = ClickDraw(form);
-    form.DrawProfile = nullptr;
+    form.DrawTimer = nullptr;
+    const TDrawProfile& profile = timer.Profile();
     const double engine = static_cast<double>(profile.EngineNs) * 1e-9;
     const double paint = static_cast<double>(profile.PaintNs) * 1e-9;
     const double events = static_cast<double>(profile.EventsNs) * 1e-9;

@@ -10,6 +10,7 @@ class TRandomSource {
  public:
   static constexpr std::uint64_t kMultiplier = 0x0000015A00004E35ULL;
   static constexpr std::uint64_t kInitialState = 1;
+  static constexpr std::uint64_t kDrawsPerColor = 3;  // calls of Next() in one Color()
 
   // Next value 0 ... 2^31 - 1: the upper half of the state, top bit cleared.
   std::int32_t Next() {

@@ -1,97 +1,100 @@
 #include "picture/PngEncoder.h"
 
-#include <zlib.h>
+#include <png.h>
 
-#include <algorithm>
-#include <array>
-#include <span>
+#include <csetjmp>
+#include <new>
 #include <stdexcept>
-#include <string_view>
+#include <string>
+#include <utility>
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::uint8_t kBitDepth = 8;
-constexpr std::uint8_t kColorTypeRgb = 2;
-constexpr std::uint8_t kFilterNone = 0;
+// Where libpng's callbacks put the file, and what went wrong.
+struct TPngOutput {
+  std::vector<std::uint8_t> Bytes;
+  bool OutOfMemory = false;
+  std::string Error;
+};
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+TPngOutput& OutputOf(png_structp png) { return *static_cast<TPngOutput*>(png_get_error_ptr(png)); }
+
+// libpng's errors return to the setjmp in WriteFile; no C++ exception passes
+// through libpng's frames.
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+  OutputOf(png).Error = message;
+  png_longjmp(png, 1);
 }
 
-// A chunk: length, type, data, CRC-32 of type and data.
-void PutChunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data) {
-  PutU32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32_z(crc, out.data() + typeAt, out.size() - typeAt);
-  PutU32(out, static_cast<std::uint32_t>(crc));
-}
+void OnWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-// Deflates the filtered rows (a filter byte, then red, green, blue per pixel)
-// one row at a time into a zlib stream.
-class TDeflater {
- public:
-  TDeflater() {
-    if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("zlib cannot start compressing");
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  TPngOutput& output = OutputOf(png);
+  try {
+    output.Bytes.insert(output.Bytes.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    output.OutOfMemory = true;
   }
-  ~TDeflater() { deflateEnd(&stream_); }
-  TDeflater(const TDeflater&) = delete;
-  TDeflater& operator=(const TDeflater&) = delete;
+  if (output.OutOfMemory) png_error(png, "out of memory");
+}
 
-  void Write(std::span<std::uint8_t> input, bool last) {
-    stream_.next_in = input.data();
-    stream_.avail_in = static_cast<uInt>(input.size());
-    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-    for (;;) {
-      std::array<std::uint8_t, 1 << 16> buffer;
-      stream_.next_out = buffer.data();
-      stream_.avail_out = static_cast<uInt>(buffer.size());
-      const int result = deflate(&stream_, flush);
-      if (result == Z_STREAM_ERROR) throw std::runtime_error("zlib failed while compressing");
-      compressed_.insert(compressed_.end(), buffer.data(), stream_.next_out);
-      if (last ? result == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out != 0) break;
+void NoFlush(png_structp /*png*/) {}
+
+// Owns libpng's write and info structures.
+class TPngWriter {
+ public:
+  explicit TPngWriter(TPngOutput& output) {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, OnError, OnWarning);
+    if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    if (info_ == nullptr) {
+      png_destroy_write_struct(&png_, nullptr);
+      throw std::bad_alloc();
     }
   }
+  ~TPngWriter() { png_destroy_write_struct(&png_, &info_); }
+  TPngWriter(const TPngWriter&) = delete;
+  TPngWriter& operator=(const TPngWriter&) = delete;
 
-  const std::vector<std::uint8_t>& Compressed() const { return compressed_; }
+  png_structp Png() const { return png_; }
+  png_infop Info() const { return info_; }
 
  private:
-  z_stream stream_{};
-  std::vector<std::uint8_t> compressed_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
 };
+
+// Writes the whole file; false when libpng reported an error, having come
+// back here by longjmp (nothing in this frame needs a destructor).
+bool WriteFile(const TPngWriter& writer, const TBitmap& bitmap) {
+  png_structp png = writer.Png();
+  png_infop info = writer.Info();
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_set_write_fn(png, png_get_error_ptr(png), Append, NoFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_buffer_size(png, kPngChunkBytes);  // libpng writes one IDAT chunk a buffer
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, kPngCompressionLevel);
+  png_write_info(png, info);
+  // A pixel is R, G, B, 0xFF in memory: libpng drops the fourth byte.
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    png_write_row(png, reinterpret_cast<png_const_bytep>(bitmap.Row(y).data()));
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
 
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
-  std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
-
-  std::vector<std::uint8_t> header;
-  PutU32(header, static_cast<std::uint32_t>(bitmap.Width()));
-  PutU32(header, static_cast<std::uint32_t>(bitmap.Height()));
-  header.insert(header.end(), {kBitDepth, kColorTypeRgb, 0 /* deflate */, 0 /* adaptive filtering */,
-                               0 /* no interlace */});
-  PutChunk(out, "IHDR", header);
-
-  TDeflater deflater;
-  std::vector<std::uint8_t> line(1 + static_cast<std::size_t>(bitmap.Width()) * 3);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    line[0] = kFilterNone;
-    std::size_t i = 1;
-    for (const std::uint32_t pixel : bitmap.Row(y)) {
-      const TColor c = ColorOfPixel(pixel);
-      line[i++] = static_cast<std::uint8_t>(c);        // red
-      line[i++] = static_cast<std::uint8_t>(c >> 8);   // green
-      line[i++] = static_cast<std::uint8_t>(c >> 16);  // blue
+  TPngOutput output;
+  {
+    const TPngWriter writer(output);
+    if (!WriteFile(writer, bitmap)) {
+      if (output.OutOfMemory) throw std::bad_alloc();
+      throw std::runtime_error("libpng failed to write a PNG picture: " + output.Error);
     }
-    deflater.Write(line, y + 1 == bitmap.Height());
   }
-  const std::span<const std::uint8_t> data = deflater.Compressed();
-  for (std::size_t at = 0; at < data.size(); at += kPngChunkBytes) {
-    PutChunk(out, "IDAT", data.subspan(at, std::min(kPngChunkBytes, data.size() - at)));
-  }
-  PutChunk(out, "IEND", {});
-  return out;
+  return std::move(output.Bytes);
 }

@@ -5,9 +5,16 @@
 
 #include "picture/Bitmap.h"
 
-// The bitmap as a PNG file: 8-bit RGB (colour type 2), not interlaced, every
-// row unfiltered (filter type 0), compressed with zlib's deflate, the image
-// data split into IDAT chunks of at most kPngChunkBytes. Every colour is
-// stored unchanged.
+// The bitmap as a PNG file, written by libpng: 8-bit RGB (colour type 2), not
+// interlaced, every row unfiltered (filter type 0), deflated at
+// kPngCompressionLevel, the image data split into IDAT chunks of at most
+// kPngChunkBytes. Every colour is stored unchanged.
+//
+// The pictures have few colours in large areas: unfiltered rows deflate
+// smaller than adaptively filtered ones (a shaded 2048x1750 poster: 277 kB
+// against 372 kB). Level 9 makes files 1 to 35 % smaller than zlib's default
+// level 6, and takes two to eight times as long (a 592 x 506 picture: at most
+// 0.15 s; 8192 x 7000: 4.4 s against 2.2 s, beside a render of 15 s).
 inline constexpr std::size_t kPngChunkBytes = std::size_t{1} << 20;
+inline constexpr int kPngCompressionLevel = 9;
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap);

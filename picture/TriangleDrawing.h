@@ -8,25 +8,17 @@
 #include "palette/ColorSelection.h"
 #include "picture/DrawingLayout.h"
 #include "picture/PixelView.h"
+#include "triangle/Limits.h"
 #include "triangle/RowDriver.h"
 #include "triangle/RowRecurrence.h"
 
 // What a drawing is made from, read once when it starts.
 struct TDrawingSettings {
-  std::int32_t K = 1;
-  std::int32_t L = 1;
-  std::int32_t M = 0;
-  std::int32_t Modulus = 2;
-  int Range = 128;
-};
-
-// Where the time of a drawing went, in nanoseconds; filled by the Draw
-// command when the benchmarks ask for it.
-struct TDrawProfile {
-  std::int64_t EngineNs = 0;  // computing rows
-  std::int64_t PaintNs = 0;   // row layout and painting
-  std::int64_t EventsNs = 0;  // event passes and repaints between rows
-  int Rows = 0;               // rows painted after the apex
+  std::int32_t K = kDefaultK;
+  std::int32_t L = kDefaultL;
+  std::int32_t M = kDefaultM;
+  std::int32_t Modulus = kDefaultModulus;
+  int Range = kDefaultRange;
 };
 
 // One drawing of the triangle into pixels: the apex, then rows 1 ... N-1 one at

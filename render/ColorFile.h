@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "palette/Color.h"
+#include "triangle/Limits.h"
 
 // The colours a colour file gives, by value: entry i is line i of the file
 // (counting from 0). A line is "#RRGGBB" in hexadecimal, red first as on the
@@ -15,7 +16,7 @@
 // and a carriage return before the newline are ignored. Empty lines are not
 // allowed (they would shift every colour after them), except that the last
 // line may end with a newline. At most kMaxColorFileLines lines.
-inline constexpr std::size_t kMaxColorFileLines = 10000;
+inline constexpr std::size_t kMaxColorFileLines = kMaxModulus;  // the largest colour table
 using TGivenColors = std::vector<std::optional<TColor>>;
 
 // Throws TUsageError naming `name` and the line for text that breaks the rules.

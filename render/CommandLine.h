@@ -18,5 +18,5 @@ struct TCommandLine {
 // --version end the reading where they stand; an error before them is still
 // reported. Throws TUsageError for an unknown option, a missing or
 // out-of-range value, a missing or extra operand, or an output name that ends
-// neither in .bmp nor in .png.
+// in the suffix of no output format (picture/OutputFormats.h).
 TCommandLine ParseCommandLine(std::span<const std::string> args);

@@ -1,65 +1,113 @@
 #include "render/HelpText.h"
 
+#include <string_view>
+#include <vector>
+
+#include "picture/OutputFormats.h"
+#include "render/OptionTable.h"
+
 #ifndef CORVANA_VERSION
 #error "CORVANA_VERSION must name the program's version"
 #endif
 
+namespace {
+
+constexpr std::size_t kWidth = 77;        // the longest line of the help
+constexpr std::size_t kTextColumn = 25;   // where an option's description starts
+constexpr std::size_t kMoreIndent = 27;   // its further lines
+
+// The words of `text` in lines of at most kWidth columns, the first starting
+// after `first`, the others after `indent` spaces. A run of spaces between two
+// words on one line stays as it is ("end.  Next"); at a line break it goes.
+std::string Wrap(std::string_view text, const std::string& first, std::size_t indent) {
+  std::string out = first;
+  std::size_t lineStart = 0;
+  bool lineHasWord = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t wordAt = text.find_first_not_of(' ', at);
+    if (wordAt == std::string_view::npos) break;
+    std::size_t wordEnd = text.find(' ', wordAt);
+    if (wordEnd == std::string_view::npos) wordEnd = text.size();
+    const std::string_view gap = lineHasWord ? text.substr(at, wordAt - at) : std::string_view();
+    const std::string_view word = text.substr(wordAt, wordEnd - wordAt);
+    if (lineHasWord && out.size() - lineStart + gap.size() + word.size() > kWidth) {
+      out += '\n';
+      lineStart = out.size();
+      out.append(indent, ' ');
+    } else {
+      out += gap;
+    }
+    out += word;
+    lineHasWord = true;
+    at = wordEnd;
+  }
+  return out + '\n';
+}
+
+std::string Paragraph(std::string_view text) { return Wrap(text, "", 0); }
+
+// "  -m, --modulus=NUM", padded to where the description starts; an option
+// too long for that has its description on the next line.
+std::string OptionLine(const TOptionSpec& option) {
+  std::string head = option.Short != 0 ? std::string("  -") + option.Short + ", " : std::string(6, ' ');
+  head += "--";
+  head += option.Long;
+  if (option.TakesValue()) {
+    head += '=';
+    head += option.Argument;
+  }
+  if (head.size() + 1 >= kTextColumn) return head + '\n' + Wrap(option.Help, std::string(kTextColumn, ' '), kMoreIndent);
+  head.resize(kTextColumn, ' ');
+  return Wrap(option.Help, head, kMoreIndent);
+}
+
+// "a 24-bit BMP picture when FILE ends in .bmp, a PNG picture when it ends in .png"
+std::string FormatSentence() {
+  std::string text;
+  bool firstFormat = true;
+  for (const TOutputFormatInfo& format : OutputFormats()) {
+    if (!firstFormat) text += ", ";
+    text += format.Description;
+    text += firstFormat ? " when FILE ends in " : " when it ends in ";
+    for (std::size_t i = 0; i < format.Suffixes.size(); ++i) {
+      if (i > 0) text += " or ";
+      text += format.Suffixes[i];
+    }
+    firstFormat = false;
+  }
+  return text;
+}
+
+std::string OptionsText() {
+  std::string text;
+  for (const TOptionSpec& option : OptionTable()) {
+    if (!option.Heading.empty()) {
+      text += '\n';
+      text += option.Heading;
+      text += ":\n";
+    }
+    text += OptionLine(option);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string HelpText() {
-  return R"(Usage: corvana-render [OPTION]... FILE
-Render the triangle that the Corvana window draws, without a window, and
-write it to FILE: a 24-bit BMP picture when FILE ends in .bmp, a PNG picture
-when it ends in .png.  At the default size the picture equals the window's
-drawing area for the same settings, pixel for pixel.
-
-Row 0 of the triangle is 1; entry i of row n is K*a(i-1) + L*a(i) + M of row
-n-1, in 32-bit arithmetic that wraps, and its remainder by the modulus, which
-keeps the sign of the dividend.
-
-  -m, --modulus=NUM      the modulus, 1 to 10000 (default 2)
-  -r, --range=NUM        the number of rows, 2 to 500000 (default 128)
-  -K, --k=NUM            coefficient K, a 32-bit whole number (default 1)
-  -L, --l=NUM            coefficient L (default 1)
-  -M, --m=NUM            coefficient M (default 0)
-      --mode=MODE        colour mode: 'divisible' (value 0 takes colour 0 and
-                           positive values colour 1; the default) or
-                           'remainder' (value i takes colour i)
-      --lock-ones        keep the left edge of every row at 1
-      --black-zero       make colour 0 black (the default)
-      --no-black-zero    leave colour 0 as the palette gives it
-
-Colours:
-  -d, --drawing=N        the palette of the window's Nth "Draw It" in a run
-                           that kept "Shuffle on Draw" on and this modulus:
-                           with modulus m, colour i for i below m is colour
-                           (N-1)*m+i, counting from 0, of the window's fixed
-                           random sequence, which begins #889E5A, #D6961C;
-                           colours m to 23 are black; N is 1 to 1000000000
-                           (default 1: the first drawing of a run)
-  -c, --colors=FILE      take colour i from line i of FILE, counting from 0:
-                           "#RRGGBB" in hexadecimal, or "-" to keep the
-                           colour of --drawing; no empty lines; colour 0 is
-                           black all the same unless --no-black-zero
-
-Picture:
-  -s, --size=WxH         the picture's width and height, each 1 to 16384
-                           (default 592x506, the window's drawing area)
-      --shade            shade every pixel by the share of its area that
-                           each colour covers, white where no cell lies,
-                           instead of painting the window's cells and
-                           one-pixel columns; shows the structure of
-                           triangles with many more rows than pixels
-      --threads=NUM      compute the rows on NUM threads, 1 to 1024 (default:
-                           one per processor); the picture is the same
-  -f, --force            replace FILE if it exists
-  -q, --quiet            show no progress bar
-      --help             display this help and exit
-      --version          output version information and exit
-
-FILE appears whole or not at all: the picture is written under a temporary
-name beside it and then renamed.  Without --force an existing FILE is never
-replaced.  When standard error is a terminal, renders that take longer than a
-second show a progress bar there.
-
+  return "Usage: corvana-render [OPTION]... FILE\n" +
+         Paragraph("Render the triangle that the Corvana window draws, without a window, and write it to FILE: " +
+                   FormatSentence() +
+                   ".  At the default size the picture equals the window's drawing area for the same settings, "
+                   "pixel for pixel.") +
+         "\n" +
+         Paragraph("Row 0 of the triangle is 1; entry i of row n is K*a(i-1) + L*a(i) + M of row n-1, in 32-bit "
+                   "arithmetic that wraps, and its remainder by the modulus, which keeps the sign of the dividend.") +
+         "\n" + OptionsText() + "\n" +
+         Paragraph("FILE appears whole or not at all: the picture is written under a temporary name beside it and "
+                   "then renamed.  Without --force an existing FILE is never replaced.  When standard error is a "
+                   "terminal, renders that take longer than a second show a progress bar there.") +
+         R"(
 Exit status:
  0  if OK,
  1  if a file could not be read or written, or memory ran out,

@@ -5,6 +5,7 @@
 
 #include "palette/Color.h"
 #include "palette/ColorSelection.h"
+#include "picture/PictureLimits.h"
 #include "picture/TriangleDrawing.h"
 
 class TWorkers;
@@ -16,8 +17,8 @@ struct TRenderJob {
   TColorMode Mode = TColorMode::DivisibleOnly;
   bool LockOnes = false;
   std::vector<TColor> Colors;  // by value, as the window's `Colors`
-  int Width = 592;
-  int Height = 506;
+  int Width = kDefaultPictureWidth;
+  int Height = kDefaultPictureHeight;
   TWorkers* Workers = nullptr;  // threads for the rows; nullptr: this thread alone
 };
 

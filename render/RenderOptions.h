@@ -4,20 +4,13 @@
 #include <filesystem>
 
 #include "palette/ColorSelection.h"
+#include "picture/OutputFormats.h"
+#include "picture/PictureLimits.h"
 #include "picture/TriangleDrawing.h"
-
-enum class TOutputFormat { Bmp, Png };
 
 // Everything a render is made from, as the command line gives it. The
 // defaults are the window's values at start-up and its first "Draw It".
 struct TRenderOptions {
-  static constexpr int kDefaultWidth = 592;
-  static constexpr int kDefaultHeight = 506;
-  static constexpr int kMaxSide = 16384;
-  static constexpr int kMinModulus = 1;
-  static constexpr int kMaxModulus = 10000;
-  static constexpr int kMinRange = 2;
-  static constexpr int kMaxRange = 500000;
   static constexpr std::int64_t kMaxDrawing = 1000000000;
   static constexpr int kMaxThreads = 1024;
 
@@ -27,8 +20,8 @@ struct TRenderOptions {
   bool BlackZero = true;            // "Color 0 = Black"
   std::int64_t Drawing = 1;         // the palette of the window's Nth drawing
   std::filesystem::path ColorFile;  // empty: none
-  int Width = kDefaultWidth;
-  int Height = kDefaultHeight;
+  int Width = kDefaultPictureWidth;
+  int Height = kDefaultPictureHeight;
   bool Shade = false;
   bool Quiet = false;
   bool Force = false;  // replace an existing output file

@@ -3,13 +3,12 @@
 #include <new>
 #include <optional>
 
-#include "picture/BmpEncoder.h"
 #include "files/FileCreateError.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
 #include "render/HelpText.h"
 #include "files/OutputFile.h"
-#include "picture/PngEncoder.h"
+#include "picture/OutputFormats.h"
 #include "render/ProgressBar.h"
 #include "render/RenderPalette.h"
 #include "render/SampledRender.h"
@@ -81,7 +80,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     const TBitmap picture = options.Shade ? RenderShaded(job, progress) : RenderSampled(job, progress);
     if (bar) bar->Finish();
 
-    output.Commit(options.Format == TOutputFormat::Png ? EncodePng(picture) : EncodeBmp(picture));
+    output.Commit(OutputFormatInfo(options.Format).Encode(picture));
     return kExitOk;
   } catch (const TUsageError& e) {
     return Fail(err, e.what(), kExitUsage);

@@ -1,19 +1,16 @@
 #include "render/SampledRender.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <vector>
+#include "picture/PictureLimits.h"
 
 namespace {
 
-constexpr float kAreaLeft = 160;
-constexpr float kAreaTop = 10;
 constexpr int kReadAhead = 256;
 
 }  // namespace
 
 TDrawingArea RenderArea(int width, int height) {
-  return {kAreaLeft, kAreaLeft + static_cast<float>(width), kAreaTop, kAreaTop + static_cast<float>(height)};
+  return {kWindowArea.Left, kWindowArea.Left + static_cast<float>(width), kWindowArea.Top,
+          kWindowArea.Top + static_cast<float>(height)};
 }
 
 TBitmap RenderSampled(const TRenderJob& job, const TRowProgress& progress) {

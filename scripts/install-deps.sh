@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev
-  zlib1g-dev groff-base
+  libpng-dev zlib1g-dev groff-base
   libgtest-dev
   fonts-liberation2
   "$@"

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "palette/Color.h"
+#include "palette/ColorTable.h"
 #include "palette/Random.h"
 
 TEST(RandomSource, FirstValuesOfARun) {
@@ -35,5 +38,23 @@ TEST(RandomSource, DiscardMovesOnAsTheSameNumberOfDraws) {
     jumped.Discard(count);
     EXPECT_EQ(jumped.State(), stepped.State()) << "after " << count << " draws";
     EXPECT_EQ(jumped.Next(), stepped.Next()) << "after " << count << " draws";
+  }
+}
+
+// The table of the Nth drawing, worked out by a jump through the sequence,
+// equals what N real "Draw It"s with "Shuffle on Draw" leave, each drawing from
+// the swatches the one before wrote back; also for moduli above the swatches.
+TEST(ColorTable, NthDrawingEqualsTheDrawingsBeforeIt) {
+  for (const std::int32_t modulus : {1, 2, 23, 24, 30}) {
+    for (const bool blackZero : {false, true}) {
+      TRandomSource source;
+      std::vector<TColor> colors;
+      TSwatchRow swatches{};
+      for (std::int64_t drawing = 1; drawing <= 4; ++drawing) {
+        DrawColorTable(colors, swatches, modulus, true, blackZero, source);
+        EXPECT_EQ(ColorTableOfDrawing(modulus, drawing, blackZero), colors)
+            << "modulus " << modulus << ", drawing " << drawing << (blackZero ? ", colour 0 black" : "");
+      }
+    }
   }
 }

@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "palette/Random.h"
+#include "picture/PictureLimits.h"
 #include "render/ColorFile.h"
 #include "picture/PngEncoder.h"
 #include "render/ProgressBar.h"
+#include "render/RenderOptions.h"
 #include "render/RenderPalette.h"
 #include "render/SampledRender.h"
 #include "render/ShadedRender.h"
 #include "render/UsageError.h"
+#include "triangle/Limits.h"
 #include "triangle/RowRecurrence.h"
 #include "triangle/Workers.h"
 
@@ -68,8 +71,8 @@ TEST(RenderPalette, EachDrawingTakesModulusColoursOfTheSequence) {
   EXPECT_EQ(std::vector<TColor>(wide.begin() + 1, wide.end()), std::vector<TColor>(next.begin() + 1, next.end()));
   // A far drawing costs no more than a near one.
   TRandomSource source;
-  source.Discard(999999999ULL * 10000 * 3);
-  EXPECT_EQ(RenderColors(10000, 1000000000, false, {})[0], source.Color());
+  source.Discard(static_cast<std::uint64_t>(TRenderOptions::kMaxDrawing - 1) * kMaxModulus * 3);
+  EXPECT_EQ(RenderColors(kMaxModulus, TRenderOptions::kMaxDrawing, false, {})[0], source.Color());
 }
 
 TEST(RenderPalette, ModulusOneLeavesTheApexColourBlack) {
@@ -200,8 +203,8 @@ struct THeldRowsCase {
   std::string Name;
   int Modulus = 2;
   int Range = 0;
-  int Width = 592;
-  int Height = 506;
+  int Width = kDefaultPictureWidth;
+  int Height = kDefaultPictureHeight;
   TColorMode Mode = TColorMode::DivisibleOnly;
   bool LockOnes = false;
   std::vector<TColor> Colors = {clBlack, kRed};

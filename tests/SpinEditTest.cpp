@@ -7,6 +7,7 @@
 
 #include "WindowTestMain.h"
 #include "platform/SpinEdit.h"
+#include "triangle/Limits.h"
 
 class SpinEditTest : public QObject {
   Q_OBJECT
@@ -15,7 +16,7 @@ class SpinEditTest : public QObject {
   void readingATextGivesItsInteger_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("unbounded");  // value read from an edit without bounds
-    QTest::addColumn<int>("bounded");    // value read from an edit bounded 1 ... 10000
+    QTest::addColumn<int>("bounded");    // value read from an edit bounded as the modulus, 1 ... 10000
     QTest::newRow("plain") << "42" << 42 << 42;
     QTest::newRow("plus sign") << "+42" << 42 << 42;
     QTest::newRow("negative") << "-42" << -42 << 1;
@@ -48,7 +49,7 @@ class SpinEditTest : public QObject {
     free.SetText(text);
     QCOMPARE(free.Value(), unbounded);
     TCSpinEdit modulus;
-    modulus.SetBounds(1, 10000);
+    modulus.SetBounds(kMinModulus, kMaxModulus);
     modulus.SetText(text);
     QCOMPARE(modulus.Value(), bounded);
     // What was read is what the edit shows from then on.
@@ -59,7 +60,7 @@ class SpinEditTest : public QObject {
     QRandomGenerator random(20261222);
     const QString alphabet = QString::fromUtf8("0123456789+- aZ.\u00e9\u0663\uff11\t");
     TCSpinEdit range;
-    range.SetBounds(2, 500000);
+    range.SetBounds(kMinRange, kMaxRange);
     TCSpinEdit free;
     for (int round = 0; round < 20000; ++round) {
       QString text;
@@ -89,7 +90,7 @@ class SpinEditTest : public QObject {
 
   void steppingABoundedEditStaysInside() {
     TCSpinEdit modulus;
-    modulus.SetBounds(1, 10000);
+    modulus.SetBounds(kMinModulus, kMaxModulus);
     modulus.SetText("20000");
     modulus.stepBy(1);
     QCOMPARE(modulus.Value(), 10000);

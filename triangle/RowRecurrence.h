@@ -7,6 +7,7 @@
 
 #include "triangle/AlignedBuffer.h"
 #include "triangle/BinomialSamples.h"
+#include "triangle/Limits.h"
 #include "triangle/RowKernels.h"
 
 class TWorkers;
@@ -39,7 +40,7 @@ struct TRowRecurrenceBounds {
 class TRowRecurrence {
  public:
   static constexpr int kMinRange = 1;
-  static constexpr int kMaxRange = 500000;
+  static constexpr int kMaxRange = ::kMaxRange;
 
   // How the current row is held.
   enum class TForm {

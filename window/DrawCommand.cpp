@@ -2,16 +2,15 @@
 // the triangle one by one, handling the window's events between rows.
 
 #include <QCheckBox>
-#include <chrono>
 #include <exception>
-#include <cstdint>
 
 #include "window/Unit1.h"
-#include "palette/Random.h"
-#include "platform/Label.h"
+#include "palette/ColorTable.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
+#include "picture/DrawTimer.h"
 #include "picture/TriangleDrawing.h"
+#include "window/SwatchLabels.h"
 
 namespace {
 
@@ -26,25 +25,6 @@ class TRunningDrawing {
 
  private:
   bool& running_;
-};
-
-// Adds the time since the previous lap to a field of the profile, when there
-// is one; costs a test per lap otherwise.
-class TDrawClock {
- public:
-  explicit TDrawClock(TDrawProfile* profile) : profile_(profile) {
-    if (profile_ != nullptr) last_ = std::chrono::steady_clock::now();
-  }
-  void Lap(std::int64_t TDrawProfile::*field) {
-    if (profile_ == nullptr) return;
-    const auto now = std::chrono::steady_clock::now();
-    profile_->*field += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
-    last_ = now;
-  }
-
- private:
-  TDrawProfile* profile_;
-  std::chrono::steady_clock::time_point last_{};
 };
 
 }  // namespace
@@ -101,23 +81,10 @@ void TForm1::PaintDrawing() {
   TTriangleDrawing drawing(area, settings, TRowSource::Best);
   Canvas.FillRect(drawing.Layout().ClearRect(), clWhite);
 
-  // The colour table: swatch colours, then random colours from 0 (Shuffle on
-  // Draw) or from 24 up to the modulus, then black for 0 if asked.
-  if (Colors.size() < static_cast<std::size_t>(settings.Modulus)) {
-    Colors.resize(static_cast<std::size_t>(settings.Modulus), clBlack);
-  }
-  for (std::size_t i = 0; i < Swatches.size(); ++i) Colors[i] = Swatches[i]->Color();
-  const int first = ShuffleCheckBox->isChecked() ? 0 : kSwatchCount;
-  for (int u = first; u < settings.Modulus; ++u) {
-    const auto index = static_cast<std::size_t>(u);
-    Colors[index] = RandomColor();
-    if (u < kSwatchCount) Swatches[index]->SetColor(Colors[index]);
-  }
-  if (Color0CheckBox->isChecked()) {
-    Colors[0] = clBlack;
-    Swatches[0]->SetColor(clBlack);
-    Swatches[0]->SetFontColor(clWhite);
-  }
+  TSwatchRow swatches = ReadSwatches(Swatches);
+  DrawColorTable(Colors, swatches, settings.Modulus, ShuffleCheckBox->isChecked(), Color0CheckBox->isChecked(),
+                 ProgramRandom());
+  ShowSwatches(Swatches, swatches);
 
   // The view is taken afresh for every row: a handler run between rows may
   // have made the image's pixels move. Rows that later rows cover are painted
@@ -130,19 +97,19 @@ void TForm1::PaintDrawing() {
     explicit TShown(TForm1& f, TTriangleDrawing& d) : form(f) { form.shownDrawing_ = &d; }
     ~TShown() { form.shownDrawing_ = nullptr; }
   } shown(*this, drawing);
-  TDrawProfile* const profile = DrawProfile;
-  TDrawClock clock(profile);
+  TDrawTimer* const timer = DrawTimer;
+  StartTiming(timer);
   for (int n = 1; n < settings.Range; n = drawing.NextRow(n)) {
     ProcessMessagesBetweenRows();
-    clock.Lap(&TDrawProfile::EventsNs);
+    TimeLap(timer, TDrawPhase::Events);
     if (restartRequested_) return;
     if (!Drawing) {
       SettlePicture();
       return;
     }
     Canvas.Invalidate(drawing.Step(Canvas.View(), n, LockOnesCheckBox->isChecked(), ColorMode(), Colors));
-    clock.Lap(&TDrawProfile::PaintNs);
-    if (profile != nullptr) ++profile->Rows;
+    TimeLap(timer, TDrawPhase::Paint);
+    TimeRowDone(timer);
   }
 }
 

@@ -4,29 +4,21 @@
 #include <stdexcept>
 
 #include "window/Unit1.h"
-#include "palette/Random.h"
+#include "palette/ColorTable.h"
 #include "platform/ColorDialog.h"
 #include "platform/Label.h"
+#include "window/SwatchLabels.h"
 
 // New random colours for all swatches, written into Colors too, so that a
 // running drawing uses them from its next colour pass on.
 void TForm1::ShuffleButtonClick(QObject* /*sender*/) {
   // The rows painted so far keep the colours they were painted with.
   SettlePicture();
-  for (int i = 0; i < kSwatchCount; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    const TColor col = RandomColor();
-    Colors[at] = col;
-    Swatches[at]->SetColor(col);
-    LastColor = col;
-    Swatches[at]->SetFontColor(ParityCaptionColor(LastColor));
-  }
+  TSwatchRow swatches = ReadSwatches(Swatches);
+  ShuffleSwatches(Colors, swatches, Color0CheckBox->isChecked(), ProgramRandom());
+  ShowSwatches(Swatches, swatches);
+  LastColor = swatches.back().Color;
   ShuffleCheckBox->setChecked(false);
-  if (Color0CheckBox->isChecked()) {
-    Colors[0] = clBlack;
-    Swatches[0]->SetColor(clBlack);
-    Swatches[0]->SetFontColor(clWhite);
-  }
 }
 
 // Right button: the swatch turns black. Any other: the user picks its colour.

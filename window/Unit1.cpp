@@ -19,6 +19,7 @@
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
 #include "palette/ColorSelection.h"
+#include "triangle/Limits.h"
 
 TForm1* Form1 = nullptr;
 
@@ -71,10 +72,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Canvas(this, kOuterWidth, kOu
 
   CreateControls();
   Drawing = false;
-  AreaLeft = 160;
-  AreaRight = 752;
-  AreaTop = 10;
-  AreaBottom = 516;
+  AreaLeft = kWindowArea.Left;
+  AreaRight = kWindowArea.Right;
+  AreaTop = kWindowArea.Top;
+  AreaBottom = kWindowArea.Bottom;
   EnterStartDirectory();
   CreateSwatches();
   SetTabOrder();
@@ -114,11 +115,11 @@ void TForm1::CreateControls() {
   ShuffleCheckBox->setChecked(true);
   Color0CheckBox = Place(new QCheckBox(QStringLiteral("Color 0 = Black"), ColorPanel), 4, 108, 97, 17);
   Color0CheckBox->setChecked(true);
-  ModSpinEdit = Place(SpinEdit(this, 1, 10000, 2), 8, 24, 41, 22);
-  RangeSpinEdit = Place(SpinEdit(this, 2, 500000, 128), 56, 24, 57, 22);
-  kspinedit = Place(SpinEdit(GroupBox1, 0, 0, 1), 24, 48, 65, 22);
-  lspinedit = Place(SpinEdit(GroupBox1, 0, 0, 1), 24, 72, 65, 22);
-  mspinedit = Place(SpinEdit(GroupBox1, 0, 0, 0), 24, 96, 65, 22);
+  ModSpinEdit = Place(SpinEdit(this, kMinModulus, kMaxModulus, kDefaultModulus), 8, 24, 41, 22);
+  RangeSpinEdit = Place(SpinEdit(this, kMinRange, kMaxRange, kDefaultRange), 56, 24, 57, 22);
+  kspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultK), 24, 48, 65, 22);
+  lspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultL), 24, 72, 65, 22);
+  mspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultM), 24, 96, 65, 22);
 
   connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) { DrawButtonClick(DrawButton); }));
   connect(Button1, &QPushButton::clicked, this, Guarded([this](bool) { Button1Click(Button1); }));

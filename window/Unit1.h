@@ -7,6 +7,8 @@
 
 #include "files/TimeStamp.h"
 #include "palette/Color.h"
+#include "palette/ColorTable.h"
+#include "picture/PictureLimits.h"
 #include "platform/Canvas.h"
 
 class QCheckBox;
@@ -21,7 +23,7 @@ class TDirectoryListBox;
 class TLabel;
 class TTriangleDrawing;
 enum class TColorMode;
-struct TDrawProfile;
+class TDrawTimer;
 
 // The main window: every control, the picture, and the state the handlers
 // share. Handlers read the controls when they need a value; nothing is cached.
@@ -29,7 +31,7 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kSwatchCount = 24;
+  static constexpr int kSwatchCount = ::kSwatchCount;
   static constexpr int kInitialColorCount = 100;
 
   explicit TForm1(QWidget* parent = nullptr);
@@ -63,10 +65,10 @@ class TForm1 : public QWidget {
   TCSpinEdit* mspinedit = nullptr;
 
   bool Drawing = false;
-  float AreaLeft = 160;
-  float AreaRight = 752;
-  float AreaTop = 10;
-  float AreaBottom = 516;
+  float AreaLeft = kWindowArea.Left;
+  float AreaRight = kWindowArea.Right;
+  float AreaTop = kWindowArea.Top;
+  float AreaBottom = kWindowArea.Bottom;
   TColor LastColor = clBlack;
   // Colour of each cell value; grows to the modulus of a drawing, never shrinks.
   std::vector<TColor> Colors = std::vector<TColor>(kInitialColorCount, clBlack);
@@ -75,7 +77,7 @@ class TForm1 : public QWidget {
   // The picture, in client coordinates.
   TCanvas Canvas;
   // When set, drawings add up where their time goes (the benchmarks read it).
-  TDrawProfile* DrawProfile = nullptr;
+  TDrawTimer* DrawTimer = nullptr;
 
   // The local date and time that names a saved picture; tests fix it.
   std::function<double()> Clock = LocalTimeStamp;

@@ -1,0 +1,56 @@
+#include "picture/OutputFormats.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <stdexcept>
+
+#include "picture/BmpEncoder.h"
+#include "picture/PngEncoder.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 1> kBmpSuffixes = {".bmp"};
+constexpr std::array<std::string_view, 1> kPngSuffixes = {".png"};
+
+const std::array<TOutputFormatInfo, 2> kFormats = {{
+    {TOutputFormat::Bmp, "BMP", "a 24-bit BMP picture", kBmpSuffixes, EncodeBmp},
+    {TOutputFormat::Png, "PNG", "a PNG picture", kPngSuffixes, EncodePng},
+}};
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()), same);
+}
+
+}  // namespace
+
+std::span<const TOutputFormatInfo> OutputFormats() { return kFormats; }
+
+const TOutputFormatInfo& OutputFormatInfo(TOutputFormat format) {
+  for (const TOutputFormatInfo& info : kFormats) {
+    if (info.Format == format) return info;
+  }
+  throw std::invalid_argument("OutputFormatInfo: a format without a row in the table");
+}
+
+const TOutputFormatInfo* OutputFormatOfName(std::string_view fileName) {
+  for (const TOutputFormatInfo& info : kFormats) {
+    for (const std::string_view suffix : info.Suffixes) {
+      if (EndsWithNoCase(fileName, suffix)) return &info;
+    }
+  }
+  return nullptr;
+}
+
+std::string OutputSuffixList() {
+  std::string list;
+  for (std::size_t i = 0; i < kFormats.size(); ++i) {
+    if (i > 0) list += i + 1 == kFormats.size() ? " or " : ", ";
+    list += kFormats[i].Suffixes.front();
+  }
+  return list;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "picture/Bitmap.h"
+
+// The file formats a picture can be written in. A new format is a value here
+// and a row of the table in OutputFormats.cpp.
+enum class TOutputFormat { Bmp, Png };
+
+struct TOutputFormatInfo {
+  TOutputFormat Format;
+  std::string_view Name;                    // "PNG"
+  std::string_view Description;             // "a PNG picture", as the help text says it
+  std::span<const std::string_view> Suffixes;  // matched without regard to case, the first one named
+  std::vector<std::uint8_t> (*Encode)(const TBitmap& bitmap);
+};
+
+// Every format, in the order the help text names them.
+std::span<const TOutputFormatInfo> OutputFormats();
+
+const TOutputFormatInfo& OutputFormatInfo(TOutputFormat format);
+
+// The format whose suffix ends `fileName` (case aside); nullptr when none does.
+const TOutputFormatInfo* OutputFormatOfName(std::string_view fileName);
+
+// The first suffix of every format, as a sentence would list them: ".bmp or .png".
+std::string OutputSuffixList();
