@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The per-row loops are built twice, for x86-64-v3 (AVX2, POPCNT) and for any
 // x86-64, and the loader picks the one the processor runs.
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -26,8 +30,8 @@ TShadeGeometry::TShadeGeometry(int range, int width, int height)
       const std::int64_t j = at >= 0 ? at / cellWidth : -((-at + cellWidth - 1) / cellWidth);
       const std::size_t i = static_cast<std::size_t>(parity) * (static_cast<std::size_t>(width) + 1) +
                             static_cast<std::size_t>(x);
-      cell_[i] = j;
-      offset_[i] = at - j * cellWidth;
+      cell_[i] = static_cast<std::int32_t>(j);  // |j| <= D
+      offset_[i] = static_cast<std::int32_t>(at - j * cellWidth);
     }
   }
 }
@@ -83,8 +87,8 @@ template <bool kRest>
     prevSet = set;
   };
   const std::int64_t half = n >> 1;
-  const std::int64_t* cells = g.Cells(n & 1);
-  const std::int64_t* offsets = g.Offsets(n & 1);
+  const std::int32_t* cells = g.Cells(n & 1);
+  const std::int32_t* offsets = g.Offsets(n & 1);
   const int interiorEnd = std::min(x1, last - 1);
   for (int x = x0; x <= interiorEnd; ++x) column(x, cells[x + 1] + half, offsets[x + 1]);
   if (x1 == last) column(last, n + 1, 0);
@@ -107,8 +111,8 @@ template <bool kDivisible, class T>
   std::int64_t r0 = left.Offset;
   std::array<std::int64_t, 3> d0 = Unpack(DarkOf<kDivisible>(values[j0], dark));
   const std::int64_t half = n >> 1;
-  const std::int64_t* cells = g.Cells(n & 1);
-  const std::int64_t* offsets = g.Offsets(n & 1);
+  const std::int32_t* cells = g.Cells(n & 1);
+  const std::int32_t* offsets = g.Offsets(n & 1);
   for (int x = x0; x <= x1; ++x) {
     const bool end = x == last;
     const std::int64_t j1 = end ? n + 1 : cells[x + 1] + half;
@@ -130,13 +134,14 @@ template <bool kDivisible, class T>
   }
 }
 
+// From entry `from` on, a multiple of 64.
 template <class T>
 [[gnu::always_inline]] inline bool MaskEntries(std::span<const T> entries, std::span<std::uint64_t> zero,
-                                               std::span<std::uint64_t> positive) {
+                                               std::span<std::uint64_t> positive, std::size_t from = 0) {
   const std::size_t count = entries.size();
   const T* v = entries.data();
   bool negative = false;
-  std::size_t k = 0;
+  std::size_t k = from / 64;
   for (; (k + 1) * 64 <= count; ++k) {
     std::uint64_t z = 0;
     std::uint64_t p = 0;
@@ -164,6 +169,77 @@ template <class T>
   }
   return negative;
 }
+
+#if defined(__x86_64__)
+#define CORVANA_AVX2 [[gnu::target("avx2")]]
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+// 64 entries at a time: compare 16 or 8 lanes at once and gather the lanes'
+// answers into bits; the plain loop finishes the last word.
+CORVANA_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+// Bits 0-31: whether entries p[0] ... p[31] are 0 (or positive).
+template <bool kZero>
+CORVANA_AVX2 inline std::uint64_t Bits32(const std::int16_t* p) {
+  const __m256i none = _mm256_setzero_si256();
+  const __m256i a = Load(p);
+  const __m256i b = Load(p + 16);
+  const __m256i ta = kZero ? _mm256_cmpeq_epi16(a, none) : _mm256_cmpgt_epi16(a, none);
+  const __m256i tb = kZero ? _mm256_cmpeq_epi16(b, none) : _mm256_cmpgt_epi16(b, none);
+  // packs interleaves the 128-bit halves as a0 b0 a1 b1; put them back in order.
+  const __m256i t = _mm256_permute4x64_epi64(_mm256_packs_epi16(ta, tb), 0xD8);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
+}
+
+CORVANA_AVX2 inline std::uint64_t Lanes8(__m256i t) {
+  return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(t)));
+}
+
+CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero,
+                                  std::span<std::uint64_t> positive, std::size_t& done) {
+  const std::int16_t* v = entries.data();
+  __m256i sign = _mm256_setzero_si256();
+  std::size_t k = 0;
+  for (; (k + 1) * 64 <= entries.size(); ++k) {
+    const std::int16_t* p = v + k * 64;
+    zero[k] = Bits32<true>(p) | Bits32<true>(p + 32) << 32;
+    positive[k] = Bits32<false>(p) | Bits32<false>(p + 32) << 32;
+    sign = _mm256_or_si256(sign, _mm256_or_si256(_mm256_or_si256(Load(p), Load(p + 16)),
+                                                 _mm256_or_si256(Load(p + 32), Load(p + 48))));
+  }
+  done = k * 64;
+  return (static_cast<unsigned>(_mm256_movemask_epi8(sign)) & 0xAAAAAAAAU) != 0;
+}
+
+CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero,
+                                  std::span<std::uint64_t> positive, std::size_t& done) {
+  const std::int32_t* v = entries.data();
+  const __m256i none = _mm256_setzero_si256();
+  __m256i sign = none;
+  std::size_t k = 0;
+  for (; (k + 1) * 64 <= entries.size(); ++k) {
+    std::uint64_t z = 0;
+    std::uint64_t p = 0;
+    for (int i = 0; i < 8; ++i) {
+      const __m256i a = Load(v + k * 64 + 8 * static_cast<std::size_t>(i));
+      sign = _mm256_or_si256(sign, a);
+      z |= Lanes8(_mm256_cmpeq_epi32(a, none)) << (8 * i);
+      p |= Lanes8(_mm256_cmpgt_epi32(a, none)) << (8 * i);
+    }
+    zero[k] = z;
+    positive[k] = p;
+  }
+  done = k * 64;
+  return Lanes8(sign) != 0;
+}
+#endif
 
 }  // namespace
 
@@ -197,12 +273,26 @@ void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_
   }
 }
 
-CORVANA_SHADE_CLONES
-bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
+namespace {
+
+template <class T>
+bool MaskAnyRow(std::span<const T> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    std::size_t done = 0;
+    const bool negative = MaskEntriesAvx2(entries, zero, positive, done);
+    return MaskEntries(entries, zero, positive, done) || negative;
+  }
+#endif
   return MaskEntries(entries, zero, positive);
 }
 
-CORVANA_SHADE_CLONES
+}  // namespace
+
+bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
+  return MaskAnyRow(entries, zero, positive);
+}
+
 bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
-  return MaskEntries(entries, zero, positive);
+  return MaskAnyRow(entries, zero, positive);
 }

@@ -40,19 +40,19 @@ class TShadeGeometry {
     if (x > LastColumn(n)) return {n + 1, 0};
     const std::size_t at = static_cast<std::size_t>(n & 1) * (static_cast<std::size_t>(width_) + 1) +
                            static_cast<std::size_t>(x);
-    return {cell_[at] + (n >> 1), offset_[at]};
+    return {std::int64_t{cell_[at]} + (n >> 1), offset_[at]};
   }
   std::int64_t CellWidth() const { return 2 * std::int64_t{width_}; }  // 2W
   // j at row parity (0 or 1) for boundaries 0 ... width; add n >> 1 for row n.
-  const std::int64_t* Cells(int parity) const { return cell_.data() + parity * (std::size_t(width_) + 1); }
-  const std::int64_t* Offsets(int parity) const { return offset_.data() + parity * (std::size_t(width_) + 1); }
+  const std::int32_t* Cells(int parity) const { return cell_.data() + parity * (std::size_t(width_) + 1); }
+  const std::int32_t* Offsets(int parity) const { return offset_.data() + parity * (std::size_t(width_) + 1); }
 
  private:
   std::int64_t d_;
   int width_;
   int height_;
-  std::vector<std::int64_t> cell_;    // per parity, per boundary: j at rows 0 and 1
-  std::vector<std::int64_t> offset_;  // r
+  std::vector<std::int32_t> cell_;    // per parity, per boundary: j at rows 0 and 1
+  std::vector<std::int32_t> offset_;  // r
 };
 
 // Packed darkness (255 - channel) of a colour, red in bits 0-20, green 21-41,

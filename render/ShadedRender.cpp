@@ -154,8 +154,7 @@ class TShadePainter {
         const std::int64_t dark = sums_.Total[3 * i + c] +
                                   h_ * (palette_.Zero[c] * sums_.Zero[i] + palette_.Positive[c] * sums_.Positive[i] +
                                         sums_.ByValue[3 * i + c]);
-        // Rounded 255 - dark / area, halves up.
-        const std::int64_t v = std::clamp<std::int64_t>((511 * area_ - 2 * dark) / (2 * area_), 0, 255);
+        const std::int64_t v = std::clamp<std::int64_t>(Rounded(dark), 0, 255);
         color |= static_cast<TColor>(v) << (8 * c);
         sums_.Total[3 * i + c] = 0;
         sums_.ByValue[3 * i + c] = 0;
@@ -168,6 +167,18 @@ class TShadePainter {
   }
 
  private:
+  // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
+  // The quotient in double precision is off by at most one (the dividend
+  // is below 2^53), and the remainder settles it.
+  std::int64_t Rounded(std::int64_t dark) const {
+    const std::int64_t num = 511 * area_ - 2 * dark;
+    const std::int64_t den = 2 * area_;
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) / static_cast<double>(den));
+    if (q * den > num) --q;
+    if ((q + 1) * den <= num) ++q;
+    return q;
+  }
+
   void Open(int y, TPaintState& state, int x0, int x1) {
     if (state.OpenY == y) return;
     Finish(state, x0, x1);
