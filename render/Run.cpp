@@ -1,5 +1,6 @@
 #include "render/Run.h"
 
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -77,7 +78,14 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     if (errIsTerminal && !options.Quiet) bar.emplace(err);
     const TRowProgress progress = bar ? TRowProgress([&](int row, int range) { bar->Rows(row, range); })
                                       : TRowProgress();
-    const TBitmap picture = options.Shade ? RenderShaded(job, progress) : RenderSampled(job, progress);
+    // The shaded render splits its painting into parts of columns on the threads.
+    TShadeParallel parallel;
+    if (job.Workers != nullptr) {
+      parallel.Parts = workers.Threads();
+      parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
+    }
+    const TBitmap picture =
+        options.Shade ? RenderShaded(job, progress, TShadedRows::AsHeld, parallel) : RenderSampled(job, progress);
     if (bar) bar->Finish();
 
     output.Commit(OutputFormatInfo(options.Format).Encode(picture));

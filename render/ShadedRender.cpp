@@ -2,244 +2,344 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
+#include "render/ShadeColumns.h"
 #include "triangle/RowRecurrence.h"
 
 namespace {
 
-constexpr double kWhite = 255.0;
+using TChannels = std::array<std::int64_t, 3>;
 
-// Per channel (red, green, blue): how far a colour lies from white, so that
-// white, the background, adds nothing.
-using TShade = std::array<double, 3>;
-
-TShade ShadeOf(TColor c) {
-  return {(c & 0xFF) - kWhite, ((c >> 8) & 0xFF) - kWhite, ((c >> 16) & 0xFF) - kWhite};
-}
-
-// One line of per-column sums, with the range of columns written since the
-// last Clear.
-class TShadeLine {
- public:
-  explicit TShadeLine(int width) : sums_(static_cast<std::size_t>(width)), width_(width) {}
-
-  int First() const { return first_; }
-  int Last() const { return last_; }  // one past
-  bool Empty() const { return first_ >= last_; }
-  const TShade& At(int x) const { return sums_[static_cast<std::size_t>(x)]; }
-
-  // Adds `shade` times the length of [a, b) that falls in each column.
-  void AddSpan(double a, double b, const TShade& shade) {
-    a = std::max(a, 0.0);
-    b = std::min(b, static_cast<double>(width_));
-    if (!(b > a)) return;
-    const int x0 = static_cast<int>(a);  // a >= 0: truncation is floor
-    const int x1 = std::min(static_cast<int>(std::ceil(b)) - 1, width_ - 1);
-    Touch(x0, x1 + 1);
-    if (x0 == x1) {
-      Add(x0, b - a, shade);
-      return;
-    }
-    Add(x0, x0 + 1 - a, shade);
-    for (int x = x0 + 1; x < x1; ++x) Add(x, 1.0, shade);
-    Add(x1, b - x1, shade);
-  }
-
-  // Adds weight times every column of `other` that was written.
-  void AddScaled(const TShadeLine& other, double weight) {
-    if (other.Empty()) return;
-    Touch(other.first_, other.last_);
-    for (int x = other.first_; x < other.last_; ++x) Add(x, weight, other.At(x));
-  }
-
-  void Clear() {
-    if (!Empty()) std::fill(sums_.begin() + first_, sums_.begin() + last_, TShade{});
-    first_ = width_;
-    last_ = 0;
-  }
-
- private:
-  void Add(int x, double weight, const TShade& shade) {
-    TShade& s = sums_[static_cast<std::size_t>(x)];
-    s[0] += weight * shade[0];
-    s[1] += weight * shade[1];
-    s[2] += weight * shade[2];
-  }
-  void Touch(int first, int last) {
-    first_ = std::min(first_, first);
-    last_ = std::max(last_, last);
-  }
-
-  std::vector<TShade> sums_;
-  int width_;
-  int first_ = width_;
-  int last_ = 0;
+// How a held row is kept in a batch.
+enum class TKept {
+  Positive,  // a mask of the positive entries; the others are 0
+  ZeroAndPositive,  // masks of the zero and of the positive entries; the others are negative
+  Values16,
+  Values32,
 };
 
-int Channel(double shadeSum) {
-  const double v = std::floor(kWhite + shadeSum + 0.5);
-  return static_cast<int>(std::clamp(v, 0.0, kWhite));
-}
+struct TKeptRow {
+  int N = 0;
+  TKept Kept = TKept::Positive;
+  std::size_t At = 0;  // in the batch's store of the kind
+  std::size_t Words = 0;  // of each mask
+  bool Apex = false;  // coloured by the apex's own table
+};
 
-// Writes the finished pixel row y: white plus the summed shades.
-void WriteRow(TBitmap& bitmap, int y, const TShadeLine& line) {
-  const TPixelView view = bitmap.View();
-  for (int x = line.First(); x < line.Last(); ++x) {
-    const TShade& s = line.At(x);
-    const TColor c = Channel(s[0]) + Channel(s[1]) * 256 + Channel(s[2]) * 65536;
-    *view.At(x, y) = PixelOf(c);
+// Rows computed ahead of their painting.
+struct TBatch {
+  std::vector<TKeptRow> Rows;
+  std::vector<std::uint64_t> Masks;
+  std::vector<std::int16_t> Values16;
+  std::vector<std::int32_t> Values32;
+  void Clear() {
+    Rows.clear();
+    Masks.clear();
+    Values16.clear();
+    Values32.clear();
   }
-}
+  std::size_t Bytes() const { return Masks.size() * 8 + Values16.size() * 2 + Values32.size() * 4; }
+};
 
-class TShadedPainter {
+// The colours as packed darkness by colour index, and the two that masks stand for.
+struct TPalette {
+  std::vector<TPackedDark> ByIndex;  // index < min(modulus, colours)
+  std::vector<TPackedDark> Apex;     // {nothing, colour 1}
+  TChannels Zero{};                  // of value 0
+  TChannels Positive{};              // of the positive values
+  bool Divisible = true;
+
+  explicit TPalette(const TRenderJob& job) : Divisible(job.Mode == TColorMode::DivisibleOnly) {
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(job.Settings.Modulus, 0)), job.Colors.size());
+    for (std::size_t i = 0; i < count; ++i) ByIndex.push_back(PackedDarkOf(job.Colors[i]));
+    if (job.Colors.size() >= 2) Apex = {0, PackedDarkOf(job.Colors[1])};
+    TColor c = clBlack;
+    if (SelectColor(0, job.Mode, job.Settings.Modulus, job.Colors, c)) Zero = Unpack(PackedDarkOf(c));
+    if (SelectColor(1, job.Mode, job.Settings.Modulus, job.Colors, c)) Positive = Unpack(PackedDarkOf(c));
+  }
+};
+
+// Per-column sums of darkness times area, for all columns; each part of a
+// batch touches only its own columns.
+struct TColumnSums {
+  // Rows wholly inside the open pixel row, each of weight H: the measures
+  // of their zero and positive cells, and the darkness of cells coloured one by one.
+  std::vector<std::int64_t> Zero, Positive, ByValue;
+  // One row that crosses pixel rows, before its weights.
+  std::vector<std::int64_t> RowZero, RowPositive, RowByValue;
+  // Darkness times area of the open pixel row, beyond the rows above.
+  std::vector<std::int64_t> Total;
+
+  explicit TColumnSums(int width) {
+    const auto w = static_cast<std::size_t>(width);
+    for (auto* v : {&Zero, &Positive, &RowZero, &RowPositive}) v->assign(w, 0);
+    for (auto* v : {&ByValue, &RowByValue, &Total}) v->assign(3 * w, 0);
+  }
+};
+
+// Where painting stands: the same for every part at the start of a batch.
+struct TPaintState {
+  int OpenY = -1;    // the pixel row not yet written
+  int OpenRow = -1;  // its last (widest) row
+};
+
+class TShadePainter {
  public:
-  TShadedPainter(const TRenderJob& job, TBitmap& bitmap)
-      : job_(job),
+  TShadePainter(const TRenderJob& job, TBitmap& bitmap)
+      : geometry_(job.Settings.Range, job.Width, job.Height),
+        palette_(job),
         bitmap_(bitmap),
-        width_(job.Width),
-        height_(job.Height),
-        rowHeight_(static_cast<double>(job.Height) / (job.Settings.Range + 1.0)),
-        cellWidth_(static_cast<double>(job.Width) / (job.Settings.Range + 1.0)),
-        row_(job.Width),
-        open_(job.Width) {}
+        sums_(job.Width),
+        d_(geometry_.Slots()),
+        h_(job.Height),
+        area_(2 * d_ * d_) {}
 
-  void PaintApex() {
-    if (job_.Colors.size() >= 2) Run(0, 0, 1, job_.Colors[1]);
-    EndRow(0);
-  }
+  const TShadeGeometry& Geometry() const { return geometry_; }
+  const TPalette& Palette() const { return palette_; }
 
-  // Row n's cells, runs of one colour at a time; a run of equal values needs
-  // no colour lookup past its first cell. `nextRun(j)` gives the value of
-  // entry j and the end of its run of equal values (the first entry after j
-  // with another value, or n+1), so that every row form gives the same runs
-  // and with them the same sums.
-  template <class TNextRun>
-  void PaintRow(int n, TNextRun nextRun) {
-    std::optional<TColor> runColor;
-    int runStart = 0;
-    for (int j = 0; j <= n;) {
-      const auto [v, end] = nextRun(j);
-      std::optional<TColor> color;
-      if (TColor c = clBlack; SelectColor(v, job_.Mode, job_.Settings.Modulus, job_.Colors, c)) color = c;
-      if (j == 0 || color != runColor) {
-        if (runColor) Run(n, runStart, j, *runColor);
-        runColor = color;
-        runStart = j;
+  // Paints the batch's rows in columns x0 ... x1, from `state` on.
+  void Paint(const TBatch& batch, int x0, int x1, TPaintState& state, std::vector<std::uint32_t>& prefix) {
+    for (const TKeptRow& row : batch.Rows) {
+      const int n = row.N;
+      const int a = std::max(x0, geometry_.FirstColumn(n));
+      const int b = std::min(x1, geometry_.LastColumn(n));
+      const std::int64_t top = n * h_;
+      const std::int64_t bottom = top + h_;
+      const int y0 = static_cast<int>(top / d_);
+      const int y1 = static_cast<int>((bottom - 1) / d_);
+      if (y0 == y1) {
+        Open(y0, state, x0, x1);
+        if (a <= b) Add(batch, row, a, b, sums_.Zero.data(), sums_.Positive.data(), sums_.ByValue.data(), prefix);
+        state.OpenRow = n;
+        if (bottom >= d_ * (y0 + 1)) Finish(state, x0, x1);
+        continue;
       }
-      j = end;
+      if (a <= b) {
+        std::fill(sums_.RowZero.begin() + a, sums_.RowZero.begin() + b + 1, 0);
+        std::fill(sums_.RowPositive.begin() + a, sums_.RowPositive.begin() + b + 1, 0);
+        std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
+        Add(batch, row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
+      }
+      for (int y = y0; y <= y1; ++y) {
+        Open(y, state, x0, x1);
+        const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
+        for (int x = a; x <= b; ++x) {
+          const auto i = static_cast<std::size_t>(x);
+          for (std::size_t c = 0; c < 3; ++c) {
+            sums_.Total[3 * i + c] += weight * (palette_.Zero[c] * sums_.RowZero[i] +
+                                                palette_.Positive[c] * sums_.RowPositive[i] +
+                                                sums_.RowByValue[3 * i + c]);
+          }
+        }
+        state.OpenRow = n;
+        if (bottom >= d_ * (y + 1)) Finish(state, x0, x1);
+      }
     }
-    if (runColor) Run(n, runStart, n + 1, *runColor);
-    EndRow(n);
   }
 
-  // Writes the pixel row still open.
-  void Finish() {
-    if (openY_ >= 0) WriteRow(bitmap_, openY_, open_);
-    open_.Clear();
-    openY_ = -1;
+  // Writes the open pixel row in columns x0 ... x1.
+  void Finish(TPaintState& state, int x0, int x1) {
+    if (state.OpenY < 0) return;
+    const int a = std::max(x0, geometry_.FirstColumn(state.OpenRow));
+    const int b = std::min(x1, geometry_.LastColumn(state.OpenRow));
+    const TPixelView view = bitmap_.View();
+    for (int x = a; x <= b; ++x) {
+      const auto i = static_cast<std::size_t>(x);
+      TColor color = 0;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::int64_t dark = sums_.Total[3 * i + c] +
+                                  h_ * (palette_.Zero[c] * sums_.Zero[i] + palette_.Positive[c] * sums_.Positive[i] +
+                                        sums_.ByValue[3 * i + c]);
+        const std::int64_t v = std::clamp<std::int64_t>(Rounded(dark), 0, 255);
+        color |= static_cast<TColor>(v) << (8 * c);
+        sums_.Total[3 * i + c] = 0;
+        sums_.ByValue[3 * i + c] = 0;
+      }
+      sums_.Zero[i] = 0;
+      sums_.Positive[i] = 0;
+      *view.At(x, state.OpenY) = PixelOf(color);
+    }
+    state.OpenY = -1;
   }
 
  private:
-  // Cells first ... last-1 of row n, all of one colour, summed column by column.
-  void Run(int n, int first, int last, TColor color) {
-    if (color == clWhite) return;  // the background adds nothing
-    const double left = width_ * 0.5 - (n + 1) * cellWidth_ * 0.5;
-    row_.AddSpan(left + first * cellWidth_, left + last * cellWidth_, ShadeOf(color));
+  // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
+  // The quotient in double precision is off by at most one (the dividend
+  // is below 2^53), and the remainder settles it.
+  std::int64_t Rounded(std::int64_t dark) const {
+    const std::int64_t num = 511 * area_ - 2 * dark;
+    const std::int64_t den = 2 * area_;
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) / static_cast<double>(den));
+    if (q * den > num) --q;
+    if ((q + 1) * den <= num) ++q;
+    return q;
   }
 
-  // Spreads row n's column sums over the pixel rows it covers.
-  void EndRow(int n) {
-    Spread(n * rowHeight_, (n + 1) * rowHeight_);
-    row_.Clear();
+  void Open(int y, TPaintState& state, int x0, int x1) {
+    if (state.OpenY == y) return;
+    Finish(state, x0, x1);
+    state.OpenY = y;
   }
 
-  void Spread(double top, double bottom) {
-    const int first = static_cast<int>(top);
-    const int last = std::min(static_cast<int>(std::ceil(bottom)) - 1, height_ - 1);
-    for (int y = first; y <= last; ++y) {
-      if (y != openY_) {
-        Finish();
-        openY_ = y;
-      }
-      const double weight = std::min(bottom, y + 1.0) - std::max(top, static_cast<double>(y));
-      open_.AddScaled(row_, weight);
-      // Later rows start at `bottom`; a pixel row it reaches is complete.
-      if (bottom >= y + 1.0) Finish();
+  void Add(const TBatch& batch, const TKeptRow& row, int a, int b, std::int64_t* zero, std::int64_t* positive,
+           std::int64_t* byValue, std::vector<std::uint32_t>& prefix) {
+    const int n = row.N;
+    const std::span<const std::uint64_t> masks(batch.Masks);
+    switch (row.Kept) {
+      case TKept::Positive:
+        AddMaskColumns(geometry_, n, masks.subspan(row.At, row.Words), a, b, positive, zero, prefix);
+        break;
+      case TKept::ZeroAndPositive:
+        AddMaskColumns(geometry_, n, masks.subspan(row.At, row.Words), a, b, zero, nullptr, prefix);
+        AddMaskColumns(geometry_, n, masks.subspan(row.At + row.Words, row.Words), a, b, positive, nullptr, prefix);
+        break;
+      case TKept::Values16:
+        AddValueColumns(geometry_, n, std::span<const std::int16_t>(batch.Values16).subspan(row.At),
+                        palette_.ByIndex, palette_.Divisible, a, b, byValue);
+        break;
+      case TKept::Values32:
+        AddValueColumns(geometry_, n, std::span<const std::int32_t>(batch.Values32).subspan(row.At),
+                        row.Apex ? palette_.Apex : palette_.ByIndex, row.Apex ? false : palette_.Divisible, a, b,
+                        byValue);
+        break;
     }
+  }
+
+  TShadeGeometry geometry_;
+  TPalette palette_;
+  TBitmap& bitmap_;
+  TColumnSums sums_;
+  std::int64_t d_;
+  std::int64_t h_;
+  std::int64_t area_;  // of a pixel, 2*D*D
+};
+
+// Computes rows and keeps them in batches, as masks where only zero and
+// positive entries differ in colour.
+class TShadedRowSource {
+ public:
+  TShadedRowSource(const TRenderJob& job, TShadedRows rowsAs, std::size_t batchBytes)
+      : job_(job), rowsAs_(rowsAs), batchBytes_(batchBytes) {
+    recurrence_.Start(job.Settings.Range);
+  }
+
+  bool Done() const { return next_ >= job_.Settings.Range; }
+
+  void Fill(TBatch& batch) {
+    batch.Clear();
+    const TDrawingSettings& s = job_.Settings;
+    constexpr std::size_t kMaxRows = 4096;
+    while (!Done() && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || batch.Bytes() < batchBytes_)) {
+      const int n = next_++;
+      if (n == 0) {
+        batch.Rows.push_back({0, TKept::Values32, batch.Values32.size(), 0, true});
+        batch.Values32.insert(batch.Values32.end(), {1, 0});
+        continue;
+      }
+      recurrence_.Advance(n, s.K, s.L, s.M, s.Modulus, job_.LockOnes);
+      Keep(batch, n);
+    }
+  }
+
+ private:
+  void Keep(TBatch& batch, int n) {
+    using TForm = TRowRecurrence::TForm;
+    const auto count = static_cast<std::size_t>(n) + 1;
+    const std::size_t words = count / 64 + 2;  // to bit n+1 and a word more
+    const TForm form = rowsAs_ == TShadedRows::Expanded ? TForm::Int32 : recurrence_.Form();
+    const bool divisible = job_.Mode == TColorMode::DivisibleOnly;
+    if (form == TForm::Bits) {
+      const std::span<const std::uint64_t> bits = recurrence_.Bits();
+      batch.Rows.push_back({n, TKept::Positive, batch.Masks.size(), words});
+      batch.Masks.insert(batch.Masks.end(), bits.begin(), bits.end());
+      batch.Masks.resize(batch.Rows.back().At + words, 0);
+      return;
+    }
+    if (divisible && rowsAs_ == TShadedRows::AsHeld) {
+      const std::size_t at = batch.Masks.size();
+      batch.Masks.resize(at + 2 * words);
+      const std::span<std::uint64_t> zero(batch.Masks.data() + at, words);
+      const std::span<std::uint64_t> positive(batch.Masks.data() + at + words, words);
+      const bool negative = form == TForm::Int16 ? MaskRow(recurrence_.Row16().first(count), zero, positive)
+                                                 : MaskRow(recurrence_.Row().first(count), zero, positive);
+      if (negative) {
+        batch.Rows.push_back({n, TKept::ZeroAndPositive, at, words});
+      } else {
+        // The positive mask alone: the row's other entries are all 0.
+        std::copy(positive.begin(), positive.end(), zero.begin());
+        batch.Masks.resize(at + words);
+        batch.Rows.push_back({n, TKept::Positive, at, words});
+      }
+      return;
+    }
+    if (form == TForm::Int16) {
+      const std::span<const std::int16_t> row = recurrence_.Row16();
+      batch.Rows.push_back({n, TKept::Values16, batch.Values16.size(), 0});
+      batch.Values16.insert(batch.Values16.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(count));
+      batch.Values16.push_back(0);
+      return;
+    }
+    const std::span<const std::int32_t> row = recurrence_.Row();
+    batch.Rows.push_back({n, TKept::Values32, batch.Values32.size(), 0});
+    batch.Values32.insert(batch.Values32.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(count));
+    batch.Values32.push_back(0);
   }
 
   const TRenderJob& job_;
-  TBitmap& bitmap_;
-  int width_;
-  int height_;
-  double rowHeight_;
-  double cellWidth_;
-  TShadeLine row_;   // the current row of cells, per column, for a height of 1
-  TShadeLine open_;  // the pixel row not yet complete
-  int openY_ = -1;
+  TShadedRows rowsAs_;
+  std::size_t batchBytes_;
+  TRowRecurrence recurrence_;
+  int next_ = 0;
 };
-
-struct TValueRun {
-  std::int32_t Value;
-  int End;
-};
-
-// Runs of equal entries of a row held one entry per element.
-template <class T>
-auto RunsOf(std::span<const T> entries) {
-  return [entries](int j) {
-    const T v = entries[static_cast<std::size_t>(j)];
-    std::size_t end = static_cast<std::size_t>(j) + 1;
-    while (end < entries.size() && entries[end] == v) ++end;
-    return TValueRun{v, static_cast<int>(end)};
-  };
-}
-
-// Runs of equal bits of row n held as bits (TRowRecurrence::Bits): the end of
-// a run is the first bit after it that differs, found a word at a time.
-auto RunsOfBits(std::span<const std::uint64_t> words, int n) {
-  return [words, n](int j) {
-    std::size_t w = static_cast<std::size_t>(j) / 64;
-    const bool one = (words[w] >> (j % 64) & 1U) != 0;
-    const std::uint64_t flip = one ? ~std::uint64_t{0} : 0;
-    // Bits that differ from the run's, at or after j.
-    std::uint64_t differ = (words[w] ^ flip) & (~std::uint64_t{0} << (j % 64));
-    while (differ == 0 && ++w < words.size()) differ = words[w] ^ flip;
-    const int end = differ == 0 ? n + 1 : static_cast<int>(w * 64) + std::countr_zero(differ);
-    return TValueRun{one ? 1 : 0, std::min(end, n + 1)};
-  };
-}
 
 }  // namespace
 
-TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShadedRows rowsAs) {
+TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShadedRows rowsAs,
+                     const TShadeParallel& parallel) {
   TBitmap bitmap(job.Width, job.Height);
-  TShadedPainter painter(job, bitmap);
-  TRowRecurrence recurrence;
-  recurrence.UseWorkers(job.Workers);  // each long row split between the threads
-  recurrence.Start(job.Settings.Range);
-  painter.PaintApex();
-  if (progress) progress(0, job.Settings.Range);
-  const TDrawingSettings& s = job.Settings;
-  for (int n = 1; n < s.Range; ++n) {
-    recurrence.Advance(n, s.K, s.L, s.M, s.Modulus, job.LockOnes);
-    using TForm = TRowRecurrence::TForm;
-    const TForm form = rowsAs == TShadedRows::AsHeld ? recurrence.Form() : TForm::Int32;
-    if (form == TForm::Bits) {
-      painter.PaintRow(n, RunsOfBits(recurrence.Bits(), n));
-    } else if (form == TForm::Int16) {
-      painter.PaintRow(n, RunsOf(recurrence.Row16()));
-    } else {
-      painter.PaintRow(n, RunsOf(recurrence.Row()));
-    }
-    if (progress) progress(n, s.Range);
+  TShadePainter painter(job, bitmap);
+  const int parts = std::max(1, parallel.Parts);
+  const TParallelFor run = parallel.Run ? parallel.Run : TParallelFor([](int count, const std::function<void(int)>& fn) {
+    for (int i = 0; i < count; ++i) fn(i);
+  });
+  // Two rows of 16-bit entries a part in each of the two batches.
+  const std::size_t batchBytes = static_cast<std::size_t>(parts) * 2 * 2 * (static_cast<std::size_t>(job.Settings.Range) + 1);
+  TShadedRowSource source(job, rowsAs, batchBytes);
+  std::array<TBatch, 2> batches;
+  int current = 0;
+  source.Fill(batches[0]);
+  TPaintState state;
+  std::vector<TPaintState> states(static_cast<std::size_t>(parts));
+  std::vector<std::vector<std::uint32_t>> prefixes(static_cast<std::size_t>(parts));
+  while (!batches[static_cast<std::size_t>(current)].Rows.empty()) {
+    const TBatch& paint = batches[static_cast<std::size_t>(current)];
+    TBatch& fill = batches[static_cast<std::size_t>(1 - current)];
+    const bool more = !source.Done();
+    if (!more) fill.Clear();
+    // The batch's widest row bounds the columns it and the rows above touch.
+    const int last = paint.Rows.back().N;
+    const int first = painter.Geometry().FirstColumn(last);
+    const int columns = painter.Geometry().LastColumn(last) - first + 1;
+    std::fill(states.begin(), states.end(), state);
+    const int engineParts = more ? 1 : 0;
+    run(parts + engineParts, [&](int part) {
+      if (part < engineParts) {
+        source.Fill(fill);
+        return;
+      }
+      const int p = part - engineParts;
+      const int x0 = first + static_cast<int>(static_cast<std::int64_t>(columns) * p / parts);
+      const int x1 = first + static_cast<int>(static_cast<std::int64_t>(columns) * (p + 1) / parts) - 1;
+      painter.Paint(paint, x0, x1, states[static_cast<std::size_t>(p)], prefixes[static_cast<std::size_t>(p)]);
+    });
+    state = states[0];
+    if (progress) progress(last, job.Settings.Range);
+    current = 1 - current;
   }
-  painter.Finish();
+  painter.Finish(state, 0, job.Width - 1);
   return bitmap;
 }

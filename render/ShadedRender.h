@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "picture/Bitmap.h"
 #include "render/RenderJob.h"
 
@@ -14,10 +16,29 @@
 // its value selects, or white when no colour selects it. Each channel of a
 // pixel is the area-weighted mean of the colours over the pixel's square,
 // white where no cell lies, rounded to the nearest whole value (halves up).
-// Takes O(cells + N*W + W*H) time; nothing is allocated per row. Rows held as
-// bits or 16-bit entries are read as they are held (runs of bits a word at a
-// time), which gives the same pixels as reading every row through
-// TRowRecurrence::Row(); `rowsAs` chooses, for checking that.
+// The areas and their sums are exact whole numbers (ShadeColumns.h), so the
+// mean is exact before it is rounded.
+//
+// Rows are read as the engine holds them: bits, and 16- or 32-bit entries
+// reduced to masks of the zero and the positive entries when only those
+// decide the colour, are counted a word at a time; `rowsAs` = Expanded reads
+// every row through TRowRecurrence::Row() and colours entry by entry instead,
+// for checking that. Takes O(cells / 64 + N*W + W*H) time for masks and
+// O(cells + N*W + W*H) for entries.
 enum class TShadedRows { AsHeld, Expanded };
+
+// Runs fn(0) ... fn(parts-1), in any order and possibly at once, and returns
+// when all have returned (as TWorkers::Run does).
+using TParallelFor = std::function<void(int parts, const std::function<void(int part)>& fn)>;
+
+// How the work is split: rows are computed in batches by one part while
+// `Parts` others paint the batch before, each over its own range of pixel
+// columns. An empty Run runs the parts one after another. The rows held in
+// the two batches take about four rows of 16-bit entries per part.
+struct TShadeParallel {
+  int Parts = 1;
+  TParallelFor Run;
+};
+
 TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress = {},
-                     TShadedRows rowsAs = TShadedRows::AsHeld);
+                     TShadedRows rowsAs = TShadedRows::AsHeld, const TShadeParallel& parallel = {});

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "fuzz/PlainRows.h"
 #include "palette/Random.h"
 #include "picture/PictureLimits.h"
 #include "render/ColorFile.h"
@@ -19,6 +22,7 @@
 #include "render/RenderOptions.h"
 #include "render/RenderPalette.h"
 #include "render/SampledRender.h"
+#include "render/ShadeThreads.h"
 #include "render/ShadedRender.h"
 #include "render/UsageError.h"
 #include "triangle/Limits.h"
@@ -267,6 +271,172 @@ INSTANTIATE_TEST_SUITE_P(
         THeldRowsCase{"Int16Modulus7Divisible", 7, 129, 64, 64, TColorMode::DivisibleOnly, true, {clBlack, kRed},
                       TForm::Int16}),
     [](const ::testing::TestParamInfo<THeldRowsCase>& info) { return info.param.Name; });
+
+// The shaded picture held against the area-weighted mean worked out the
+// obvious way: the rows from the plain loop, and for every pixel and every
+// cell the overlap of their squares in whole units of 1/(2(N+1)) pixel across
+// and 1/(N+1) down (every edge lies on one), summed exactly and rounded once.
+// The cases take each path of the painter: bits, 16-bit and 32-bit rows,
+// masks with negative entries, entries coloured one by one, cells wider than
+// pixels and pixels that cut cells, and rows straddling pixel rows.
+struct TExactCase {
+  std::string Name;
+  int Modulus = 2;
+  int Range = 0;
+  int Width = 0;
+  int Height = 0;
+  TColorMode Mode = TColorMode::DivisibleOnly;
+  std::int32_t K = 1, L = 1, M = 0;
+  bool LockOnes = false;
+  TRowRecurrence::TForm Form = TRowRecurrence::TForm::Bits;  // of the last row
+};
+
+void PrintTo(const TExactCase& c, std::ostream* os) { *os << c.Name; }
+
+TBitmap ExactShading(const TRenderJob& job) {
+  const std::int64_t d = job.Settings.Range + 1;
+  const std::int64_t w = job.Width;
+  const std::int64_t h = job.Height;
+  const std::int64_t area = 2 * d * d;
+  const auto pixels = static_cast<std::size_t>(w * h);
+  std::vector<std::int64_t> dark(3 * pixels, 0);
+  TPlainRows rows;
+  rows.Start(job.Settings.Range);
+  const TDrawingSettings& s = job.Settings;
+  for (int n = 0; n < s.Range; ++n) {
+    if (n > 0) rows.Advance(n, s.K, s.L, s.M, s.Modulus, job.LockOnes);
+    for (int j = 0; j <= n; ++j) {
+      TColor color = clWhite;
+      if (n == 0) {
+        if (job.Colors.size() < 2) continue;
+        color = job.Colors[1];
+      } else if (!SelectColor(rows.Row()[static_cast<std::size_t>(j)], job.Mode, s.Modulus, job.Colors, color)) {
+        continue;
+      }
+      const std::int64_t left = w * (d - n - 1) + 2 * w * j;
+      const std::int64_t right = left + 2 * w;
+      const std::int64_t top = n * h;
+      const std::int64_t bottom = top + h;
+      for (std::int64_t y = top / d; y <= (bottom - 1) / d; ++y) {
+        const std::int64_t down = std::min(bottom, d * (y + 1)) - std::max(top, d * y);
+        for (std::int64_t x = left / (2 * d); x <= (right - 1) / (2 * d); ++x) {
+          const std::int64_t across = std::min(right, 2 * d * (x + 1)) - std::max(left, 2 * d * x);
+          for (int c = 0; c < 3; ++c) {
+            dark[3 * static_cast<std::size_t>(y * w + x) + static_cast<std::size_t>(c)] +=
+                (255 - (color >> (8 * c) & 0xFF)) * across * down;
+          }
+        }
+      }
+    }
+  }
+  TBitmap picture(job.Width, job.Height);
+  for (int y = 0; y < job.Height; ++y) {
+    for (int x = 0; x < job.Width; ++x) {
+      TColor color = 0;
+      for (int c = 0; c < 3; ++c) {
+        // 255 - dark / area, rounded to the nearest, halves up.
+        const std::int64_t t = dark[3 * static_cast<std::size_t>(y * w + x) + static_cast<std::size_t>(c)];
+        color |= static_cast<TColor>((511 * area - 2 * t) / (2 * area)) << (8 * c);
+      }
+      *picture.View().At(x, y) = PixelOf(color);
+    }
+  }
+  return picture;
+}
+
+int DifferingPixels(const TBitmap& a, const TBitmap& b) {
+  int differing = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      if (a.Pixel(x, y) != b.Pixel(x, y) && ++differing <= 3) {
+        ADD_FAILURE() << "pixel " << x << ", " << y << ": " << a.Pixel(x, y) << " against " << b.Pixel(x, y);
+      }
+    }
+  }
+  return differing;
+}
+
+class ShadedExact : public ::testing::TestWithParam<TExactCase> {};
+
+TEST_P(ShadedExact, IsTheRoundedAreaWeightedMean) {
+  const TExactCase& c = GetParam();
+  TRenderJob job = Job(c.Modulus, c.Range, c.Width, c.Height, RenderColors(c.Modulus, 3, false, {}));
+  job.Colors.push_back(clWhite);  // a colour past the modulus shows nowhere
+  job.Mode = c.Mode;
+  job.LockOnes = c.LockOnes;
+  job.Settings.K = c.K;
+  job.Settings.L = c.L;
+  job.Settings.M = c.M;
+  TRowRecurrence recurrence;
+  recurrence.Start(c.Range);
+  for (int n = 1; n < c.Range; ++n) recurrence.Advance(n, c.K, c.L, c.M, c.Modulus, c.LockOnes);
+  ASSERT_EQ(recurrence.Form(), c.Form) << "the case does not take the path it is meant to";
+  const TBitmap exact = ExactShading(job);
+  EXPECT_EQ(DifferingPixels(RenderShaded(job), exact), 0) << "rows as held";
+  EXPECT_EQ(DifferingPixels(RenderShaded(job, {}, TShadedRows::Expanded), exact), 0) << "rows expanded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadedExact,
+    ::testing::Values(
+        // 300 rows on 37 columns: a column's span of cells crosses word ends.
+        TExactCase{"BitsSpansCrossWords", 2, 300, 37, 23},
+        TExactCase{"BitsRemainderLocked", 2, 200, 29, 31, TColorMode::Remainder, 1, 1, 0, true},
+        // Cells wider than pixels, rows taller than pixel rows.
+        TExactCase{"BitsCellsWiderThanPixels", 2, 40, 173, 91},
+        TExactCase{"Int16Divisible", 9, 250, 41, 17, TColorMode::DivisibleOnly, 1, 1, 0, false, TForm::Int16},
+        TExactCase{"Int16Remainder", 97, 220, 33, 29, TColorMode::Remainder, 3, 5, 1, false, TForm::Int16},
+        // Negative coefficients leave negative entries, which no colour selects.
+        TExactCase{"Int16NegativeDivisible", 11, 180, 27, 19, TColorMode::DivisibleOnly, -2, 3, -1, false,
+                   TForm::Int16},
+        TExactCase{"Int16NegativeRemainder", 11, 180, 27, 19, TColorMode::Remainder, -2, 3, -1, false, TForm::Int16},
+        TExactCase{"Int32Divisible", 40000, 120, 23, 13, TColorMode::DivisibleOnly, 1, 1, 0, false, TForm::Int32},
+        TExactCase{"Int32RemainderNegative", 40000, 150, 31, 11, TColorMode::Remainder, 7, -3, 5, true,
+                   TForm::Int32},
+        TExactCase{"Int16FewRowsManyPixels", 5, 12, 64, 50, TColorMode::Remainder, 1, 1, 0, false, TForm::Int16}),
+    [](const ::testing::TestParamInfo<TExactCase>& info) { return info.param.Name; });
+
+// Split over parts of pixel columns, one batch of rows computed while the one
+// before is painted, the picture is the same as painted in one part, for
+// widths that the parts do not divide and for every row form.
+struct TPartsCase {
+  std::string Name;
+  int Modulus;
+  TColorMode Mode;
+  std::int32_t K, L, M;
+};
+
+void PrintTo(const TPartsCase& c, std::ostream* os) { *os << c.Name; }
+
+class ShadedParts : public ::testing::TestWithParam<TPartsCase> {};
+
+TEST_P(ShadedParts, GiveTheOnePartPicture) {
+  const TPartsCase& c = GetParam();
+  TRenderJob job = Job(c.Modulus, 3001, 301, 203, RenderColors(c.Modulus, 1, true, {}));
+  job.Mode = c.Mode;
+  job.Settings.K = c.K;
+  job.Settings.L = c.L;
+  job.Settings.M = c.M;
+  const TBitmap one = RenderShaded(job);
+  const int hardware = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  for (const int threads : {1, 2, 3, hardware}) {
+    TShadeThreads pool(threads);
+    for (const int parts : {threads, 7}) {
+      TShadeParallel parallel = pool.Parallel();
+      parallel.Parts = parts;
+      EXPECT_EQ(DifferingPixels(RenderShaded(job, {}, TShadedRows::AsHeld, parallel), one), 0)
+          << threads << " threads, " << parts << " parts";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadedParts,
+    ::testing::Values(TPartsCase{"Bits", 2, TColorMode::DivisibleOnly, 1, 1, 0},
+                      TPartsCase{"Int16Masks", 9973, TColorMode::DivisibleOnly, 1, 1, 0},
+                      TPartsCase{"Int16MasksWithNegatives", 97, TColorMode::DivisibleOnly, -3, 5, 1},
+                      TPartsCase{"Int16Entries", 97, TColorMode::Remainder, 3, 5, 1}),
+    [](const ::testing::TestParamInfo<TPartsCase>& info) { return info.param.Name; });
 
 namespace {
 

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The area shading of ShadedRender.h in whole numbers. With D = N + 1 rows'
+// slots, x is measured in units of 1 / (2D) pixel and y in units of 1 / D
+// pixel, so that every edge lies on a whole unit:
+// - pixel column x covers [2D*x, 2D*(x+1)), pixel row y covers [D*y, D*(y+1));
+// - cell j of row n covers [W*(D-n-1) + 2W*j, ... + 2W) across and
+//   [n*H, (n+1)*H) down.
+// A pixel's area is 2*D*D units, and the overlap of a cell with a pixel is a
+// whole number of units, so the sums below are exact.
+//
+// Across, a pixel-column boundary b falls into cell j at r units from its
+// left edge (0 <= r < 2W); the measure of a set of cells in column x is then
+// G(x+1) - G(x) with G(b) = 2W * (cells of the set before j) + r * [j in set].
+// Moving two rows down moves every boundary one cell further right, with the
+// same r: so j and r are worked out once per boundary for even and odd rows.
+class TShadeGeometry {
+ public:
+  TShadeGeometry(int range, int width, int height);
+
+  std::int64_t Slots() const { return d_; }  // D
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  struct TBoundary {
+    std::int64_t Cell;    // j, clamped to 0 ... n+1
+    std::int64_t Offset;  // r, 0 where clamped
+  };
+  // The pixel columns row n covers with a positive length: First ... Last.
+  int FirstColumn(int n) const;
+  int LastColumn(int n) const { return width_ - 1 - FirstColumn(n); }
+  // Boundary x (0 ... width) in row n.
+  TBoundary Boundary(int n, int x) const {
+    if (x <= FirstColumn(n)) return {0, 0};
+    if (x > LastColumn(n)) return {n + 1, 0};
+    const std::size_t at = static_cast<std::size_t>(n & 1) * (static_cast<std::size_t>(width_) + 1) +
+                           static_cast<std::size_t>(x);
+    return {std::int64_t{cell_[at]} + (n >> 1), offset_[at]};
+  }
+  std::int64_t CellWidth() const { return 2 * std::int64_t{width_}; }  // 2W
+  // j at row parity (0 or 1) for boundaries 0 ... width; add n >> 1 for row n.
+  const std::int32_t* Cells(int parity) const { return cell_.data() + parity * (std::size_t(width_) + 1); }
+  const std::int32_t* Offsets(int parity) const { return offset_.data() + parity * (std::size_t(width_) + 1); }
+
+ private:
+  std::int64_t d_;
+  int width_;
+  int height_;
+  std::vector<std::int32_t> cell_;    // per parity, per boundary: j at rows 0 and 1
+  std::vector<std::int32_t> offset_;  // r
+};
+
+// Packed darkness (255 - channel) of a colour, red in bits 0-20, green 21-41,
+// blue 42-62: up to kPackedTerms of them add without a carry between fields.
+using TPackedDark = std::uint64_t;
+inline constexpr int kPackedTerms = 8192;
+TPackedDark PackedDarkOf(std::int32_t color);
+inline std::array<std::int64_t, 3> Unpack(TPackedDark d) {
+  constexpr std::uint64_t kField = (std::uint64_t{1} << 21) - 1;
+  return {static_cast<std::int64_t>(d & kField), static_cast<std::int64_t>(d >> 21 & kField),
+          static_cast<std::int64_t>(d >> 42 & kField)};
+}
+
+// Row n's cells whose bit is set in `mask` (bits past the row 0; the words
+// reach past bit n+1), measured in pixel columns x0 ... x1 (within the row's
+// columns): acc[x] += measure. With `rest`, rest[x] += the measure of the
+// row's other cells in the column. `prefix` is scratch, resized as needed.
+void AddMaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_t> mask, int x0, int x1,
+                    std::int64_t* acc, std::int64_t* rest, std::vector<std::uint32_t>& prefix);
+
+// Row n's cells by value (entries 0 ... n+1 readable), each weighted by the
+// packed darkness `dark[index]` where index = v, or 1 for v > 0 when
+// `divisible`; values whose index is not below dark.size() add nothing.
+// acc[3x + c] += channel c's darkness times the measure, for x0 ... x1.
+void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int16_t> values,
+                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc);
+void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_t> values,
+                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc);
+
+// Masks of the entries 0 ... count-1 that are 0 and that are positive, bit i
+// of word i / 64; the words past the entries up to words.size() are cleared.
+// Returns whether an entry is negative.
+bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive);
+bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive);
