@@ -88,11 +88,13 @@ std::unique_ptr<TAnimationEncoder> MakeAnimationEncoder(TAnimationFormat format)
 // the encoder's working buffers for one frame plus twice the largest size the
 // encoded frames can have (the encoded frames, and the file assembled from
 // them, exist together at the end). With P = width * height and F = frames:
-//   GIF:  20 P + 256 KiB  +  2 F (3 P / 2 + P / 128 + 1 KiB)
-//         (LZW codes of at most 12 bits, one per pixel at worst, in 255-byte blocks)
-//   WebP: 64 P + 1 MiB    +  2 F (5 P + 64 KiB)
-//         (lossless at worst 4.5 bytes a pixel; working buffers as measured)
+//   GIF:  40 P + 256 KiB  +  2 F (3 P / 2 + P / 128 + 1 KiB)
+//   WebP: 64 P + 1 MiB    +  2 F (5 P + 64 KiB)      (at the default level)
+// (TGifEncoder and TWebpEncoder say what each term holds). For 592 x 506:
+// 100 frames 98 MiB (GIF) and 317 MiB (WebP), 10000 frames 8.4 and 29 GiB.
 // The bound is for frames that do not compress at all; pictures of the
-// triangle compress 20 to 100 times better. Throws std::invalid_argument for sides outside
+// triangle compress 15 to 100 times better (20 frames of 592 x 506 took 13 to
+// 37 KiB a frame), so a caller may well go on where the bound is large and
+// watch the memory instead. Throws std::invalid_argument for sides outside
 // 1 ... TBitmap::kMaxSide or frames outside 1 ... kMaxFrames.
 std::uint64_t AnimationMemoryBound(TAnimationFormat format, int width, int height, int frames);

@@ -238,6 +238,9 @@ void TGifEncoder::EncodeFrame(const TBitmap& frame, int delayMs) {
         for (const std::uint32_t p : frame.Row(y)) sorted.push_back(p & 0xFFFFFFU);
       }
       std::sort(sorted.begin(), sorted.end());
+      std::size_t distinct = 1;  // counted first, so that the counts take no spare capacity
+      for (std::size_t i = 1; i < sorted.size(); ++i) distinct += sorted[i] != sorted[i - 1] ? 1 : 0;
+      counts.reserve(distinct);
       for (std::size_t i = 0; i < sorted.size();) {
         std::size_t j = i;
         while (j < sorted.size() && sorted[j] == sorted[i]) ++j;

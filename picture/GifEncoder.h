@@ -30,11 +30,14 @@ class TGifEncoder final : public TAnimationEncoder {
   static constexpr int kMaxColors = 256;
   static constexpr int kMaxDelayCentiseconds = 0xFFFF;
 
-  // What the memory bound counts: working buffers (the previous frame, and the
-  // colour counts of a frame with more than 256 colours), and the most an
-  // encoded frame can take: an LZW code of at most 12 bits a pixel, clear
-  // codes every 3838 codes, in blocks of 255 bytes, a local table and headers.
-  static constexpr std::uint64_t kWorkingBytesPerPixel = 32;
+  // What the memory bound counts: working buffers (the previous frame, giflib's
+  // output for the frame being coded, and for a frame of more than 256
+  // colours its colour counts and the median cut's: 29 bytes a pixel at most,
+  // 30 measured on 1024 x 1024 frames of noise before the counts were
+  // reserved exactly), and the most an encoded frame can take: an LZW code of
+  // at most 12 bits a pixel, a clear code every 3838 codes, in blocks of 255
+  // bytes, a local table and headers (1.37 bytes a pixel measured on noise).
+  static constexpr std::uint64_t kWorkingBytesPerPixel = 40;
   static constexpr std::uint64_t kWorkingBytes = 256 * 1024;
   static constexpr std::uint64_t FrameBytesBound(std::uint64_t pixels) { return pixels * 3 / 2 + pixels / 128 + 1024; }
 

@@ -15,16 +15,23 @@ struct WebPAnimEncoder;
 class TWebpEncoder final : public TAnimationEncoder {
  public:
   // Lossless effort, WebPConfigLosslessPreset's level 0 (fastest) ... 9
-  // (smallest). Level 3 (method 3, quality 55) is the default: on 592 x 506
-  // pictures of the triangle it was as small as levels up to 6 and several
-  // times faster than them; see the report of the measurement in picture/.
+  // (smallest). Level 3 (method 3, quality 30, as the preset sets them) is
+  // the default: 20 frames of 592 x 506 (moduli 2 ... 21, 506 rows) took
+  //   level       0     3     6     8     9
+  //   KiB/frame  36.8  31.8  30.1  29.9   -     (remainder colours)
+  //   ms/frame   13    33    59    140   1280   (128 rows: 5.0 KiB/frame)
+  // so level 3 is within 6 % of the smallest files below level 9 at half the
+  // time of level 6; level 0 is 2.5 times faster for files 15 % larger.
   static constexpr int kDefaultLevel = 3;
 
-  // What the memory bound counts (measured on 592 x 506 and 2048 x 2048
-  // pictures at levels 0 ... 9, with room to spare): the canvases and the
-  // lossless encoder's buffers for one frame, and the most an encoded frame
-  // can take, 4.5 bytes a pixel for pixels that do not compress at all.
-  static constexpr std::uint64_t kWorkingBytesPerPixel = 64;
+  // What the memory bound counts: WebPAnimEncoder's three canvases, the frame
+  // handed to it, the lossless encoder's buffers and the candidate rectangles
+  // it tries, measured on 1024 x 1024 frames of noise at 38 (level 0), 52
+  // (level 3), 60 (level 8) and 73 (level 9) bytes a pixel; and the most an
+  // encoded frame can take, 4.5 bytes a pixel for pixels that do not compress
+  // at all (3.0 measured on noise).
+  static constexpr std::uint64_t kWorkingBytesPerPixel = 64;  // levels 0 ... 8
+  static constexpr std::uint64_t WorkingBytesPerPixel(int level) { return level >= 9 ? 96 : kWorkingBytesPerPixel; }
   static constexpr std::uint64_t kWorkingBytes = 1024 * 1024;
   static constexpr std::uint64_t FrameBytesBound(std::uint64_t pixels) { return pixels * 5 + 64 * 1024; }
 
