@@ -30,8 +30,8 @@ struct TEncodedAnimation {
 // last frame is in. Every frame is shown whole, for its own delay, and the
 // animation loops forever.
 //
-// Not thread-safe; one encoder belongs to one thread, but separate encoders may
-// run on separate threads.
+// Not thread-safe: one encoder belongs to one thread. (It starts no threads;
+// libwebp is told to use none.)
 class TAnimationEncoder {
  public:
   // The most frames an animation may have. 10000 frames of the default
