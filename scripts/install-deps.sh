@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev
   libpng-dev zlib1g-dev groff-base
   libgtest-dev
+  libgif-dev libwebp-dev
   fonts-liberation2
   "$@"
 )
