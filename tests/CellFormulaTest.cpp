@@ -131,6 +131,36 @@ INSTANTIATE_TEST_SUITE_P(
         TFormulaCase{"WeightedWithMRefused", 1, 2, 1, 10, false, std::nullopt}),
     CaseName);
 
+// The M > 0 identity and the weighted binomials over many moduli and
+// coefficients, 60 rows each, against the plain rows.
+TEST(CellFormula, ManyModuliAndCoefficientsMatchThePlainRows) {
+  constexpr int kRows = 60;
+  std::vector<std::vector<std::int32_t>> coefficients;  // K, L, M
+  for (const std::int32_t M : {1, 2, 3, 5, 7, 11, 100, 1000, 65535, 999999}) coefficients.push_back({1, 1, M});
+  for (const std::int32_t K : {0, 1, 2, 5}) {
+    for (const std::int32_t L : {0, 1, 3, 4}) coefficients.push_back({K, L, 0});
+  }
+  std::vector<std::int32_t> moduli;
+  for (std::int32_t m = 2; m <= 128; ++m) moduli.push_back(m);
+  for (const std::int32_t m : {243, 625, 1000, 1024, 4096, 6561, 9973, 9999, 10000, 65535}) moduli.push_back(m);
+  for (const std::int32_t m : moduli) {
+    for (const auto& c : coefficients) {
+      const auto formula = TCellFormula::For(c[0], c[1], c[2], m, false);
+      ASSERT_TRUE(formula.has_value());
+      TPlainRows plain;
+      plain.Start(kRows);
+      for (int n = 1; n < kRows; ++n) {
+        plain.Advance(n, c[0], c[1], c[2], m, false);
+        const auto row = plain.Row();
+        for (int k = 0; k <= n; ++k) {
+          ASSERT_EQ(formula->Value(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(k)), row[static_cast<std::size_t>(k)])
+              << "K=" << c[0] << " L=" << c[1] << " M=" << c[2] << " m=" << m << " n=" << n << " k=" << k;
+        }
+      }
+    }
+  }
+}
+
 struct TLockSwitchCase {
   std::string name;
   std::int32_t K, L, M, modulus;
