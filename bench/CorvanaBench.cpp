@@ -12,7 +12,7 @@
 //     queries per second on one thread, one at a time and a row at a time.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // QT_QPA_PLATFORM=xcb under Xvfb). With --extra it adds slower drawings;
-// --window runs sections 3 and 4 only, --threads the rows on threads only,
+// --window runs sections 3, 4 and 6 only, --full-range section 6 only, --threads the rows on threads only,
 // --direct the cells read straight from n and k only.
 
 #include <QCheckBox>
@@ -25,12 +25,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window/Unit1.h"
@@ -342,29 +344,33 @@ double ClickDraw(TForm1& form) {
   return static_cast<double>(t.nsecsElapsed()) * 1e-9;
 }
 
+void SetUp(TForm1& form, const TDrawingCase& c) {
+  form.ModSpinEdit->SetValue(c.Modulus);
+  form.RangeSpinEdit->SetValue(c.Range);
+  form.kspinedit->SetValue(c.K);
+  form.lspinedit->SetValue(c.L);
+  form.mspinedit->SetValue(c.M);
+  (c.Remainder ? form.Remainder : form.Divisible)->setChecked(true);
+}
+
 void DrawingSection(TForm1& form, bool extra) {
   std::printf("\n4. Whole drawings on the window (platform %s): click on \"Draw It\" to finished picture\n",
               qPrintable(QGuiApplication::platformName()));
-  std::printf("   %-36s %9s | %9s %9s %9s %9s | %s\n", "case", "drawing", "engine", "painting", "events", "other",
+  std::printf("   %-36s %9s | %9s %9s %9s | %s\n", "case", "drawing", "rows", "events", "other",
               "peak memory above the idle window");
   std::vector<TDrawingCase> cases{{"defaults: mod 2, range 128", 1, 1, 0, 2, 128, false},
                                   {"binomial mod 2, range 500000", 1, 1, 0, 2, 500000, false},
                                   {"binomial mod 9973 Remainder, 500000", 1, 1, 0, 9973, 500000, true},
                                   {"K=3 L=5 M=1 mod 97, range 200000", 3, 5, 1, 97, 200000, true}};
   if (extra) {
-    cases.push_back({"binomial mod 10000 Remainder, 500000", 1, 1, 0, 10000, 500000, true});
     cases.push_back({"K=3 L=-2 M=5 mod 9973, range 200000", 3, -2, 5, 9973, 200000, true});
-    cases.push_back({"binomial mod 3, range 500000", 1, 1, 0, 3, 500000, true});
+    cases.push_back({"Lock Ones K=2 L=3 mod 1000, 500000", 2, 3, 0, 1000, 500000, true});
   }
   // The idle window before any drawing; each drawing's peak is measured from it.
   const std::int64_t idleKb = StatusKb("VmRSS");
   for (const TDrawingCase& c : cases) {
-    form.ModSpinEdit->SetValue(c.Modulus);
-    form.RangeSpinEdit->SetValue(c.Range);
-    form.kspinedit->SetValue(c.K);
-    form.lspinedit->SetValue(c.L);
-    form.mspinedit->SetValue(c.M);
-    (c.Remainder ? form.Remainder : form.Divisible)->setChecked(true);
+    SetUp(form, c);
+    form.LockOnesCheckBox->setChecked(std::string(c.Name).rfind("Lock Ones", 0) == 0);
     // Plain drawings give the time; a second, profiled one gives the split
     // (its clock reads cost a little, shown as part of the split's total).
     const int repeats = c.Range <= 1000 ? 20 : 1;
@@ -377,14 +383,70 @@ void DrawingSection(TForm1& form, bool extra) {
     const double profiled = ClickDraw(form);
     form.DrawTimer = nullptr;
     const TDrawProfile& profile = timer.Profile();
-    const double engine = static_cast<double>(profile.EngineNs) * 1e-9;
-    const double paint = static_cast<double>(profile.PaintNs) * 1e-9;
+    // Rows are computed and painted in one step each (only what stays visible is painted).
+    const double rows = static_cast<double>(profile.EngineNs + profile.PaintNs) * 1e-9;
     const double events = static_cast<double>(profile.EventsNs) * 1e-9;
     const auto ms = [](double s) { return s * 1e3; };
-    std::printf("   %-36s %7.1f ms | %6.1f ms %6.1f ms %6.1f ms %6.1f ms | %5.1f MB\n", c.Name, ms(plain), ms(engine),
-                ms(paint), ms(events), ms(profiled - engine - paint - events),
-                static_cast<double>(peakKb - idleKb) / 1024.0);
+    std::printf("   %-36s %7.1f ms | %6.1f ms %6.1f ms %6.1f ms | %5.1f MB\n", c.Name, ms(plain), ms(rows), ms(events),
+                ms(profiled - rows - events), static_cast<double>(peakKb - idleKb) / 1024.0);
   }
+  form.LockOnesCheckBox->setChecked(false);
+}
+
+// One run of the real corvana-render with `arguments`, writing into a
+// temporary directory; its wall time in seconds.
+double RenderRun(const std::string& arguments) {
+  static const std::string dir = [] {
+    char name[] = "/tmp/corvana-bench-XXXXXX";
+    const char* made = mkdtemp(name);
+    return std::string(made != nullptr ? made : "/tmp");
+  }();
+  const std::string command = std::string("'") + CORVANA_RENDER_PATH + "' -q -f " + arguments + " '" + dir +
+                              "/out.bmp'";
+  const double seconds = SecondsOf([&] {
+    if (std::system(command.c_str()) != 0) std::printf("   (failed: %s)\n", command.c_str());
+  });
+  std::remove((dir + "/out.bmp").c_str());
+  return seconds;
+}
+
+// The full-range pictures: every binomial modulus and the closed-form rules
+// in the window and in the whole corvana-render run, then the rule that needs
+// every row on 1, 2 and every thread.
+void FullRangeSection(TForm1& form) {
+  std::printf("\n6. Full-range pictures, 500000 rows: window (click to finished picture) and a whole\n"
+              "   corvana-render run (%s -q -f -r 500000 ... out.bmp), best of 3\n",
+              CORVANA_RENDER_PATH);
+  std::printf("   %-34s %11s %11s\n", "case", "window", "render");
+  struct TCase {
+    std::string Name;
+    TDrawingCase Drawing;
+    std::string Arguments;
+  };
+  std::vector<TCase> cases;
+  for (const int m : {2, 30, 4096, 6561, 9973, 9999, 10000}) {
+    for (const bool remainder : {false, true}) {
+      const std::string name = "binomial mod " + std::to_string(m) + (remainder ? " Remainder" : " Divisible");
+      cases.push_back({name, {"", 1, 1, 0, m, 500000, remainder},
+                       "-r 500000 -m " + std::to_string(m) + (remainder ? " --mode=remainder" : "")});
+    }
+  }
+  cases.push_back({"K=2 L=3 M=0 mod 1000", {"", 2, 3, 0, 1000, 500000, true}, "-r 500000 -K 2 -L 3 -m 1000 --mode=remainder"});
+  cases.push_back({"K=1 L=2 M=0 mod 9973", {"", 1, 2, 0, 9973, 500000, true}, "-r 500000 -K 1 -L 2 -m 9973 --mode=remainder"});
+  cases.push_back({"K=L=1 M=7 mod 10000", {"", 1, 1, 7, 10000, 500000, true}, "-r 500000 -M 7 -m 10000 --mode=remainder"});
+  for (const TCase& c : cases) {
+    SetUp(form, c.Drawing);
+    const double window = BestOf(3, [&] { ClickDraw(form); });
+    double render = 1e300;
+    for (int i = 0; i < 3; ++i) render = std::min(render, RenderRun(c.Arguments));
+    std::printf("   %-34s %8.1f ms %8.1f ms\n", c.Name.c_str(), window * 1e3, render * 1e3);
+  }
+  const std::string general = "-r 500000 -K 3 -L 5 -M 1 -m 97 --mode=remainder";
+  const double one = RenderRun(general + " --threads=1");
+  const double two = RenderRun(general + " --threads=2");
+  const double all = RenderRun(general);
+  std::printf("   K=3 L=5 M=1 mod 97 (every row): 1 thread %.2f s, 2 threads %.2f s (%.2fx), %d threads %.2f s (%.2fx)\n",
+              one, two, one / two, static_cast<int>(std::thread::hardware_concurrency()), all, one / all);
 }
 
 // Queries per second of `value(n, k)` over the cells `cells`, one at a time,
@@ -453,12 +515,14 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   bool extra = false;
   bool windowOnly = false;
+  bool fullRangeOnly = false;
   bool threadsOnly = false;
   bool directOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--extra") extra = true;
     if (arg == "--window") windowOnly = true;
+    if (arg == "--full-range") fullRangeOnly = true;
     if (arg == "--threads") threadsOnly = true;
     if (arg == "--direct") directOnly = true;
   }
@@ -480,8 +544,13 @@ int main(int argc, char** argv) {
   TForm1 form;
   form.show();
   static_cast<void>(QTest::qWaitForWindowExposed(&form));
+  if (fullRangeOnly) {
+    FullRangeSection(form);
+    return 0;
+  }
   EventSection(form);
   DrawingSection(form, extra);
+  FullRangeSection(form);
   if (!windowOnly) DirectSection();
   return 0;
 }

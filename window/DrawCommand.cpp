@@ -79,6 +79,7 @@ void TForm1::PaintDrawing() {
   settings.Modulus = ModSpinEdit->Value();
   settings.Range = RangeSpinEdit->Value();
   TTriangleDrawing drawing(area, settings, TRowSource::Best);
+  drawing.UseWorkers(workers_.get());
   Canvas.FillRect(drawing.Layout().ClearRect(), clWhite);
 
   TSwatchRow swatches = ReadSwatches(Swatches);

@@ -1,4 +1,5 @@
 #include "window/Unit1.h"
+#include "triangle/Workers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,7 +60,8 @@ TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxVal
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), Canvas(this, kOuterWidth, kOuterHeight) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), Canvas(this, kOuterWidth, kOuterHeight), workers_(std::make_unique<TWorkers>()) {
   setWindowTitle(QStringLiteral("Corvana 1.2 - By the Corvana developers, corvana@localhost"));
   setFont(WindowFont());
   QPalette p = palette();

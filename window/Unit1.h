@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "files/TimeStamp.h"
@@ -22,6 +23,7 @@ class TColorDialog;
 class TDirectoryListBox;
 class TLabel;
 class TTriangleDrawing;
+class TWorkers;
 enum class TColorMode;
 class TDrawTimer;
 
@@ -113,6 +115,8 @@ class TForm1 : public QWidget {
   void PaintDrawing();
 
   TTriangleDrawing* shownDrawing_ = nullptr;  // the drawing being painted, if any
+  // Threads for rows computed row by row; started at the first drawing that needs them.
+  std::unique_ptr<TWorkers> workers_;
   bool drawRunning_ = false;      // DrawButtonClick is on the stack
   bool restartRequested_ = false;  // "Draw It" was clicked during the drawing
   bool closeRequested_ = false;    // a close that waits for the drawing to end
