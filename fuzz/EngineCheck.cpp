@@ -229,6 +229,24 @@ TCheckResult CheckPicture(const TEngineCase& c, bool remainderMode) {
   const TPixelView fastView{fast, kWidth, kHeight, kWidth, 0, 0};
   const TPixelView slowView{slow, kWidth, kHeight, kWidth, 0, 0};
 
+  // Painted only where it stays visible, with rows read straight from n and k
+  // where a closed form holds. The rows it passes over take the Lock Ones of
+  // the step before, so that is the sequence of Lock Ones all three follow.
+  std::vector<std::uint32_t> lazy(kWidth * kHeight, PixelOf(clWhite));
+  const TPixelView lazyView{lazy, kWidth, kHeight, kWidth, 0, 0};
+  std::vector<std::uint8_t> lockOf(static_cast<std::size_t>(c.Range), 0);
+  {
+    TTriangleDrawing stepped(area, {c.K, c.L, c.M, c.Modulus, c.Range}, TRowSource::Best);
+    stepped.PaintApex(lazyView, colors);
+    int before = 0;
+    for (int n = 1; n < c.Range; n = stepped.NextRow(n)) {
+      for (int r = before + 1; r < n; ++r) lockOf[static_cast<std::size_t>(r)] = lockOf[static_cast<std::size_t>(before)];
+      lockOf[static_cast<std::size_t>(n)] = c.LockAt(n) ? 1 : 0;
+      stepped.Step(lazyView, n, lockOf[static_cast<std::size_t>(n)] != 0, mode, colors);
+      before = n;
+    }
+  }
+
   TTriangleDrawing drawing(area, {c.K, c.L, c.M, c.Modulus, c.Range});
   drawing.PaintApex(fastView, colors);
 
@@ -242,7 +260,7 @@ TCheckResult CheckPicture(const TEngineCase& c, bool remainderMode) {
 
   TCheckResult result;
   for (int n = 1; n < c.Range; ++n) {
-    const bool lock = c.LockAt(n);
+    const bool lock = lockOf[static_cast<std::size_t>(n)] != 0;
     drawing.PaintRow(fastView, n, lock, mode, colors);
     const TRowExtent extent = rows.Next(n);
     plain.Advance(n, c.K, c.L, c.M, c.Modulus, lock);
@@ -266,6 +284,14 @@ TCheckResult CheckPicture(const TEngineCase& c, bool remainderMode) {
         std::ostringstream out;
         out << c.Describe() << (remainderMode ? " Remainder" : " Divisible Only") << ": pixel (" << x << ", " << y
             << ") is " << std::hex << fastView.ColorAt(x, y) << ", the colour passes give " << slowView.ColorAt(x, y);
+        result.Mismatch = out.str();
+        return result;
+      }
+      if (lazyView.ColorAt(x, y) != slowView.ColorAt(x, y)) {
+        std::ostringstream out;
+        out << c.Describe() << (remainderMode ? " Remainder" : " Divisible Only") << ", painted where visible: pixel ("
+            << x << ", " << y << ") is " << std::hex << lazyView.ColorAt(x, y) << ", the colour passes give "
+            << slowView.ColorAt(x, y);
         result.Mismatch = out.str();
         return result;
       }

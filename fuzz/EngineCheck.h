@@ -47,6 +47,8 @@ class TWorkers;
 // every entry of the last row of each chunk, against the plain loop.
 TCheckResult CheckBlockedRows(const TEngineCase& c, TWorkers& workers);
 
-// Paints the case with the drawing engine and with the colour passes done
-// literally, one pass per colour over every cell, and compares the pictures.
+// Paints the case with the drawing engine (every row, and only where it stays
+// visible with rows read straight from n and k where that is exact) and with
+// the colour passes done literally, one pass per colour over every cell, and
+// compares the pictures.
 TCheckResult CheckPicture(const TEngineCase& c, bool remainderMode);
