@@ -12,6 +12,11 @@ class TCSpinEdit : public QAbstractSpinBox {
   Q_OBJECT
 
  public:
+  // The up and down buttons are this narrow, and the frame this thin, so that
+  // the text gets the rest of the edit's width.
+  static constexpr int kButtonWidth = 9;
+  static constexpr int kFrameWidth = 1;
+
   explicit TCSpinEdit(QWidget* parent = nullptr);
 
   void SetBounds(std::int32_t minValue, std::int32_t maxValue);

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev
   zlib1g-dev groff-base
   libgtest-dev
-  fonts-liberation2
+  fonts-liberation fonts-liberation2
   "$@"
 )
 

@@ -39,18 +39,26 @@ Widget* Place(Widget* widget, int left, int top, int width, int height) {
   return widget;
 }
 
-QFont WindowFont() {
+// The controls' sizes were made for an 8-point dialog font whose glyphs are
+// 5 to 6 pixels wide. Liberation Sans Narrow (fonts-liberation) at 11 pixels,
+// the 8 points of a 96-dpi screen, fits every caption in its control.
+QFont WindowFont(int pixelSize = 11) {
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
-  font.setPixelSize(11);
+  font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
+                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans")});
+  font.setPixelSize(pixelSize);
   font.setWeight(QFont::Normal);
   font.setStyle(QFont::StyleNormal);
   return font;
 }
 
+// The numbers in the edits, one pixel smaller: K, L and M must show eleven
+// characters (-2147483648) in 65 pixels beside their buttons.
+QFont EditFont() { return WindowFont(10); }
+
 TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxValue, std::int32_t value) {
   auto* edit = new TCSpinEdit(parent);
+  edit->setFont(EditFont());
   edit->SetBounds(minValue, maxValue);
   edit->SetValue(value);
   return edit;
@@ -118,6 +126,17 @@ void TForm1::CreateControls() {
   kspinedit = Place(SpinEdit(GroupBox1, 0, 0, 1), 24, 48, 65, 22);
   lspinedit = Place(SpinEdit(GroupBox1, 0, 0, 1), 24, 72, 65, 22);
   mspinedit = Place(SpinEdit(GroupBox1, 0, 0, 0), 24, 96, 65, 22);
+
+  // The controls' names, for tools that look at the window from outside.
+  const std::pair<const char*, QObject*> named[] = {
+      {"Label1", Label1}, {"ModeBox", ModeBox}, {"Divisible", Divisible}, {"Remainder", Remainder},
+      {"Label2", Label2}, {"DrawButton", DrawButton}, {"GroupBox1", GroupBox1}, {"Label3", Label3},
+      {"Label4", Label4}, {"Label5", Label5}, {"Button1", Button1}, {"DirectoryListBox1", DirectoryListBox1},
+      {"Label7", Label7}, {"Label8", Label8}, {"LockOnesCheckBox", LockOnesCheckBox}, {"ColorDialog1", ColorDialog1},
+      {"ColorPanel", ColorPanel}, {"ShuffleButton", ShuffleButton}, {"ShuffleCheckBox", ShuffleCheckBox},
+      {"Color0CheckBox", Color0CheckBox}, {"ModSpinEdit", ModSpinEdit}, {"RangeSpinEdit", RangeSpinEdit},
+      {"kspinedit", kspinedit}, {"lspinedit", lspinedit}, {"mspinedit", mspinedit}};
+  for (const auto& [name, control] : named) control->setObjectName(QString::fromLatin1(name));
 
   connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) { DrawButtonClick(DrawButton); }));
   connect(Button1, &QPushButton::clicked, this, Guarded([this](bool) { Button1Click(Button1); }));
