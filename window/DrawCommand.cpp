@@ -125,7 +125,7 @@ void TForm1::PaintDrawing() {
   TDrawProfile* const profile = DrawProfile;
   TDrawClock clock(profile);
   for (int n = 1; n < settings.Range; ++n) {
-    ProcessMessagesBetweenRows();
+    ProcessMessagesBetweenRows(n, settings.Range);
     clock.Lap(&TDrawProfile::EventsNs);
     if (!Drawing || restartRequested_) return;
     drawing.ComputeRow(n, LockOnesCheckBox->isChecked());

@@ -18,6 +18,7 @@
 #include "platform/Label.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
+#include "platform/StatusLine.h"
 #include "palette/ColorSelection.h"
 
 TForm1* Form1 = nullptr;
@@ -138,7 +139,15 @@ void TForm1::CreateControls() {
       {"kspinedit", kspinedit}, {"lspinedit", lspinedit}, {"mspinedit", mspinedit}};
   for (const auto& [name, control] : named) control->setObjectName(QString::fromLatin1(name));
 
-  connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) { DrawButtonClick(DrawButton); }));
+  // In the free strip below the drawing area (which ends at y = 518 with the
+  // two lines cleared below it), as wide as the area.
+  StatusLine = Place(new TStatusLine(this), 160, kStatusTop, 592, kStatusHeight);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+
+  connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) {
+            DrawButtonClick(DrawButton);
+            ShowDrawingEnd();
+          }));
   connect(Button1, &QPushButton::clicked, this, Guarded([this](bool) { Button1Click(Button1); }));
   connect(ShuffleButton, &QPushButton::clicked, this,
           Guarded([this](bool) { ShuffleButtonClick(ShuffleButton); }));
@@ -226,7 +235,29 @@ void TForm1::AdjustToOuterSize() {
   resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
 }
 
-void TForm1::ProcessMessagesBetweenRows() {
+void TForm1::ProcessMessagesBetweenRows(int n, int range) {
+  progressRow_ = n;
+  progressRange_ = range;
+  // A few times a second, not at every row: the rows go by far faster.
+  constexpr qint64 kProgressIntervalMs = 100;
+  if (n == 1 || !sinceProgress_.isValid() || sinceProgress_.elapsed() >= kProgressIntervalMs) {
+    sinceProgress_.start();
+    ShowStatus(QStringLiteral("Drawing row %1 of %2").arg(n + 1).arg(range));
+  }
   Canvas.FlushRepaint();
   TApplication::ProcessMessagesBetweenSteps();
 }
+
+void TForm1::ShowDrawingEnd() {
+  if (drawRunning_ || progressRange_ == 0) return;  // a restart, handled by the running drawing
+  // The loop stops before a row it does not paint; past the last one it has
+  // painted them all.
+  if (progressRow_ + 1 >= progressRange_) {
+    ShowStatus(QStringLiteral("Drawn: %1 rows").arg(progressRange_));
+  } else {
+    ShowStatus(QStringLiteral("Stopped before row %1 of %2").arg(progressRow_ + 1).arg(progressRange_));
+  }
+  progressRange_ = 0;
+}
+
+void TForm1::ShowStatus(const QString& text) { StatusLine->SetText(text); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,6 +20,7 @@ class TCSpinEdit;
 class TColorDialog;
 class TDirectoryListBox;
 class TLabel;
+class TStatusLine;
 enum class TColorMode;
 struct TDrawProfile;
 
@@ -71,6 +73,12 @@ class TForm1 : public QWidget {
   std::vector<TColor> Colors = std::vector<TColor>(kInitialColorCount, clBlack);
   std::array<TLabel*, kSwatchCount> Swatches{};
 
+  // Below the drawing area: what the last save did, the progress of a
+  // drawing, the cell under the pointer.
+  TStatusLine* StatusLine = nullptr;
+  static constexpr int kStatusTop = 522;
+  static constexpr int kStatusHeight = 16;
+
   // The picture, in client coordinates.
   TCanvas Canvas;
   // When set, drawings add up where their time goes (the benchmarks read it).
@@ -98,8 +106,12 @@ class TForm1 : public QWidget {
   void CreateSwatches();
   void EnterStartDirectory();
   void SetTabOrder();
-  // Handles the events waiting between two rows of a drawing.
-  void ProcessMessagesBetweenRows();
+  // Handles the events waiting between two rows of a drawing, before row n
+  // of range rows is painted; shows the progress now and then.
+  void ProcessMessagesBetweenRows(int n, int range);
+  // After a click on "Draw It" has been handled: how the drawing ended.
+  void ShowDrawingEnd();
+  void ShowStatus(const QString& text);
 
   // One drawing from its first step to its last row, or until it is
   // stopped or asked to start again.
@@ -109,6 +121,9 @@ class TForm1 : public QWidget {
   bool restartRequested_ = false;  // "Draw It" was clicked during the drawing
   bool closeRequested_ = false;    // a close that waits for the drawing to end
   bool frameAdjusted_ = false;
+  int progressRow_ = 0;    // the row a drawing was last about to paint
+  int progressRange_ = 0;  // of how many
+  QElapsedTimer sinceProgress_;
 };
 
 // The main window of the running program.
