@@ -1,6 +1,7 @@
 #include "platform/SpinEdit.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -88,6 +89,11 @@ std::int32_t TCSpinEdit::Value() {
 
 void TCSpinEdit::SetValue(std::int32_t value) { SetText(QString::number(Clamped(value))); }
 
+void TCSpinEdit::SetAccessibleCaption(const QString& caption) {
+  setAccessibleName(caption);
+  lineEdit()->setAccessibleName(caption);
+}
+
 QString TCSpinEdit::Text() const { return lineEdit()->text(); }
 
 void TCSpinEdit::SetText(const QString& text) {
@@ -108,4 +114,13 @@ QAbstractSpinBox::StepEnabled TCSpinEdit::stepEnabled() const { return StepUpEna
 void TCSpinEdit::focusOutEvent(QFocusEvent* event) {
   QAbstractSpinBox::focusOutEvent(event);
   if (Bounded()) Value();
+}
+
+void TCSpinEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    emit ReturnPressed();
+    return;
+  }
+  QAbstractSpinBox::keyPressEvent(event);
 }

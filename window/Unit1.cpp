@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <filesystem>
 
@@ -86,6 +89,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Canvas(this, kOuterWidth, kOu
   EnterStartDirectory();
   CreateSwatches();
   SetTabOrder();
+  SetUpKeyboard();
 }
 
 TForm1::~TForm1() {
@@ -191,6 +195,95 @@ void TForm1::SetTabOrder() {
                       mspinedit,     DrawButton,    ShuffleButton,    ShuffleCheckBox, Color0CheckBox,
                       Button1,       ModSpinEdit,   RangeSpinEdit};
   for (std::size_t i = 0; i + 1 < std::size(chain); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void TForm1::SetUpKeyboard() {
+  // The focus starts where the tab order does: the colour mode's checked button.
+  Divisible->setFocus();
+
+  const auto shortcut = [this](const QKeySequence& keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Button1->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+  // Access keys that leave the captions as they are.
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_D), [this] { DrawButton->click(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_S), [this] { Button1->click(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_H), [this] { ShuffleButton->click(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_V), [this] { Divisible->click(); Divisible->setFocus(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_R), [this] { Remainder->click(); Remainder->setFocus(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_O), [this] { ModSpinEdit->setFocus(); ModSpinEdit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_N), [this] { RangeSpinEdit->setFocus(); RangeSpinEdit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_K), [this] { kspinedit->setFocus(); kspinedit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_L), [this] { lspinedit->setFocus(); lspinedit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_M), [this] { mspinedit->setFocus(); mspinedit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_C), [this] { Swatches[0]->setFocus(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_I), [this] { DirectoryListBox1->setFocus(); });
+  DrawButton->setToolTip(QStringLiteral("Draw the triangle (Alt+D, or Return in a number field)"));
+  Button1->setToolTip(QStringLiteral("Save the picture as a BMP file in the folder below (Ctrl+S, Alt+S)"));
+  ShuffleButton->setToolTip(QStringLiteral("New random colours for the swatches (Alt+H)"));
+
+  // Return in a number field draws; each field is named by its caption.
+  const std::pair<TCSpinEdit*, QLabel*> fields[] = {
+      {ModSpinEdit, Label1}, {RangeSpinEdit, Label2}, {kspinedit, Label3}, {lspinedit, Label4}, {mspinedit, Label7}};
+  for (const auto& [edit, caption] : fields) {
+    connect(edit, &TCSpinEdit::ReturnPressed, this, [this] { DrawButton->click(); });
+    caption->setBuddy(edit);
+    edit->SetAccessibleCaption(caption->text());
+  }
+  DirectoryListBox1->setAccessibleName(Label8->text());
+  ColorPanel->setAccessibleName(QStringLiteral("Colours"));
+
+  // The swatches: reached from the panel's buttons with the Up key, or with
+  // Alt+C; the arrow keys move among them; outside the tab order, which
+  // stays as it is stated.
+  for (std::size_t i = 0; i < Swatches.size(); ++i) {
+    Swatches[i]->setFocusPolicy(Qt::ClickFocus);
+    Swatches[i]->setAccessibleName(QStringLiteral("Colour %1").arg(i));
+    Swatches[i]->installEventFilter(this);
+  }
+  for (QWidget* below : {static_cast<QWidget*>(ShuffleButton), static_cast<QWidget*>(ShuffleCheckBox),
+                         static_cast<QWidget*>(Color0CheckBox)}) {
+    below->installEventFilter(this);
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  for (std::size_t i = 0; i < Swatches.size(); ++i) {
+    if (watched == Swatches[i]) return MoveAmongSwatches(i, key->key());
+  }
+  if (watched == ShuffleButton && key->key() == Qt::Key_Up) {
+    Swatches[Swatches.size() - kSwatchColumns]->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
+bool TForm1::MoveAmongSwatches(std::size_t from, int key) {
+  const auto columns = static_cast<std::size_t>(kSwatchColumns);
+  const std::size_t count = Swatches.size();
+  std::size_t to = from;
+  switch (key) {
+    case Qt::Key_Left: to = from == 0 ? count - 1 : from - 1; break;
+    case Qt::Key_Right: to = from + 1 == count ? 0 : from + 1; break;
+    case Qt::Key_Up: to = from < columns ? from + count - columns : from - columns; break;
+    case Qt::Key_Down:
+      if (from + columns >= count) {
+        // Below the last row: the Shuffle button.
+        ShuffleButton->setFocus(Qt::OtherFocusReason);
+        return true;
+      }
+      to = from + columns;
+      break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = count - 1; break;
+    default: return false;
+  }
+  Swatches[to]->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 TColorMode TForm1::ColorMode() const {

@@ -97,6 +97,7 @@ class TForm1 : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
@@ -106,6 +107,12 @@ class TForm1 : public QWidget {
   void CreateSwatches();
   void EnterStartDirectory();
   void SetTabOrder();
+  // Keys beyond the tab order: shortcuts, Return in the number fields, the
+  // swatches under the arrow keys, names for screen readers.
+  void SetUpKeyboard();
+  // Moves the focus from swatch `from` by one step of an arrow key; true when
+  // the key was one.
+  bool MoveAmongSwatches(std::size_t from, int key);
   // Handles the events waiting between two rows of a drawing, before row n
   // of range rows is painted; shows the progress now and then.
   void ProcessMessagesBetweenRows(int n, int range);
