@@ -1,10 +1,13 @@
 // Every caption and every value the edits can hold is shown whole at the
 // controls' stated sizes: measured with the font each control uses against
-// the room its style leaves for text.
+// the room its style leaves for text. And the window names itself to the
+// desktop: its icon, drawn for each size, and its desktop entry.
 
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +144,20 @@ class TextFitTest : public QObject {
     QVERIFY2(width <= room, qPrintable(QString("\"%1\" needs %2 pixels, has %3").arg(widest).arg(width).arg(room)));
     // The line edit lies wholly inside the edit, left of its buttons.
     QVERIFY(edit->rect().contains(line->geometry()));
+  }
+
+  void theWindowHasItsOwnIconAtEachSizeAndNamesItsDesktopEntry() {
+    const QIcon icon = form->windowIcon();
+    for (const int size : {16, 32, 48}) {
+      QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+      // Drawn for the size, not scaled: the apex cell is lit, the corners
+      // stay clear.
+      const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
+      QCOMPARE(image.size(), QSize(size, size));
+      QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+      QCOMPARE(qAlpha(image.pixel(size / 2, size / 2 - size / 4 - 1)), 255);
+    }
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("corvana"));
   }
 
  private:

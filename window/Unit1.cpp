@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -60,6 +62,13 @@ QFont WindowFont(int pixelSize = 11) {
 // characters (-2147483648) in 65 pixels beside their buttons.
 QFont EditFont() { return WindowFont(10); }
 
+// The icon drawn for each size it is shown at.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/icons/corvana-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxValue, std::int32_t value) {
   auto* edit = new TCSpinEdit(parent);
   edit->setFont(EditFont());
@@ -71,7 +80,10 @@ TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxVal
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), Canvas(this, kOuterWidth, kOuterHeight) {
-  setWindowTitle(QStringLiteral("Corvana 1.2 - By the Corvana developers, corvana@localhost"));
+  setWindowTitle(QStringLiteral("Corvana 1.2 - By the Corvana developers, developers@corvana.org"));
+  // The desktop finds the program's entry, and its icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("corvana"));
+  setWindowIcon(ProgramIcon());
   setFont(WindowFont());
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::black);
