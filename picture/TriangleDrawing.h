@@ -19,6 +19,8 @@ struct TDrawingSettings {
   int Range = 128;
 };
 
+class TCellMap;
+
 // Where the time of a drawing went, in nanoseconds; filled by the Draw
 // command when the benchmarks ask for it.
 struct TDrawProfile {
@@ -54,7 +56,12 @@ class TTriangleDrawing {
 
   const TRowRecurrence& Recurrence() const { return recurrence_; }
 
+  // From now on, notes in `cells` which row, entry and value each painted
+  // pixel shows (nullptr: no more); starts the map afresh.
+  void RecordCells(TCellMap* cells);
+
  private:
+  TCellMap* cells_ = nullptr;
   TDrawingSettings settings_;
   TDrawingLayout layout_;
   TRowTracker rows_;

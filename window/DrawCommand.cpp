@@ -99,6 +99,7 @@ void TForm1::PaintDrawing() {
   settings.Modulus = ModSpinEdit->Value();
   settings.Range = RangeSpinEdit->Value();
   TTriangleDrawing drawing(area, settings);
+  drawing.RecordCells(&Cells);
   Canvas.FillRect(drawing.Layout().ClearRect(), clWhite);
 
   // The colour table: swatch colours, then random colours from 0 (Shuffle on

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QShortcut>
@@ -79,7 +80,9 @@ TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxVal
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), Canvas(this, kOuterWidth, kOuterHeight) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), Canvas(this, kOuterWidth, kOuterHeight), Cells(kOuterWidth, kOuterHeight) {
+  setMouseTracking(true);
   setWindowTitle(QStringLiteral("Corvana 1.2 - By the Corvana developers, developers@corvana.org"));
   // The desktop finds the program's entry, and its icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("corvana"));
@@ -365,4 +368,29 @@ void TForm1::ShowDrawingEnd() {
   progressRange_ = 0;
 }
 
-void TForm1::ShowStatus(const QString& text) { StatusLine->SetText(text); }
+void TForm1::ShowStatus(const QString& text) {
+  status_ = text;
+  if (!readoutShown_) StatusLine->SetText(text);
+}
+
+QString TForm1::CellReadout(int x, int y) const {
+  const auto cell = Cells.At(x, y);
+  if (!cell) return {};
+  return QStringLiteral("Row %1, entry %2: %3").arg(cell->Row).arg(cell->Entry).arg(cell->Value);
+}
+
+void TForm1::ShowReadout(const QString& readout) {
+  readoutShown_ = !readout.isEmpty();
+  StatusLine->SetText(readoutShown_ ? readout : status_);
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  ShowReadout(CellReadout(at.x(), at.y()));
+  QWidget::mouseMoveEvent(event);
+}
+
+void TForm1::leaveEvent(QEvent* event) {
+  ShowReadout({});
+  QWidget::leaveEvent(event);
+}

@@ -8,6 +8,7 @@
 
 #include "files/TimeStamp.h"
 #include "palette/Color.h"
+#include "picture/CellMap.h"
 #include "platform/Canvas.h"
 
 class QCheckBox;
@@ -81,6 +82,12 @@ class TForm1 : public QWidget {
 
   // The picture, in client coordinates.
   TCanvas Canvas;
+  // Which cell of the triangle each pixel of the picture shows.
+  TCellMap Cells;
+
+  // What the status line says of the pixel at (x, y) of the picture: its
+  // row, entry and value, or nothing outside the painted cells.
+  QString CellReadout(int x, int y) const;
   // When set, drawings add up where their time goes (the benchmarks read it).
   TDrawProfile* DrawProfile = nullptr;
 
@@ -98,6 +105,8 @@ class TForm1 : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
@@ -119,6 +128,8 @@ class TForm1 : public QWidget {
   // After a click on "Draw It" has been handled: how the drawing ended.
   void ShowDrawingEnd();
   void ShowStatus(const QString& text);
+  // Shows the cell under the pointer, or the last status where there is none.
+  void ShowReadout(const QString& readout);
 
   // One drawing from its first step to its last row, or until it is
   // stopped or asked to start again.
@@ -131,6 +142,8 @@ class TForm1 : public QWidget {
   int progressRow_ = 0;    // the row a drawing was last about to paint
   int progressRange_ = 0;  // of how many
   QElapsedTimer sinceProgress_;
+  QString status_;         // the last status, shown again when the pointer leaves the cells
+  bool readoutShown_ = false;
 };
 
 // The main window of the running program.
