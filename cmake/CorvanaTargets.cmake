@@ -39,3 +39,23 @@ function(corvana_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   endif()
 endfunction()
+
+# Installs a file compressed with gzip -9n (no name, no time stamp, so that
+# the same source gives the same bytes), as Debian wants manual pages and
+# changelogs: corvana_install_gzipped(SOURCE DESTINATION [RENAME name.gz]).
+function(corvana_install_gzipped source destination)
+  cmake_parse_arguments(ARG "" "RENAME" "" ${ARGN})
+  get_filename_component(name ${source} NAME)
+  if(ARG_RENAME)
+    set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/${ARG_RENAME})
+  else()
+    set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+  endif()
+  get_filename_component(target_name ${gzipped} NAME)
+  string(MAKE_C_IDENTIFIER "gzip_${target_name}" target)
+  add_custom_command(OUTPUT ${gzipped}
+                     COMMAND gzip -9n -c ${source} > ${gzipped}
+                     DEPENDS ${source} VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${gzipped})
+  install(FILES ${gzipped} DESTINATION ${destination})
+endfunction()

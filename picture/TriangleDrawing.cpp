@@ -1,5 +1,7 @@
 #include "picture/TriangleDrawing.h"
 
+#include "picture/CellMap.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -36,8 +38,14 @@ TTriangleDrawing::TTriangleDrawing(const TDrawingArea& area, const TDrawingSetti
   X_.assign(static_cast<std::size_t>(std::max(layout_.MaxBoundaryCount(), 2)), 0);
 }
 
+void TTriangleDrawing::RecordCells(TCellMap* cells) {
+  cells_ = cells;
+  if (cells_ != nullptr) cells_->Start(shownEntries_);
+}
+
 TRect TTriangleDrawing::PaintApex(const TPixelView& view, std::span<const TColor> colors) {
   if (colors.size() < 2) return {};
+  if (cells_ != nullptr) cells_->RecordApex(view.Clip(layout_.ApexRect()));
   return view.Fill(layout_.ApexRect(), colors[1]);
 }
 
@@ -61,6 +69,7 @@ TRect TTriangleDrawing::PaintComputedRow(const TPixelView& view, int n, TColorMo
   const auto count = static_cast<std::size_t>(layout_.PaintedCount(n));
   if (count > values.size()) throw std::logic_error("Row " + std::to_string(n) + " lacks entries it shows");
   const auto items = values.first(count);
+  if (cells_ != nullptr) cells_->RecordRow(n, extent, X_, items, mode, settings_.Modulus, colors);
   return PaintRowCells(view, extent, X_, items, mode, settings_.Modulus, colors);
 }
 
@@ -131,7 +140,10 @@ TRect TTriangleDrawing::PaintCurrent(const TPixelView& view, std::span<const TCo
   const auto values = driver_.Samples();
   const auto count = static_cast<std::size_t>(layout_.PaintedCount(n));
   if (count > values.size()) throw std::logic_error("Row " + std::to_string(n) + " lacks entries it shows");
-  return PaintRowCells(view, ExtentOf(n), X_, values.first(count), currentMode_, settings_.Modulus, colors);
+  const TRowExtent extent = ExtentOf(n);
+  const auto items = values.first(count);
+  if (cells_ != nullptr) cells_->RecordRow(n, extent, X_, items, currentMode_, settings_.Modulus, colors);
+  return PaintRowCells(view, extent, X_, items, currentMode_, settings_.Modulus, colors);
 }
 
 namespace {

@@ -21,6 +21,8 @@ struct TDrawingSettings {
   int Range = kDefaultRange;
 };
 
+class TCellMap;
+
 // One drawing of the triangle into pixels: the apex, then rows 1 ... N-1 one at
 // a time. Lock Ones, the colour mode and the colours may change between rows,
 // so they come with each row. Knows nothing of windows: the caller decides
@@ -79,12 +81,17 @@ class TTriangleDrawing {
   // computed this many at a time (TRowDriver::SetReadAhead).
   void SetReadAhead(int rows) { driver_.SetReadAhead(rows); }
 
+  // From now on, notes in `cells` which row, entry and value each painted
+  // pixel shows (nullptr: no more); starts the map afresh.
+  void RecordCells(TCellMap* cells);
+
  private:
   TRowExtent ExtentOf(int n) const;
   // Row n's pixels lie within row n+1's, which has no unpainted cells.
   bool Covered(int n) const;
   TRect PaintCurrent(const TPixelView& view, std::span<const TColor> colors);
 
+  TCellMap* cells_ = nullptr;
   TDrawingSettings settings_;
   TDrawingArea area_;
   TDrawingLayout layout_;

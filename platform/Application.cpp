@@ -8,14 +8,16 @@
 
 namespace {
 
-void ShowInMessageBox(const QString& message) {
+void ShowInMessageBox(const QString& message, const QString& detail) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
                   QApplication::activeWindow());
+  box.setInformativeText(detail);
   box.exec();
 }
 
+// The sink a test put in place; none: the message box.
 TApplication::ExceptionSink& Sink() {
-  static TApplication::ExceptionSink sink = ShowInMessageBox;
+  static TApplication::ExceptionSink sink;
   return sink;
 }
 
@@ -58,16 +60,23 @@ void TApplication::ProcessMessagesBetweenSteps() {
   QCoreApplication::sendPostedEvents();
 }
 
-void TApplication::ShowException(const std::exception& e) { ShowException(QString::fromUtf8(e.what())); }
+void TApplication::ShowException(const std::exception& e) {
+  const auto* detailed = dynamic_cast<const TDetailedError*>(&e);
+  ShowException(QString::fromUtf8(e.what()), detailed ? QString::fromUtf8(detailed->Detail()) : QString());
+}
 
-void TApplication::ShowException(const QString& message) {
+void TApplication::ShowException(const QString& message, const QString& detail) {
   const ExceptionSink sink = Sink();  // a copy: the sink may replace itself
-  if (sink) sink(message);
+  if (sink) {
+    sink(message);
+  } else {
+    ShowInMessageBox(message, detail);
+  }
 }
 
 TApplication::ExceptionSink TApplication::SetExceptionSink(ExceptionSink sink) {
   ExceptionSink previous = std::move(Sink());
-  Sink() = sink ? std::move(sink) : ExceptionSink(ShowInMessageBox);
+  Sink() = std::move(sink);
   return previous;
 }
 

@@ -5,7 +5,21 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <utility>
+
+// A failure that the message box shows with a second line: what went wrong,
+// then why (the system's reason).
+class TDetailedError : public std::runtime_error {
+ public:
+  TDetailedError(const std::string& message, std::string detail)
+      : std::runtime_error(message), detail_(std::move(detail)) {}
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
+};
 
 // The application object: the event loop, the pass over pending events that a
 // long handler makes between steps, and the exception display, which shows a
@@ -30,13 +44,14 @@ class TApplication : public QApplication {
   static constexpr std::int64_t kFullPassIntervalNs = 1'000'000;
   static void ProcessMessagesBetweenSteps();
 
-  // Shows the exception's message. Used for failures in event handlers and at
-  // start-up.
+  // Shows the exception's message, and the detail of a TDetailedError on a
+  // line of its own. Used for failures in event handlers and at start-up.
   static void ShowException(const std::exception& e);
-  static void ShowException(const QString& message);
+  static void ShowException(const QString& message, const QString& detail = {});
 
-  // Where ShowException sends the message; the default opens a message box.
-  // Tests replace it to read what the user would see.
+  // Where ShowException sends the message (without the detail); the default
+  // opens a message box, which also shows the detail. Tests replace it to
+  // read what the user would see.
   using ExceptionSink = std::function<void(const QString&)>;
   static ExceptionSink SetExceptionSink(ExceptionSink sink);
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -17,8 +18,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kIndentPerLevel = 6;
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kLevelRole = Qt::UserRole + 1;
+
+// Draws each entry shifted right by its depth, so that the names themselves
+// carry no indentation and typing a name's first letters finds it.
+class TIndentingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted = option;
+    shifted.rect.setLeft(option.rect.left() + Indent(index));
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    return {size.width() + Indent(index), size.height()};
+  }
+
+ private:
+  static int Indent(const QModelIndex& index) {
+    return index.data(kLevelRole).toInt() * TDirectoryListBox::kIndentPerLevel;
+  }
+};
 
 // A name as the list shows it, on one line: bytes that are no UTF-8 and
 // control characters, a line break among them, show as replacement characters.
@@ -65,6 +89,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setIconSize(QSize(16, 14));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setItemDelegate(new TIndentingDelegate(this));
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     setCurrentItem(item);
     OpenCurrentItemShowingFailure();
@@ -114,11 +139,12 @@ void TDirectoryListBox::Fill() {
 
   setUpdatesEnabled(false);
   clear();
-  const QSize hint(0, itemHeight_);
   const auto add = [&](const fs::path& p, const QString& shown, const QIcon& icon, int level) {
-    auto* item = new QListWidgetItem(icon, QString(level * kIndentPerLevel / 3, QLatin1Char(' ')) + shown);
+    auto* item = new QListWidgetItem(icon, shown);
     item->setData(kPathRole, NativeBytes(p));
-    item->setSizeHint(hint);
+    item->setData(kLevelRole, level);
+    item->setToolTip(DisplayName(p.native()));
+    item->setSizeHint(QSize(0, itemHeight_));
     addItem(item);
     return item;
   };
@@ -135,6 +161,19 @@ void TDirectoryListBox::Fill() {
   setCurrentItem(current);
   scrollToItem(current);
   setUpdatesEnabled(true);
+}
+
+bool TDirectoryListBox::LeaveVanishedDirectory() {
+  std::error_code ec;
+  if (directory_.empty() || fs::is_directory(directory_, ec)) return false;
+  for (fs::path p = directory_.parent_path();; p = p.parent_path()) {
+    try {
+      SetDirectory(p);
+      return true;
+    } catch (const std::exception&) {
+      if (p == p.parent_path()) throw;  // not even the root can be entered
+    }
+  }
 }
 
 void TDirectoryListBox::OpenCurrentItem() {

@@ -6,8 +6,10 @@
 
 // Lists the path from the root down to the current directory (open folders,
 // the current one marked apart), then the current directory's subdirectories
-// (closed folders). A single click only highlights; a double click or Enter
-// opens the entry, which becomes the current directory.
+// (closed folders), each indented by its depth. A single click only
+// highlights; a double click or Enter opens the entry, which becomes the
+// current directory. Typing the first letters of a name highlights it; an
+// entry's tooltip is its full path.
 class TDirectoryListBox : public QListWidget {
   Q_OBJECT
 
@@ -25,6 +27,14 @@ class TDirectoryListBox : public QListWidget {
   void OpenCurrentItem();
 
   void SetItemHeight(int height);
+
+  // When the current directory is gone (or something else took its place),
+  // enters the nearest directory above it that can be entered, and returns
+  // true. Returns false, changing nothing, while the directory is there.
+  bool LeaveVanishedDirectory();
+
+  // Pixels an entry is indented per level of depth.
+  static constexpr int kIndentPerLevel = 6;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -12,6 +12,11 @@ class TCSpinEdit : public QAbstractSpinBox {
   Q_OBJECT
 
  public:
+  // The up and down buttons are this narrow, and the frame this thin, so that
+  // the text gets the rest of the edit's width.
+  static constexpr int kButtonWidth = 9;
+  static constexpr int kFrameWidth = 1;
+
   explicit TCSpinEdit(QWidget* parent = nullptr);
 
   void SetBounds(std::int32_t minValue, std::int32_t maxValue);
@@ -23,16 +28,26 @@ class TCSpinEdit : public QAbstractSpinBox {
   std::int32_t Value();
   void SetValue(std::int32_t value);
 
+  // The name screen readers give the edit and its text field: its caption.
+  void SetAccessibleCaption(const QString& caption);
+
   QString Text() const;
   void SetText(const QString& text);
 
   void stepBy(int steps) override;
+
+ signals:
+  // Return or Enter was pressed in the edit.
+  void ReturnPressed();
+
+ public:
   QValidator::State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;
 
  protected:
   StepEnabled stepEnabled() const override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::int32_t Clamped(std::int64_t value) const;

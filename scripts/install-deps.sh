@@ -9,7 +9,7 @@ packages=(
   libpng-dev zlib1g-dev groff-base
   libgtest-dev
   libgif-dev libwebp-dev
-  fonts-liberation2
+  fonts-liberation fonts-liberation2
   "$@"
 )
 

@@ -298,6 +298,7 @@ class TStorm {
   bool closeDuringDrawing_ = false;
   bool toVanished_ = false;
   int vanishedCount_ = 0;
+  QString vanished_;  // the directory the list showed when it vanished
   double clock_ = kClocks[0];
 
   std::map<int, std::vector<std::uint64_t>> savedHashes_;
@@ -494,9 +495,12 @@ class TStorm {
     ++saves_;
     const bool reported = messages_.size() != messagesBeforeSave_;
     if (toVanished_) {
-      expectedMessages_ << "Cannot create file " + QtPath(form_.DirectoryListBox1->Directory()) +
-                               QString("/Zor%1.bmp").arg(number);
+      expectedMessages_ << "Cannot create file " + vanished_ + QString("/Zor%1.bmp").arg(number);
       if (!reported) Fail("a save into a vanished directory reported success");
+      // The list has left the vanished directory for the one above it; the
+      // user goes back to the save directory.
+      if (QtPath(form_.DirectoryListBox1->Directory()) != scratch_) Fail("the list stays in a vanished directory");
+      SwitchDirectory(false);
       return;
     }
     if (!reported) savedHashes_[number].push_back(ExpectedSaveHash(form_));
@@ -504,14 +508,15 @@ class TStorm {
 
   // Between the save directory and one that vanished after it was chosen; a
   // quarter of the time or so in the vanished one.
-  void SwitchDirectory() {
-    toVanished_ = !toVanished_ && Chance(0.3);
+  void SwitchDirectory(bool mayVanish = true) {
+    toVanished_ = mayVanish && !toVanished_ && Chance(0.3);
     if (!toVanished_) {
       Note("directory: back to the save directory");
       form_.DirectoryListBox1->SetDirectory(FsPath(saveDirectory_));
       return;
     }
     const QString gone = QDir(scratch_).filePath(QString("gone%1").arg(++vanishedCount_));
+    vanished_ = gone;
     Note("directory: " + gone + ", then removed");
     if (!QDir().mkpath(gone)) return Fail("cannot make " + gone);
     form_.DirectoryListBox1->SetDirectory(FsPath(gone));

@@ -80,6 +80,7 @@ void TForm1::PaintDrawing() {
   settings.Range = RangeSpinEdit->Value();
   TTriangleDrawing drawing(area, settings, TRowSource::Best);
   drawing.UseWorkers(workers_.get());
+  drawing.RecordCells(&Cells);
   Canvas.FillRect(drawing.Layout().ClearRect(), clWhite);
 
   TSwatchRow swatches = ReadSwatches(Swatches);
@@ -101,7 +102,7 @@ void TForm1::PaintDrawing() {
   TDrawTimer* const timer = DrawTimer;
   StartTiming(timer);
   for (int n = 1; n < settings.Range; n = drawing.NextRow(n)) {
-    ProcessMessagesBetweenRows();
+    ProcessMessagesBetweenRows(n, settings.Range);
     TimeLap(timer, TDrawPhase::Events);
     if (restartRequested_) return;
     if (!Drawing) {

@@ -2,6 +2,7 @@
 // writes it as a BMP file, named from the clock, into the directory the
 // directory list shows. Works at any moment, also in the middle of a drawing.
 
+#include <QFile>
 #include <string>
 
 #include "window/Unit1.h"
@@ -10,7 +11,14 @@
 #include "files/FileNumber.h"
 #include "files/NewFile.h"
 #include "picture/StretchCopy.h"
+#include "platform/Application.h"
 #include "platform/DirectoryListBox.h"
+
+namespace {
+
+QString Shown(const std::filesystem::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
+
+}  // namespace
 
 void TForm1::Button1Click(QObject* /*sender*/) {
   SettlePicture();
@@ -26,5 +34,22 @@ void TForm1::Button1Click(QObject* /*sender*/) {
   StretchCopy(Canvas.View(), from, bitmap.View(), to);
 
   // Never replaces an earlier picture: a name already taken gets "-2", "-3", ...
-  WriteNewFile(DirectoryListBox1->Directory(), "Zor" + std::to_string(FileNumber(t)), ".bmp", EncodeBmp(bitmap));
+  const std::filesystem::path directory = DirectoryListBox1->Directory();
+  try {
+    const std::filesystem::path written =
+        WriteNewFile(directory, "Zor" + std::to_string(FileNumber(t)), ".bmp", EncodeBmp(bitmap));
+    ShowStatus(QStringLiteral("Saved %1 in %2").arg(Shown(written.filename()), Shown(written.parent_path())));
+  } catch (const TFileCreateError& e) {
+    // The status line and the message box both say why; a folder that has
+    // gone is left for the nearest one above it, so that the next save works.
+    const std::string reason = e.Reason() ? e.Reason().message() : std::string("reason unknown");
+    QString status = QStringLiteral("Not saved: %1 in %2: %3")
+                         .arg(Shown(e.Path().filename()), Shown(e.Path().parent_path()), QString::fromStdString(reason));
+    if (DirectoryListBox1->LeaveVanishedDirectory()) {
+      status += QStringLiteral(". The folder %1 is gone; saving in %2 now")
+                    .arg(Shown(directory), Shown(DirectoryListBox1->Directory()));
+    }
+    ShowStatus(status);
+    throw TDetailedError(e.what(), reason);
+  }
 }

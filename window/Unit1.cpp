@@ -6,10 +6,16 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <filesystem>
 
@@ -19,6 +25,7 @@
 #include "platform/Label.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
+#include "platform/StatusLine.h"
 #include "palette/ColorSelection.h"
 #include "triangle/Limits.h"
 
@@ -41,18 +48,33 @@ Widget* Place(Widget* widget, int left, int top, int width, int height) {
   return widget;
 }
 
-QFont WindowFont() {
+// The controls' sizes were made for an 8-point dialog font whose glyphs are
+// 5 to 6 pixels wide. Liberation Sans Narrow (fonts-liberation) at 11 pixels,
+// the 8 points of a 96-dpi screen, fits every caption in its control.
+QFont WindowFont(int pixelSize = 11) {
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
-  font.setPixelSize(11);
+  font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
+                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans")});
+  font.setPixelSize(pixelSize);
   font.setWeight(QFont::Normal);
   font.setStyle(QFont::StyleNormal);
   return font;
 }
 
+// The numbers in the edits, one pixel smaller: K, L and M must show eleven
+// characters (-2147483648) in 65 pixels beside their buttons.
+QFont EditFont() { return WindowFont(10); }
+
+// The icon drawn for each size it is shown at.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/icons/corvana-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxValue, std::int32_t value) {
   auto* edit = new TCSpinEdit(parent);
+  edit->setFont(EditFont());
   edit->SetBounds(minValue, maxValue);
   edit->SetValue(value);
   return edit;
@@ -61,8 +83,13 @@ TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxVal
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), Canvas(this, kOuterWidth, kOuterHeight), workers_(std::make_unique<TWorkers>()) {
-  setWindowTitle(QStringLiteral("Corvana 1.2 - By the Corvana developers, corvana@localhost"));
+    : QWidget(parent), Canvas(this, kOuterWidth, kOuterHeight), Cells(kOuterWidth, kOuterHeight),
+      workers_(std::make_unique<TWorkers>()) {
+  setMouseTracking(true);
+  setWindowTitle(QStringLiteral("Corvana 1.2 - By the Corvana developers, developers@corvana.org"));
+  // The desktop finds the program's entry, and its icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("corvana"));
+  setWindowIcon(ProgramIcon());
   setFont(WindowFont());
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::black);
@@ -81,6 +108,7 @@ TForm1::TForm1(QWidget* parent)
   EnterStartDirectory();
   CreateSwatches();
   SetTabOrder();
+  SetUpKeyboard();
 }
 
 TForm1::~TForm1() {
@@ -123,7 +151,26 @@ void TForm1::CreateControls() {
   lspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultL), 24, 72, 65, 22);
   mspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultM), 24, 96, 65, 22);
 
-  connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) { DrawButtonClick(DrawButton); }));
+  // The controls' names, for tools that look at the window from outside.
+  const std::pair<const char*, QObject*> named[] = {
+      {"Label1", Label1}, {"ModeBox", ModeBox}, {"Divisible", Divisible}, {"Remainder", Remainder},
+      {"Label2", Label2}, {"DrawButton", DrawButton}, {"GroupBox1", GroupBox1}, {"Label3", Label3},
+      {"Label4", Label4}, {"Label5", Label5}, {"Button1", Button1}, {"DirectoryListBox1", DirectoryListBox1},
+      {"Label7", Label7}, {"Label8", Label8}, {"LockOnesCheckBox", LockOnesCheckBox}, {"ColorDialog1", ColorDialog1},
+      {"ColorPanel", ColorPanel}, {"ShuffleButton", ShuffleButton}, {"ShuffleCheckBox", ShuffleCheckBox},
+      {"Color0CheckBox", Color0CheckBox}, {"ModSpinEdit", ModSpinEdit}, {"RangeSpinEdit", RangeSpinEdit},
+      {"kspinedit", kspinedit}, {"lspinedit", lspinedit}, {"mspinedit", mspinedit}};
+  for (const auto& [name, control] : named) control->setObjectName(QString::fromLatin1(name));
+
+  // In the free strip below the drawing area (which ends at y = 518 with the
+  // two lines cleared below it), as wide as the area.
+  StatusLine = Place(new TStatusLine(this), 160, kStatusTop, 592, kStatusHeight);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+
+  connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) {
+            DrawButtonClick(DrawButton);
+            ShowDrawingEnd();
+          }));
   connect(Button1, &QPushButton::clicked, this, Guarded([this](bool) { Button1Click(Button1); }));
   connect(ShuffleButton, &QPushButton::clicked, this,
           Guarded([this](bool) { ShuffleButtonClick(ShuffleButton); }));
@@ -169,6 +216,95 @@ void TForm1::SetTabOrder() {
   for (std::size_t i = 0; i + 1 < std::size(chain); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
+void TForm1::SetUpKeyboard() {
+  // The focus starts where the tab order does: the colour mode's checked button.
+  Divisible->setFocus();
+
+  const auto shortcut = [this](const QKeySequence& keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Button1->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+  // Access keys that leave the captions as they are.
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_D), [this] { DrawButton->click(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_S), [this] { Button1->click(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_H), [this] { ShuffleButton->click(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_V), [this] { Divisible->click(); Divisible->setFocus(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_R), [this] { Remainder->click(); Remainder->setFocus(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_O), [this] { ModSpinEdit->setFocus(); ModSpinEdit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_N), [this] { RangeSpinEdit->setFocus(); RangeSpinEdit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_K), [this] { kspinedit->setFocus(); kspinedit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_L), [this] { lspinedit->setFocus(); lspinedit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_M), [this] { mspinedit->setFocus(); mspinedit->selectAll(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_C), [this] { Swatches[0]->setFocus(); });
+  shortcut(QKeySequence(Qt::ALT | Qt::Key_I), [this] { DirectoryListBox1->setFocus(); });
+  DrawButton->setToolTip(QStringLiteral("Draw the triangle (Alt+D, or Return in a number field)"));
+  Button1->setToolTip(QStringLiteral("Save the picture as a BMP file in the folder below (Ctrl+S, Alt+S)"));
+  ShuffleButton->setToolTip(QStringLiteral("New random colours for the swatches (Alt+H)"));
+
+  // Return in a number field draws; each field is named by its caption.
+  const std::pair<TCSpinEdit*, QLabel*> fields[] = {
+      {ModSpinEdit, Label1}, {RangeSpinEdit, Label2}, {kspinedit, Label3}, {lspinedit, Label4}, {mspinedit, Label7}};
+  for (const auto& [edit, caption] : fields) {
+    connect(edit, &TCSpinEdit::ReturnPressed, this, [this] { DrawButton->click(); });
+    caption->setBuddy(edit);
+    edit->SetAccessibleCaption(caption->text());
+  }
+  DirectoryListBox1->setAccessibleName(Label8->text());
+  ColorPanel->setAccessibleName(QStringLiteral("Colours"));
+
+  // The swatches: reached from the panel's buttons with the Up key, or with
+  // Alt+C; the arrow keys move among them; outside the tab order, which
+  // stays as it is stated.
+  for (std::size_t i = 0; i < Swatches.size(); ++i) {
+    Swatches[i]->setFocusPolicy(Qt::ClickFocus);
+    Swatches[i]->setAccessibleName(QStringLiteral("Colour %1").arg(i));
+    Swatches[i]->installEventFilter(this);
+  }
+  for (QWidget* below : {static_cast<QWidget*>(ShuffleButton), static_cast<QWidget*>(ShuffleCheckBox),
+                         static_cast<QWidget*>(Color0CheckBox)}) {
+    below->installEventFilter(this);
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  for (std::size_t i = 0; i < Swatches.size(); ++i) {
+    if (watched == Swatches[i]) return MoveAmongSwatches(i, key->key());
+  }
+  if (watched == ShuffleButton && key->key() == Qt::Key_Up) {
+    Swatches[Swatches.size() - kSwatchColumns]->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
+bool TForm1::MoveAmongSwatches(std::size_t from, int key) {
+  const auto columns = static_cast<std::size_t>(kSwatchColumns);
+  const std::size_t count = Swatches.size();
+  std::size_t to = from;
+  switch (key) {
+    case Qt::Key_Left: to = from == 0 ? count - 1 : from - 1; break;
+    case Qt::Key_Right: to = from + 1 == count ? 0 : from + 1; break;
+    case Qt::Key_Up: to = from < columns ? from + count - columns : from - columns; break;
+    case Qt::Key_Down:
+      if (from + columns >= count) {
+        // Below the last row: the Shuffle button.
+        ShuffleButton->setFocus(Qt::OtherFocusReason);
+        return true;
+      }
+      to = from + columns;
+      break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = count - 1; break;
+    default: return false;
+  }
+  Swatches[to]->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 TColorMode TForm1::ColorMode() const {
   return Divisible->isChecked() ? TColorMode::DivisibleOnly : TColorMode::Remainder;
 }
@@ -211,9 +347,56 @@ void TForm1::AdjustToOuterSize() {
   resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
 }
 
-void TForm1::ProcessMessagesBetweenRows() {
+void TForm1::ProcessMessagesBetweenRows(int n, int range) {
+  progressRow_ = n;
+  progressRange_ = range;
+  // A few times a second, not at every row: the rows go by far faster.
+  constexpr qint64 kProgressIntervalMs = 100;
+  if (n == 1 || !sinceProgress_.isValid() || sinceProgress_.elapsed() >= kProgressIntervalMs) {
+    sinceProgress_.start();
+    ShowStatus(QStringLiteral("Drawing row %1 of %2").arg(n + 1).arg(range));
+  }
   // What reaches the screen shows the newest row.
   if (Canvas.RepaintDue()) SettlePicture();
   Canvas.FlushRepaint();
   TApplication::ProcessMessagesBetweenSteps();
+}
+
+void TForm1::ShowDrawingEnd() {
+  if (drawRunning_ || progressRange_ == 0) return;  // a restart, handled by the running drawing
+  // The loop stops before a row it does not paint; past the last one it has
+  // painted them all.
+  if (progressRow_ + 1 >= progressRange_) {
+    ShowStatus(QStringLiteral("Drawn: %1 rows").arg(progressRange_));
+  } else {
+    ShowStatus(QStringLiteral("Stopped before row %1 of %2").arg(progressRow_ + 1).arg(progressRange_));
+  }
+  progressRange_ = 0;
+}
+
+void TForm1::ShowStatus(const QString& text) {
+  status_ = text;
+  if (!readoutShown_) StatusLine->SetText(text);
+}
+
+QString TForm1::CellReadout(int x, int y) const {
+  const auto cell = Cells.At(x, y);
+  if (!cell) return {};
+  return QStringLiteral("Row %1, entry %2: %3").arg(cell->Row).arg(cell->Entry).arg(cell->Value);
+}
+
+void TForm1::ShowReadout(const QString& readout) {
+  readoutShown_ = !readout.isEmpty();
+  StatusLine->SetText(readoutShown_ ? readout : status_);
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  ShowReadout(CellReadout(at.x(), at.y()));
+  QWidget::mouseMoveEvent(event);
+}
+
+void TForm1::leaveEvent(QEvent* event) {
+  ShowReadout({});
+  QWidget::leaveEvent(event);
 }

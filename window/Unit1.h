@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "palette/Color.h"
 #include "palette/ColorTable.h"
 #include "picture/PictureLimits.h"
+#include "picture/CellMap.h"
 #include "platform/Canvas.h"
 
 class QCheckBox;
@@ -24,6 +26,7 @@ class TDirectoryListBox;
 class TLabel;
 class TTriangleDrawing;
 class TWorkers;
+class TStatusLine;
 enum class TColorMode;
 class TDrawTimer;
 
@@ -76,8 +79,20 @@ class TForm1 : public QWidget {
   std::vector<TColor> Colors = std::vector<TColor>(kInitialColorCount, clBlack);
   std::array<TLabel*, kSwatchCount> Swatches{};
 
+  // Below the drawing area: what the last save did, the progress of a
+  // drawing, the cell under the pointer.
+  TStatusLine* StatusLine = nullptr;
+  static constexpr int kStatusTop = 522;
+  static constexpr int kStatusHeight = 16;
+
   // The picture, in client coordinates.
   TCanvas Canvas;
+  // Which cell of the triangle each pixel of the picture shows.
+  TCellMap Cells;
+
+  // What the status line says of the pixel at (x, y) of the picture: its
+  // row, entry and value, or nothing outside the painted cells.
+  QString CellReadout(int x, int y) const;
   // When set, drawings add up where their time goes (the benchmarks read it).
   TDrawTimer* DrawTimer = nullptr;
 
@@ -98,6 +113,9 @@ class TForm1 : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
@@ -107,8 +125,20 @@ class TForm1 : public QWidget {
   void CreateSwatches();
   void EnterStartDirectory();
   void SetTabOrder();
-  // Handles the events waiting between two rows of a drawing.
-  void ProcessMessagesBetweenRows();
+  // Keys beyond the tab order: shortcuts, Return in the number fields, the
+  // swatches under the arrow keys, names for screen readers.
+  void SetUpKeyboard();
+  // Moves the focus from swatch `from` by one step of an arrow key; true when
+  // the key was one.
+  bool MoveAmongSwatches(std::size_t from, int key);
+  // Handles the events waiting between two rows of a drawing, before row n
+  // of range rows is painted; shows the progress now and then.
+  void ProcessMessagesBetweenRows(int n, int range);
+  // After a click on "Draw It" has been handled: how the drawing ended.
+  void ShowDrawingEnd();
+  void ShowStatus(const QString& text);
+  // Shows the cell under the pointer, or the last status where there is none.
+  void ShowReadout(const QString& readout);
 
   // One drawing from its first step to its last row, or until it is
   // stopped or asked to start again.
@@ -121,6 +151,11 @@ class TForm1 : public QWidget {
   bool restartRequested_ = false;  // "Draw It" was clicked during the drawing
   bool closeRequested_ = false;    // a close that waits for the drawing to end
   bool frameAdjusted_ = false;
+  int progressRow_ = 0;    // the row a drawing was last about to paint
+  int progressRange_ = 0;  // of how many
+  QElapsedTimer sinceProgress_;
+  QString status_;         // the last status, shown again when the pointer leaves the cells
+  bool readoutShown_ = false;
 };
 
 // The main window of the running program.

@@ -1,13 +1,27 @@
 // Corvana: the triangle of binomial coefficients, and its generalisation
-// K*a(n-1) + L*a(n) + M, reduced by a modulus and drawn as coloured cells.
+// K*a(n-1) + L*a(n) + M, reduced by a modulus, and drawn as coloured cells.
 
 #include <cstdio>
 #include <exception>
 
+#include "window/ProgramOptions.h"
 #include "window/Unit1.h"
 #include "platform/Application.h"
 
 int main(int argc, char* argv[]) {
+  // Before the application object, which needs a display.
+  const TProgramOptions options = ParseProgramOptions(argc, argv);
+  switch (options.Action) {
+    case TProgramAction::Help:
+    case TProgramAction::Version:
+      std::fputs(options.Text.c_str(), stdout);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    case TProgramAction::UsageError:
+      std::fputs(options.Text.c_str(), stderr);
+      return kUsageExitCode;
+    case TProgramAction::Run:
+      break;
+  }
   try {
     TApplication application(argc, argv);
     try {
