@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "TestPicture.h"
 #include "picture/TriangleDrawing.h"
 
 namespace {
-
-struct TPicture {
-  static constexpr int kWidth = 800;
-  static constexpr int kHeight = 560;
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, PixelOf(clWhite));
-  TPixelView View() { return TPixelView{pixels, kWidth, kHeight, kWidth, 0, 0}; }
-};
 
 struct TLazyCase {
   std::string name;
@@ -32,12 +26,6 @@ struct TLazyCase {
   int colorCount = 0;   // colours in the table; 0: enough for every value
 };
 
-std::vector<TColor> Palette(int modulus, int count, unsigned seed) {
-  std::vector<TColor> colors(static_cast<std::size_t>(count > 0 ? count : std::max(modulus, 100)));
-  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = static_cast<TColor>(((i + seed) * 0x9E3779U) & 0xFFFFFFU);
-  return colors;
-}
-
 class LazyPainting : public ::testing::TestWithParam<TLazyCase> {};
 
 TEST_P(LazyPainting, RevealedPictureEqualsEveryRowPainted) {
@@ -48,7 +36,7 @@ TEST_P(LazyPainting, RevealedPictureEqualsEveryRowPainted) {
   std::bernoulli_distribution change(c.changeChance);
   std::bernoulli_distribution look(0.05);
   unsigned seed = 0;
-  std::vector<TColor> colors = Palette(s.Modulus, c.colorCount, seed);
+  std::vector<TColor> colors = TestPalette(s.Modulus, c.colorCount, seed);
   TColorMode mode = TColorMode::DivisibleOnly;
 
   TPicture lazy;
@@ -85,7 +73,7 @@ TEST_P(LazyPainting, RevealedPictureEqualsEveryRowPainted) {
                                                    << " y=" << p / TPicture::kWidth;
       }
     }
-    if (newColors) colors = Palette(s.Modulus, c.colorCount, ++seed);
+    if (newColors) colors = TestPalette(s.Modulus, c.colorCount, ++seed);
     if (newMode) mode = mode == TColorMode::Remainder ? TColorMode::DivisibleOnly : TColorMode::Remainder;
   }
   EXPECT_EQ(eagerRow, s.Range - 1);

@@ -11,16 +11,10 @@
 #include <vector>
 
 #include "PlainRows.h"
+#include "TestPicture.h"
 #include "picture/TriangleDrawing.h"
 
 namespace {
-
-struct TPicture {
-  static constexpr int kWidth = 800;
-  static constexpr int kHeight = 560;
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, PixelOf(clWhite));
-  TPixelView View() { return TPixelView{pixels, kWidth, kHeight, kWidth, 0, 0}; }
-};
 
 struct TPictureCase {
   std::string name;
@@ -30,18 +24,12 @@ struct TPictureCase {
   bool switchModes;   // the colour mode changes now and then between rows
 };
 
-std::vector<TColor> Palette(int modulus) {
-  std::vector<TColor> colors(static_cast<std::size_t>(std::max(modulus, 100)));
-  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = static_cast<TColor>((i * 0x9E3779U) & 0xFFFFFFU);
-  return colors;
-}
-
 class TriangleDrawingAgreement : public ::testing::TestWithParam<TPictureCase> {};
 
 TEST_P(TriangleDrawingAgreement, SamePictureAsPaintingThePlainRows) {
   const TPictureCase& c = GetParam();
   const TDrawingSettings& s = c.settings;
-  const std::vector<TColor> colors = Palette(s.Modulus);
+  const std::vector<TColor> colors = TestPalette(s.Modulus);
   std::mt19937 rng(5);
   std::bernoulli_distribution lock(c.lockChance);
   std::bernoulli_distribution flip(0.1);
