@@ -181,7 +181,9 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
       const int count = std::min(kBlock, target - rows.RowIndex());
       rows.AdvanceRows(rows.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), job.Rule.K,
                        job.Rule.L, job.Rule.M, job.Rule.Modulus);
-      if (job.Progress) job.Progress(static_cast<std::uint64_t>(rows.RowIndex()), lastRow);
+      // The work of the rows so far grows with the square of the depth.
+      const auto row = static_cast<std::uint64_t>(rows.RowIndex());
+      if (job.Progress) job.Progress(row * row, lastRow * lastRow);
     }
     for (std::size_t i = 0; i < ks.size(); ++i) out[i] = rows.Value(static_cast<int>(ks[i]));
   };

@@ -27,7 +27,7 @@ struct TRegionJob {
   // value, halves up.
   int Samples = 1;
   TWorkers* Workers = nullptr;  // threads for the lines or the rows; nullptr: this thread alone
-  // Told on the calling thread now and then: `done` of `total` units of work.
+  // Told on the calling thread now and then: done / total is the share of the work done.
   std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
 };
 

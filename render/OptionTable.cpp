@@ -123,7 +123,7 @@ std::vector<TOptionSpec> MakeTable() {
        }},
       {"", 0, "location", "TEXT",
        "take the rule, the colours and the view from a location such as "
-       "corvana:m=10000;mode=remainder;rows=1000000000000000:1000000000000505;size=592x506 (see the manual)",
+       "corvana:m=3;mode=remainder;rows=0:728;size=729x506 (see the manual)",
        [](string_view v, C& c) {
          try {
            ParseLocation(v);
