@@ -53,7 +53,10 @@ std::string OptionLine(const TOptionSpec& option) {
   std::string head = option.Short != 0 ? std::string("  -") + option.Short + ", " : std::string(6, ' ');
   head += "--";
   head += option.Long;
-  if (option.TakesValue()) {
+  if (option.ValueOptional()) {
+    head += "[=";
+    head += option.Argument.substr(1);
+  } else if (option.TakesValue()) {
     head += '=';
     head += option.Argument;
   }

@@ -7,6 +7,7 @@
 #include "picture/OutputFormats.h"
 #include "picture/PictureLimits.h"
 #include "picture/TriangleDrawing.h"
+#include "render/ReportOptions.h"
 
 // Everything a render is made from, as the command line gives it. The
 // defaults are the window's values at start-up and its first "Draw It".
@@ -26,6 +27,9 @@ struct TRenderOptions {
   bool Quiet = false;
   bool Force = false;  // replace an existing output file
   int Threads = 0;     // threads computing rows; 0: one per processor
-  std::filesystem::path Output;
+  std::filesystem::path Output;  // empty: no picture (--print, or --stats alone)
   TOutputFormat Format = TOutputFormat::Bmp;
+  TPrintRequest Print;        // --print
+  TStatsFormat Stats = TStatsFormat::None;  // --stats
+  TAnimateRequest Animate;    // --animate, --frames, --delay
 };
