@@ -120,6 +120,10 @@ Examples:
   corvana-render triangle.bmp
   corvana-render --modulus=5 --mode=remainder --range=250 five.png
   corvana-render --range=500000 --size=8192x7000 --shade poster.png
+  corvana-render -m 10 --print=1000000000000000000:0:9
+  corvana-render -m 3 -r 243 --stats=csv
+  corvana-render --animate=modulus:2:30 --delay=200 moduli.gif
+  corvana-render --animate=rows:2:256:64 --frames=grow-%03d.png
 
 Full documentation: man corvana-render
 )";
