@@ -12,10 +12,23 @@ namespace {
 
 constexpr std::array<std::string_view, 1> kBmpSuffixes = {".bmp"};
 constexpr std::array<std::string_view, 1> kPngSuffixes = {".png"};
+constexpr std::array<std::string_view, 1> kGifSuffixes = {".gif"};
+constexpr std::array<std::string_view, 1> kWebpSuffixes = {".webp"};
 
-const std::array<TOutputFormatInfo, 2> kFormats = {{
-    {TOutputFormat::Bmp, "BMP", "a 24-bit BMP picture", kBmpSuffixes, EncodeBmp},
-    {TOutputFormat::Png, "PNG", "a PNG picture", kPngSuffixes, EncodePng},
+template <TAnimationFormat kFormat>
+std::vector<std::uint8_t> EncodeOneFrame(const TBitmap& bitmap) {
+  const auto encoder = MakeAnimationEncoder(kFormat);
+  encoder->AddFrame(bitmap, TAnimationEncoder::kMaxDelayMs);
+  return encoder->Finish().Bytes;
+}
+
+const std::array<TOutputFormatInfo, 4> kFormats = {{
+    {TOutputFormat::Bmp, "BMP", "a 24-bit BMP picture", kBmpSuffixes, EncodeBmp, std::nullopt},
+    {TOutputFormat::Png, "PNG", "a PNG picture", kPngSuffixes, EncodePng, std::nullopt},
+    {TOutputFormat::Gif, "GIF", "a looping GIF animation", kGifSuffixes, EncodeOneFrame<TAnimationFormat::Gif>,
+     TAnimationFormat::Gif},
+    {TOutputFormat::Webp, "WebP", "a looping lossless WebP animation", kWebpSuffixes,
+     EncodeOneFrame<TAnimationFormat::Webp>, TAnimationFormat::Webp},
 }};
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {

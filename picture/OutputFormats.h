@@ -1,23 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "picture/AnimationEncoder.h"
 #include "picture/Bitmap.h"
 
 // The file formats a picture can be written in. A new format is a value here
 // and a row of the table in OutputFormats.cpp.
-enum class TOutputFormat { Bmp, Png };
+enum class TOutputFormat { Bmp, Png, Gif, Webp };
 
 struct TOutputFormatInfo {
   TOutputFormat Format;
   std::string_view Name;                    // "PNG"
   std::string_view Description;             // "a PNG picture", as the help text says it
   std::span<const std::string_view> Suffixes;  // matched without regard to case, the first one named
+  // One picture; the animated formats write it as an animation of one frame.
   std::vector<std::uint8_t> (*Encode)(const TBitmap& bitmap);
+  std::optional<TAnimationFormat> Animation;  // the formats that hold animations
 };
 
 // Every format, in the order the help text names them.

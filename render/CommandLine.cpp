@@ -51,6 +51,17 @@ void CheckRegionOptions(const TRenderOptions& options) {
       }
     }
   }
+  const bool region = options.Rows || options.Entries || !options.Location.empty();
+  if (region && options.Stats != TStatsFormat::None) {
+    throw TUsageError("--stats counts rows 0 to range-1; it does not go with --rows, --entries or --location");
+  }
+  if (region && options.Animate.Kind != TAnimateKind::None) {
+    throw TUsageError("--animate grows or recolours rows 0 to range-1; it does not go with --rows, --entries or "
+                      "--location");
+  }
+  if (region && options.Print.Active) {
+    throw TUsageError("--print names its own row and entries; it does not go with --rows, --entries or --location");
+  }
   if (options.Rows && WasGiven(options, "range")) {
     throw TUsageError("--rows and --range both say which rows to draw; give one of them");
   }
@@ -64,6 +75,40 @@ void CheckRegionOptions(const TRenderOptions& options) {
                         " lies outside the last row shown, row " + std::to_string(lastRow) + ", whose entries are 0 to " +
                         std::to_string(lastRow));
     }
+  }
+}
+
+// What is written, and whether the options asking for it go together.
+void CheckOutputs(TRenderOptions& o, const std::string* file) {
+  TAnimateRequest& animate = o.Animate;
+  const bool animating = animate.Kind != TAnimateKind::None;
+  if (!animating && !animate.FramePattern.empty()) throw TUsageError("--frames needs --animate");
+  if (!animating && animate.DelayGiven) throw TUsageError("--delay needs --animate");
+  if (o.Print.Active) {
+    if (o.Stats != TStatsFormat::None) throw TUsageError("--print and --stats cannot be given together");
+    if (animating) throw TUsageError("--print and --animate cannot be given together");
+    if (file != nullptr) {
+      throw TUsageError("--print writes entries to standard output and draws no picture: give no FILE ('" + *file +
+                        "')");
+    }
+    return;
+  }
+  if (animating && o.Stats != TStatsFormat::None) throw TUsageError("--stats and --animate cannot be given together");
+  if (animating && !animate.FramePattern.empty()) {
+    if (file != nullptr) throw TUsageError("--frames writes numbered pictures: give no FILE ('" + *file + "')");
+    o.Format = OutputFormatOfName(animate.FramePattern)->Format;
+    return;
+  }
+  if (file == nullptr) {
+    if (o.Stats != TStatsFormat::None && !animating) return;  // the counts alone
+    throw TUsageError("missing output file");
+  }
+  o.Format = FormatOf(*file);
+  o.Output = *file;
+  const bool animatedFormat = OutputFormatInfo(o.Format).Animation.has_value();
+  if (animating && !animatedFormat) {
+    throw TUsageError("cannot animate '" + *file + "': " + std::string(OutputFormatInfo(o.Format).Name) +
+                      " holds one picture; name a .gif or .webp file, or give --frames=PATTERN");
   }
 }
 
@@ -90,7 +135,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> args) {
       const TOptionSpec* option = FindLong(name);
       if (option == nullptr) throw TUsageError("unrecognized option '--" + std::string(name) + "'");
       string_view value;
-      if (option->TakesValue()) {
+      if (option->ValueOptional()) {
+        if (equals != string_view::npos) value = body.substr(equals + 1);
+      } else if (option->TakesValue()) {
         if (equals != string_view::npos) {
           value = body.substr(equals + 1);
         } else if (i + 1 < args.size()) {
@@ -129,9 +176,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   }
   CheckRegionOptions(line.Options);
-  if (operands.empty()) throw TUsageError("missing output file");
   if (operands.size() > 1) throw TUsageError("extra operand '" + operands[1] + "'");
-  line.Options.Format = FormatOf(operands[0]);
-  line.Options.Output = operands[0];
+  CheckOutputs(line.Options, operands.empty() ? nullptr : &operands[0]);
   return line;
 }

@@ -53,7 +53,10 @@ std::string OptionLine(const TOptionSpec& option) {
   std::string head = option.Short != 0 ? std::string("  -") + option.Short + ", " : std::string(6, ' ');
   head += "--";
   head += option.Long;
-  if (option.TakesValue()) {
+  if (option.ValueOptional()) {
+    head += "[=";
+    head += option.Argument.substr(1);
+  } else if (option.TakesValue()) {
     head += '=';
     head += option.Argument;
   }
@@ -121,6 +124,10 @@ Examples:
   corvana-render -m 10000 --mode=remainder \
       --rows=1000000000000000:1000000000000505 deep.png
   corvana-render -m 3 --rows=999:1999 --entries=500:1499 --shade zoom.png
+  corvana-render -m 10 --print=1000000000000000000:0:9
+  corvana-render -m 3 -r 243 --stats=csv
+  corvana-render --animate=modulus:2:30 --delay=200 moduli.gif
+  corvana-render --animate=rows:2:256:64 --frames=grow-%03d.png
 
 Full documentation: man corvana-render
 )";

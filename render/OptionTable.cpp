@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "palette/ColorTable.h"
+#include "picture/AnimationEncoder.h"
 #include "picture/PictureLimits.h"
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "picture/ViewLocation.h"
+#include "render/CellStats.h"
+#include "render/FramePattern.h"
 #include "render/UsageError.h"
 #include "triangle/Limits.h"
 
@@ -63,6 +66,93 @@ TColorMode ParseMode(string_view text) {
   if (text == "divisible") return TColorMode::DivisibleOnly;
   if (text == "remainder") return TColorMode::Remainder;
   throw TUsageError("invalid mode '" + std::string(text) + "': must be 'divisible' or 'remainder'");
+}
+
+// A row or entry number, 0 ... kMaxDeepRow; the message says which limit a
+// larger one passes.
+std::uint64_t DeepNumber(string_view what, string_view text, string_view option) {
+  const auto invalid = [&](const std::string& why) {
+    return TUsageError("invalid " + std::string(what) + " '" + std::string(text) + "' in --" + std::string(option) +
+                       ": " + why);
+  };
+  if (text.empty() || text.front() < '0' || text.front() > '9') throw invalid("must be a whole number from 0 to 10^18");
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) throw invalid("must be a whole number from 0 to 10^18");
+  if (error == std::errc::result_out_of_range) throw invalid("does not fit in 64 bits (the deepest row is 10^18)");
+  if (value > kMaxDeepRow) throw invalid("past 10^18, the deepest row");
+  return value;
+}
+
+std::vector<string_view> Fields(string_view text) {
+  std::vector<string_view> fields;
+  for (;;) {
+    const std::size_t colon = text.find(':');
+    fields.push_back(text.substr(0, colon));
+    if (colon == string_view::npos) return fields;
+    text.remove_prefix(colon + 1);
+  }
+}
+
+TPrintRequest ParsePrint(string_view text) {
+  const std::vector<string_view> f = Fields(text);
+  if (f.size() != 3) {
+    throw TUsageError("invalid --print '" + std::string(text) + "': must be ROW:FIRST:LAST, as in --print=1000:0:10");
+  }
+  TPrintRequest print;
+  print.Active = true;
+  print.Row = DeepNumber("row", f[0], "print");
+  print.First = DeepNumber("entry", f[1], "print");
+  print.Last = DeepNumber("entry", f[2], "print");
+  if (print.First > print.Last) {
+    throw TUsageError("invalid --print '" + std::string(text) + "': the first entry is after the last");
+  }
+  if (print.Last > print.Row) {
+    throw TUsageError("invalid --print '" + std::string(text) + "': row " + std::to_string(print.Row) +
+                      " has entries 0 to " + std::to_string(print.Row) + " only");
+  }
+  return print;
+}
+
+TStatsFormat ParseStats(string_view text) {
+  if (text.empty() || text == "table") return TStatsFormat::Table;
+  if (text == "csv") return TStatsFormat::Csv;
+  throw TUsageError("invalid --stats '" + std::string(text) + "': must be 'table' or 'csv'");
+}
+
+void ParseAnimate(string_view text, TAnimateRequest& animate) {
+  const std::vector<string_view> f = Fields(text);
+  const auto number = [&](string_view what, string_view field, std::int64_t lo, std::int64_t hi) {
+    const std::optional<std::int64_t> value = ParseWhole(field);
+    if (!value || *value < lo || *value > hi) {
+      throw TUsageError("invalid " + std::string(what) + " '" + std::string(field) + "' in --animate: must be a " +
+                        "whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    }
+    return *value;
+  };
+  if (f[0] == "modulus" && f.size() == 3) {
+    animate.Kind = TAnimateKind::Modulus;
+    animate.From = number("modulus", f[1], kMinModulus, kMaxModulus);
+    animate.To = number("modulus", f[2], kMinModulus, kMaxModulus);
+    animate.Frames = static_cast<int>((animate.To > animate.From ? animate.To - animate.From : animate.From - animate.To) + 1);
+  } else if (f[0] == "rows" && f.size() == 4) {
+    animate.Kind = TAnimateKind::Rows;
+    animate.From = number("range", f[1], kMinRange, kMaxRange);
+    animate.To = number("range", f[2], kMinRange, kMaxRange);
+    animate.Frames = static_cast<int>(number("frame count", f[3], 1, TAnimationEncoder::kMaxFrames));
+    if (animate.Frames == 1 && animate.From != animate.To) {
+      throw TUsageError("invalid --animate '" + std::string(text) + "': one frame cannot go from " +
+                        std::to_string(animate.From) + " to " + std::to_string(animate.To) + " rows");
+    }
+  } else {
+    throw TUsageError("invalid --animate '" + std::string(text) +
+                      "': must be modulus:FROM:TO or rows:FROM:TO:FRAMES, as in --animate=modulus:2:30");
+  }
+  if (animate.Frames > TAnimationEncoder::kMaxFrames) {
+    throw TUsageError("invalid --animate '" + std::string(text) + "': " + std::to_string(animate.Frames) +
+                      " frames, more than the " + std::to_string(TAnimationEncoder::kMaxFrames) +
+                      " an animation may have");
+  }
 }
 
 std::string Num(std::int64_t value) { return std::to_string(value); }
@@ -163,7 +253,41 @@ std::vector<TOptionSpec> MakeTable() {
        [](string_view v, C& c) {
          c.Options.Threads = static_cast<int>(WholeIn("thread count", v, 1, TRenderOptions::kMaxThreads));
        }},
-      {"", 'f', "force", "", "replace FILE if it exists", [](string_view, C& c) { c.Options.Force = true; }},
+      {"Text and counts", 0, "print", "ROW:FIRST:LAST",
+       "write entries FIRST to LAST of row ROW to standard output, one line each, \"k value\", and draw no "
+       "picture (give no FILE); ROW up to 10^18, exact at every depth for the rules with a closed form "
+       "(K=L=1 and M=0 with any modulus, and the others the manual names), row by row up to row " +
+           Num(kMaxRange - 1) + " for the rest; e.g. --print=1000000000000000000:0:9 -m 10",
+       [](string_view v, C& c) { c.Options.Print = ParsePrint(v); }},
+      {"", 0, "stats", "[FORMAT]",
+       "after the picture, or alone with no FILE, write to standard output how many cells of rows 0 to RANGE-1 "
+       "hold each value and the share that is not zero, as a table or (FORMAT 'csv') as CSV; every cell is "
+       "counted for binomials (K=L=1, M=0) under a prime modulus at any range, and for other rules up to " +
+           Num(kMaxStatsCells) + " cells (rows 0 to 199999); beyond, the counts are over the cells the pixels "
+           "show, and the output says so; e.g. --stats=csv -m 6 -r 1000",
+       [](string_view v, C& c) { c.Options.Stats = ParseStats(v); }},
+
+      {"Animations", 0, "animate", "WHAT",
+       "write FILE (.gif or .webp) as an animation, one frame a value: 'modulus:FROM:TO' one frame per "
+       "modulus from FROM to TO, 'rows:FROM:TO:FRAMES' the triangle growing from FROM to TO rows in FRAMES "
+       "frames; at most " + Num(TAnimationEncoder::kMaxFrames) +
+           " frames; each frame is the picture corvana-render draws with that modulus or range; "
+           "e.g. --animate=modulus:2:30 moduli.webp",
+       [](string_view v, C& c) { ParseAnimate(v, c.Options.Animate); }},
+      {"", 0, "frames", "PATTERN",
+       "write the frames as numbered pictures instead of FILE: PATTERN holds one %d (or %04d and the like) for "
+       "the frame number, from 0, and ends in .png or .bmp; e.g. --frames=frame-%03d.png",
+       [](string_view v, C& c) { c.Options.Animate.FramePattern = CheckFramePattern(v); }},
+      {"", 0, "delay", "MS",
+       "show each frame for MS milliseconds, " + Num(TAnimationEncoder::kMinDelayMs) + " to " +
+           Num(TAnimationEncoder::kMaxDelayMs) + " (default " + Num(TAnimateRequest::kDefaultDelayMs) +
+           "; GIF keeps hundredths of a second)",
+       [](string_view v, C& c) {
+         c.Options.Animate.DelayMs = static_cast<int>(
+             WholeIn("delay", v, TAnimationEncoder::kMinDelayMs, TAnimationEncoder::kMaxDelayMs));
+         c.Options.Animate.DelayGiven = true;
+       }},
+      {"Files and messages", 'f', "force", "", "replace FILE if it exists", [](string_view, C& c) { c.Options.Force = true; }},
       {"", 'q', "quiet", "", "show no progress bar", [](string_view, C& c) { c.Options.Quiet = true; }},
       {"", 0, "help", "", "display this help and exit",
        [](string_view, C& c) { c.Action = TCommandAction::Help; }},

@@ -16,12 +16,20 @@ TProgressBar::TProgressBar(std::ostream& out, std::function<double()> clock)
     : out_(out), clock_(clock ? std::move(clock) : SteadySeconds), start_(clock_()) {}
 
 void TProgressBar::Rows(int row, int range) {
+  const double done = (row + 1.0) * (row + 2.0);
+  const double total = static_cast<double>(range) * (range + 1.0);
+  Show(done / total);
+}
+
+void TProgressBar::Frames(int frame, int frames, double rowShare) {
+  Show(std::min(1.0, (frame + std::clamp(rowShare, 0.0, 1.0)) / frames));
+}
+
+void TProgressBar::Show(double share) {
   const double now = clock_();
   if (now - start_ < kDelaySeconds) return;
   if (shown_ && now - lastDrawn_ < kIntervalSeconds) return;
-  const double done = (row + 1.0) * (row + 2.0);
-  const double total = static_cast<double>(range) * (range + 1.0);
-  Draw(done / total);
+  Draw(share);
   lastDrawn_ = now;
 }
 

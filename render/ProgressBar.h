@@ -17,10 +17,14 @@ class TProgressBar {
 
   // Rows 0 ... row of range are done.
   void Rows(int row, int range);
+  // Frames 0 ... frame-1 of an animation of `frames` are done, and `rowShare`
+  // of frame `frame` (0 to 1).
+  void Frames(int frame, int frames, double rowShare = 0);
   // Shows 100% and ends the line, if the bar was shown.
   void Finish();
 
  private:
+  void Show(double share);
   void Draw(double share);
 
   std::ostream& out_;

@@ -11,6 +11,7 @@
 #include "picture/OutputFormats.h"
 #include "picture/PictureLimits.h"
 #include "picture/TriangleDrawing.h"
+#include "render/ReportOptions.h"
 
 // Everything a render is made from, as the command line gives it. The
 // defaults are the window's values at start-up and its first "Draw It".
@@ -38,6 +39,9 @@ struct TRenderOptions {
   int Samples = 16;            // entries a shaded pixel of a region averages
   bool SamplesGiven = false;
   std::vector<std::string> Given;  // the long names of the options given, in order
-  std::filesystem::path Output;
+  std::filesystem::path Output;  // empty: no picture (--print, or --stats alone)
   TOutputFormat Format = TOutputFormat::Bmp;
+  TPrintRequest Print;        // --print
+  TStatsFormat Stats = TStatsFormat::None;  // --stats
+  TAnimateRequest Animate;    // --animate, --frames, --delay
 };

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include "files/FileCreateError.h"
+#include "render/Animation.h"
+#include "render/CellStats.h"
+#include "render/PrintEntries.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
 #include "render/HelpText.h"
@@ -157,9 +160,13 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     if (!options.ColorFile.empty()) given = ReadColorFile(options.ColorFile);
     std::optional<TRegionPlan> region = PlanRegion(options, given);
     CheckMemory(options.Width, options.Height);
+    const bool animating = options.Animate.Kind != TAnimateKind::None;
+    if (options.Print.Active) CheckPrintable(options);
+    if (animating) CheckAnimationMemory(options);
 
     // Made before the render, so that a file that cannot be written fails at once.
-    TOutputFile output(options.Output, options.Force);
+    std::optional<TOutputFile> output;
+    if (!options.Output.empty()) output.emplace(options.Output, options.Force);
 
     TWorkers workers(options.Threads);
     TRenderJob job = JobOf(options, given);
@@ -168,31 +175,64 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     if (errIsTerminal && !options.Quiet) bar.emplace(err);
     const TRowProgress progress = bar ? TRowProgress([&](int row, int range) { bar->Rows(row, range); })
                                       : TRowProgress();
+    if (options.Print.Active) {
+      PrintEntries(options, job.Workers, out, progress);
+      if (bar) bar->Finish();
+      return kExitOk;
+    }
     // The shaded render splits its painting into parts of columns on the threads.
     TShadeParallel parallel;
     if (job.Workers != nullptr) {
       parallel.Parts = workers.Threads();
       parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
     }
-    TBitmap picture(1, 1);
-    if (region) {
-      region->Job.Workers = job.Workers;
-      if (bar) {
-        // The bar takes rows of a triangle and shows the share of its cells
-        // (the square of the rows'): a share of the work is its square root.
-        constexpr double kSteps = 1000000;
-        region->Job.Progress = [&](std::uint64_t done, std::uint64_t total) {
-          const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-          bar->Rows(static_cast<int>(kSteps * std::sqrt(share)), static_cast<int>(kSteps));
-        };
+    if (animating) {
+      int frame = 0;
+      const int frames = options.Animate.Frames;
+      const TRowProgress frameProgress =
+          bar ? TRowProgress([&](int row, int range) {
+                  bar->Frames(frame, frames, (row + 1.0) * (row + 2.0) / (range * (range + 1.0)));
+                })
+              : TRowProgress();
+      const auto render = [&](const TRenderJob& frameJob) {
+        return options.Shade ? RenderShaded(frameJob, frameProgress, TShadedRows::AsHeld, parallel)
+                             : RenderSampled(frameJob, frameProgress);
+      };
+      const TAnimationReport report = WriteAnimation(
+          job, options, given, render, [&](std::span<const std::uint8_t> bytes) { output->Commit(bytes); },
+          [&](int done) { frame = done + 1; });
+      if (bar) bar->Finish();
+      if (const std::string message = ReductionMessage(report); !message.empty()) {
+        err << kProgram << ": " << message << '\n';
       }
-      picture = RenderRegion(region->View, region->Job);
-    } else {
-      picture = options.Shade ? RenderShaded(job, progress, TShadedRows::AsHeld, parallel) : RenderSampled(job, progress);
+      return kExitOk;
     }
-    if (bar) bar->Finish();
-
-    output.Commit(OutputFormatInfo(options.Format).Encode(picture));
+    if (output) {
+      TBitmap picture(1, 1);
+      if (region) {
+        region->Job.Workers = job.Workers;
+        if (bar) {
+          // The bar takes rows of a triangle and shows the share of its cells
+          // (the square of the rows'): a share of the work is its square root.
+          constexpr double kSteps = 1000000;
+          region->Job.Progress = [&](std::uint64_t done, std::uint64_t total) {
+            const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+            bar->Rows(static_cast<int>(kSteps * std::sqrt(share)), static_cast<int>(kSteps));
+          };
+        }
+        picture = RenderRegion(region->View, region->Job);
+      } else {
+        picture = options.Shade ? RenderShaded(job, progress, TShadedRows::AsHeld, parallel)
+                                : RenderSampled(job, progress);
+      }
+      if (bar) bar->Finish();
+      output->Commit(OutputFormatInfo(options.Format).Encode(picture));
+    }
+    if (options.Stats != TStatsFormat::None) {
+      const TCellStats stats = CountCells(job, progress);
+      if (bar) bar->Finish();
+      out << (options.Stats == TStatsFormat::Csv ? StatsCsv(stats) : StatsTable(stats));
+    }
     return kExitOk;
   } catch (const TUsageError& e) {
     return Fail(err, e.what(), kExitUsage);

@@ -1,0 +1,99 @@
+#include "render/Animation.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "files/FileCreateError.h"
+#include "files/OutputFile.h"
+#include "picture/AnimationEncoder.h"
+#include "picture/OutputFormats.h"
+#include "render/FramePattern.h"
+#include "render/RenderPalette.h"
+#include "render/UsageError.h"
+
+namespace {
+
+std::string Mebibytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
+}
+
+}  // namespace
+
+TRenderJob FrameJob(const TRenderJob& base, const TRenderOptions& options, const TGivenColors& given, int frame) {
+  TRenderJob job = base;
+  const std::int64_t value = options.Animate.ValueOf(frame);
+  if (options.Animate.Kind == TAnimateKind::Modulus) {
+    job.Settings.Modulus = static_cast<std::int32_t>(value);
+    job.Colors = RenderColors(job.Settings.Modulus, options.Drawing, options.BlackZero, given);
+  } else {
+    job.Settings.Range = static_cast<int>(value);
+  }
+  return job;
+}
+
+std::uint64_t PhysicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || size <= 0) return UINT64_MAX;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
+}
+
+void CheckAnimationMemory(const TRenderOptions& o, std::uint64_t memory) {
+  const std::uint64_t bitmap = static_cast<std::uint64_t>(o.Width) * static_cast<std::uint64_t>(o.Height) * 3;
+  std::uint64_t need = bitmap;
+  const std::optional<TAnimationFormat> animated = OutputFormatInfo(o.Format).Animation;
+  if (o.Animate.FramePattern.empty() && animated) {
+    need += AnimationMemoryBound(*animated, o.Width, o.Height, o.Animate.Frames);
+  }
+  if (need > memory) {
+    throw TUsageError("an animation of " + std::to_string(o.Animate.Frames) + " frames of " + std::to_string(o.Width) +
+                      "x" + std::to_string(o.Height) + " pixels may need up to " + Mebibytes(need) +
+                      " while it is made (a bound for frames that do not compress), more than the " +
+                      Mebibytes(memory) + " of memory this machine has; use fewer frames, a smaller --size, or --frames");
+  }
+}
+
+TAnimationReport WriteAnimation(const TRenderJob& base, const TRenderOptions& o, const TGivenColors& given,
+                                const std::function<TBitmap(const TRenderJob&)>& render,
+                                const std::function<void(std::span<const std::uint8_t>)>& commit,
+                                const std::function<void(int)>& frameDone) {
+  const int frames = o.Animate.Frames;
+  TAnimationReport report;
+  report.Frames = frames;
+  if (!o.Animate.FramePattern.empty()) {
+    if (!o.Force) {
+      for (int i = 0; i < frames; ++i) {
+        const std::filesystem::path name = FrameName(o.Animate.FramePattern, i);
+        std::error_code ec;
+        if (std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found) {
+          throw TFileCreateError(name, std::make_error_code(std::errc::file_exists));
+        }
+      }
+    }
+    const TOutputFormatInfo& format = OutputFormatInfo(o.Format);
+    for (int i = 0; i < frames; ++i) {
+      TOutputFile file(FrameName(o.Animate.FramePattern, i), o.Force);
+      file.Commit(format.Encode(render(FrameJob(base, o, given, i))));
+      if (frameDone) frameDone(i);
+    }
+    return report;
+  }
+  const auto encoder = MakeAnimationEncoder(*OutputFormatInfo(o.Format).Animation);
+  for (int i = 0; i < frames; ++i) {
+    encoder->AddFrame(render(FrameJob(base, o, given, i)), o.Animate.DelayMs);
+    if (frameDone) frameDone(i);
+  }
+  const TEncodedAnimation encoded = encoder->Finish();
+  report.ReducedFrames = encoded.ReducedFrames;
+  report.FirstReducedFrame = encoded.FirstReducedFrame;
+  commit(encoded.Bytes);
+  return report;
+}
+
+std::string ReductionMessage(const TAnimationReport& r) {
+  if (r.ReducedFrames == 0) return {};
+  return std::to_string(r.ReducedFrames) + " of " + std::to_string(r.Frames) +
+         " frames had more than 256 colours, which GIF cannot hold, and were reduced to 256 (the first: frame " +
+         std::to_string(r.FirstReducedFrame) + ", counting from 0); WebP keeps every colour";
+}

@@ -1,0 +1,181 @@
+#include "render/CellStats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "picture/DrawingLayout.h"
+#include "render/SampledRender.h"
+#include "triangle/CellFormula.h"
+#include "triangle/RowRecurrence.h"
+
+namespace {
+
+// The rows and entries the sampled picture's pixels show: each pixel row shows
+// the last row painted over it (rows are painted top to bottom, each as wide as
+// the one above or wider), each of that row's painted items one entry.
+struct TShownCells {
+  std::vector<int> Rows;     // ascending
+  std::vector<int> Entries;  // ascending, of the last row; row n shows those below Painted(n)
+};
+
+TShownCells ShownCells(const TRenderJob& job, const TDrawingLayout& layout, const TDrawingArea& area) {
+  const int top = static_cast<int>(area.Top);
+  std::vector<int> lastRow(static_cast<std::size_t>(job.Height), -1);
+  const TRect apex = layout.ApexRect();
+  for (int y = std::max(apex.Top, top); y < std::min(apex.Bottom, top + job.Height); ++y) {
+    lastRow[static_cast<std::size_t>(y - top)] = 0;
+  }
+  TRowTracker tracker(area, layout);
+  for (int n = 1; n < job.Settings.Range; ++n) {
+    const TRowExtent e = tracker.Next(n);
+    for (int y = std::max(e.Top, top); y < std::min(e.Bottom, top + job.Height); ++y) {
+      lastRow[static_cast<std::size_t>(y - top)] = n;
+    }
+  }
+  TShownCells shown;
+  for (const int n : lastRow) {
+    if (n >= 0) shown.Rows.push_back(n);
+  }
+  std::sort(shown.Rows.begin(), shown.Rows.end());
+  shown.Rows.erase(std::unique(shown.Rows.begin(), shown.Rows.end()), shown.Rows.end());
+  const int last = job.Settings.Range - 1;
+  for (int j = 0; j < layout.PaintedCount(last); ++j) shown.Entries.push_back(std::min(layout.EntryOf(j), last));
+  shown.Entries.erase(std::unique(shown.Entries.begin(), shown.Entries.end()), shown.Entries.end());
+  return shown;
+}
+
+TCellStats CountShown(const TRenderJob& job, const std::function<void(int, int)>& progress) {
+  const TDrawingArea area = RenderArea(job.Width, job.Height);
+  const TDrawingLayout layout(area, job.Settings.Range);
+  const TShownCells shown = ShownCells(job, layout, area);
+  const TDrawingSettings& s = job.Settings;
+  TCellStats stats;
+  stats.Counts = TValueCounts(s.Modulus);
+  stats.Counted = TCountedCells::Pixels;
+  // Entries of row n that the row's painted items show.
+  const auto entriesOf = [&](int n) {
+    const int painted = layout.PaintedCount(n);
+    const int lastEntry = n == 0 ? 0 : layout.EntryOf(painted - 1);
+    const auto end = std::upper_bound(shown.Entries.begin(), shown.Entries.end(), std::min(lastEntry, n));
+    return static_cast<std::size_t>(end - shown.Entries.begin());
+  };
+  const std::optional<TCellFormula> formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, job.LockOnes);
+  if (formula) {
+    std::vector<std::uint64_t> ks(shown.Entries.begin(), shown.Entries.end());
+    std::vector<std::int32_t> values(ks.size());
+    for (const int n : shown.Rows) {
+      const std::size_t count = entriesOf(n);
+      formula->Row(static_cast<std::uint64_t>(n), {ks.data(), count}, {values.data(), count});
+      for (std::size_t j = 0; j < count; ++j) stats.Counts.Add(values[j], 1);
+      if (progress) progress(n, s.Range);
+    }
+  } else {
+    TRowRecurrence rec;
+    rec.UseWorkers(job.Workers);
+    rec.Start(s.Range, shown.Entries);
+    std::size_t next = 0;
+    for (int n = 0; n < s.Range && next < shown.Rows.size(); ++n) {
+      if (n > 0) rec.Advance(n, s.K, s.L, s.M, s.Modulus, job.LockOnes);
+      if (shown.Rows[next] != n) continue;
+      ++next;
+      const std::size_t count = entriesOf(n);
+      if (n == 0) {
+        stats.Counts.Add(1, 1);
+      } else {
+        const std::span<const std::int32_t> values = rec.SampleValues();
+        for (std::size_t j = 0; j < count; ++j) stats.Counts.Add(values[j], 1);
+      }
+      if (progress) progress(n, s.Range);
+    }
+  }
+  stats.Method = "the " + CountText(stats.Counts.Total()) + " cells the " + std::to_string(job.Width) + "x" +
+                 std::to_string(job.Height) + " picture's pixels show, of " + std::to_string(shown.Rows.size()) +
+                 " rows";
+  return stats;
+}
+
+std::string Share(TCellCount part, TCellCount whole) {
+  if (whole == 0) return "0";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f",
+                static_cast<double>(static_cast<long double>(part) / static_cast<long double>(whole)));
+  return text;
+}
+
+std::string Percent(TCellCount part, TCellCount whole) {
+  if (whole == 0) return "0%";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f%%",
+                static_cast<double>(100.0L * static_cast<long double>(part) / static_cast<long double>(whole)));
+  return text;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>& progress, std::int64_t maxCells) {
+  const TDrawingSettings& s = job.Settings;
+  const int rows = s.Range;
+  const TCellCount all = static_cast<TCellCount>(rows) * (static_cast<TCellCount>(rows) + 1) / 2;
+  const std::optional<TCellFormula> formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, job.LockOnes);
+  TCellStats stats;
+  if (formula && formula->Rule() == TCellFormula::TRule::Binomial && IsPrime(static_cast<std::uint32_t>(s.Modulus))) {
+    const std::vector<TCellCount> byResidue =
+        ResidueCountsInRows(static_cast<std::uint32_t>(s.Modulus), static_cast<std::uint64_t>(rows));
+    stats.Counts = TValueCounts(s.Modulus);
+    for (std::int32_t r = 0; r < s.Modulus; ++r) stats.Counts.Add(r, byResidue[static_cast<std::size_t>(r)]);
+    stats.Method = "every cell, by Lucas' theorem digit by digit";
+  } else if (s.Modulus == 1 || all <= static_cast<TCellCount>(maxCells)) {
+    stats.Counts = CountRowByRow(s.K, s.L, s.M, s.Modulus, job.LockOnes, rows, job.Workers,
+                                 progress ? std::function<void(int)>([&](int n) { progress(n, rows); })
+                                          : std::function<void(int)>());
+    stats.Method = "every cell, row by row";
+  } else {
+    stats = CountShown(job, progress);
+  }
+  stats.Rows = rows;
+  stats.AllCells = all;
+  return stats;
+}
+
+std::string StatsTable(const TCellStats& stats) {
+  const TCellCount total = stats.Counts.Total();
+  std::string text = "Cells of rows 0 to " + std::to_string(stats.Rows - 1) + ", every entry: " +
+                     CountText(stats.AllCells) + "\n";
+  text += stats.Counted == TCountedCells::Every
+              ? "Counted: " + stats.Method + ".\n"
+              : "Too many to count: counted over " + stats.Method + ".\n";
+  std::size_t width = std::max<std::size_t>(5, CountText(total).size());
+  text += Padded("value", 9) + "  " + Padded("cells", width) + "  " + Padded("share", 9) + "\n";
+  for (std::int32_t v = stats.Counts.MinValue(); v <= stats.Counts.MaxValue(); ++v) {
+    const TCellCount c = stats.Counts.Of(v);
+    if (c == 0) continue;
+    text += Padded(std::to_string(v), 9) + "  " + Padded(CountText(c), width) + "  " + Padded(Percent(c, total), 9) +
+            "\n";
+  }
+  text += Padded("not zero", 9) + "  " + Padded(CountText(stats.Counts.NonZero()), width) + "  " +
+          Padded(Percent(stats.Counts.NonZero(), total), 9) + "\n";
+  text += Padded("all", 9) + "  " + Padded(CountText(total), width) + "  " + Padded(Percent(total, total), 9) + "\n";
+  return text;
+}
+
+std::string StatsCsv(const TCellStats& stats) {
+  const TCellCount total = stats.Counts.Total();
+  const std::string counted = stats.Counted == TCountedCells::Every ? "every cell" : "pixel cells";
+  std::string text = "value,cells,share,counted\n";
+  for (std::int32_t v = stats.Counts.MinValue(); v <= stats.Counts.MaxValue(); ++v) {
+    const TCellCount c = stats.Counts.Of(v);
+    if (c == 0) continue;
+    text += std::to_string(v) + "," + CountText(c) + "," + Share(c, total) + "," + counted + "\n";
+  }
+  text += "not zero," + CountText(stats.Counts.NonZero()) + "," + Share(stats.Counts.NonZero(), total) + "," +
+          counted + "\n";
+  text += "all," + CountText(total) + "," + Share(total, total) + "," + counted + "\n";
+  return text;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What corvana-render writes besides (or instead of) one picture: entries as
+// text (--print), counts of the cells (--stats), animations (--animate).
+
+// The deepest row --print reads, and the largest row number the options take.
+inline constexpr std::uint64_t kMaxDeepRow = 1'000'000'000'000'000'000ULL;
+
+// --print=ROW:FIRST:LAST: entries FIRST ... LAST of row ROW, FIRST <= LAST <= ROW.
+struct TPrintRequest {
+  bool Active = false;
+  std::uint64_t Row = 0;
+  std::uint64_t First = 0;
+  std::uint64_t Last = 0;
+};
+
+enum class TStatsFormat { None, Table, Csv };
+
+enum class TAnimateKind {
+  None,
+  Modulus,  // --animate=modulus:FROM:TO, one frame per modulus
+  Rows,     // --animate=rows:FROM:TO:FRAMES, the range from FROM to TO
+};
+
+struct TAnimateRequest {
+  static constexpr int kDefaultDelayMs = 100;
+
+  TAnimateKind Kind = TAnimateKind::None;
+  std::int64_t From = 0;
+  std::int64_t To = 0;
+  int Frames = 0;             // frames of the animation
+  std::string FramePattern;   // --frames: numbered still pictures instead of one animated file
+  int DelayMs = kDefaultDelayMs;
+  bool DelayGiven = false;
+
+  // The value of frame i (0 ... Frames-1): the modulus or the range, from
+  // From to To in equal steps, rounded to the nearest whole number.
+  std::int64_t ValueOf(int frame) const {
+    if (Frames <= 1) return From;
+    const std::int64_t span = To - From;
+    const std::int64_t steps = Frames - 1;
+    const std::int64_t twice = 2 * span * frame;
+    const std::int64_t q = (twice + (twice >= 0 ? steps : -steps)) / (2 * steps);  // rounded, halves away from 0
+    return From + q;
+  }
+};
