@@ -13,6 +13,7 @@
 
 #include "TestPicture.h"
 #include "picture/TriangleDrawing.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct TLazyCase {
   double lockChance;    // Lock Ones is drawn afresh at every step
   double changeChance;  // the colour mode or the colours change between steps
   int colorCount = 0;   // colours in the table; 0: enough for every value
+  int threads = 1;      // the drawing's threads
 };
 
 class LazyPainting : public ::testing::TestWithParam<TLazyCase> {};
@@ -41,7 +43,9 @@ TEST_P(LazyPainting, RevealedPictureEqualsEveryRowPainted) {
 
   TPicture lazy;
   TPicture eager;
+  TWorkers workers(c.threads);
   TTriangleDrawing stepped(c.area, s, c.source);
+  stepped.UseWorkers(&workers);
   TTriangleDrawing painted(c.area, s, TRowSource::RowByRow);
   stepped.PaintApex(lazy.View(), colors);
   painted.PaintApex(eager.View(), colors);
@@ -96,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         TLazyCase{"ColumnsMod9973PassesOver", kWindowArea, {1, 1, 0, 9973, 20000}, TRowSource::Best, 0.3, 0.01},
         TLazyCase{"ColumnsMod10000", kWindowArea, {1, 1, 0, 10000, 5000}, TRowSource::Best, 0.3, 0.01},
         TLazyCase{"ColumnsGeneralRule", kWindowArea, {3, 5, 1, 97, 5000}, TRowSource::Best, 0.3, 0.01},
+        // Lock Ones ends the closed form: the rows go on row by row from the row reached.
+        TLazyCase{"ColumnsWeightedUntilLocked", kWindowArea, {2, 3, 0, 1000, 20000}, TRowSource::Best, 0.01, 0.01},
+        TLazyCase{"ColumnsWeightedUntilLockedThreads", kWindowArea, {2, 3, 0, 1000, 20000}, TRowSource::Best, 0.01,
+                  0.01, 0, 3},
+        TLazyCase{"ColumnsGeneralRuleThreads", kWindowArea, {3, 5, 1, 97, 5000}, TRowSource::Best, 0.3, 0.01, 0, 4},
         TLazyCase{"ColumnsRowByRowMod2", kWindowArea, {1, 1, 0, 2, 5000}, TRowSource::RowByRow, 0.3, 0.01},
         // Unpainted cells let earlier rows show through: nothing may wait.
         TLazyCase{"ColumnsNegativeK", kWindowArea, {-1, 1, 0, 5, 3000}, TRowSource::Best, 0.3, 0.01},

@@ -1,5 +1,7 @@
 #include "triangle/RowDriver.h"
 
+#include "triangle/Workers.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -69,7 +71,21 @@ void TRowDriver::LeaveFormula() {
   std::vector<std::uint64_t> all(static_cast<std::size_t>(row_) + 1);
   for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
   std::vector<std::int32_t> row(all.size());
-  formula_->Row(static_cast<std::uint64_t>(row_), all, row);
+  const auto n = static_cast<std::uint64_t>(row_);
+  // A long row is read on the threads, a stretch of entries each.
+  constexpr std::size_t kEntriesPerPart = 16384;
+  const int parts = workers_ == nullptr ? 1 : static_cast<int>((all.size() + kEntriesPerPart - 1) / kEntriesPerPart);
+  const auto readPart = [&](int part) {
+    const std::size_t first = static_cast<std::size_t>(part) * all.size() / static_cast<std::size_t>(parts);
+    const std::size_t last = static_cast<std::size_t>(part + 1) * all.size() / static_cast<std::size_t>(parts);
+    formula_->Row(n, std::span<const std::uint64_t>(all).subspan(first, last - first),
+                  std::span<std::int32_t>(row).subspan(first, last - first));
+  };
+  if (parts > 1) {
+    workers_->Run(parts, readPart);
+  } else {
+    readPart(0);
+  }
   recurrence_.Resume(range_, samples_, row_, row);
   formula_.reset();
   valuesOf_ = -1;

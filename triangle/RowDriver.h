@@ -40,7 +40,10 @@ class TRowDriver {
   void MoveTo(int to, bool lockOnes);
 
   // Threads for the rows computed row by row (TRowRecurrence::UseWorkers).
-  void UseWorkers(TWorkers* workers) { recurrence_.UseWorkers(workers); }
+  void UseWorkers(TWorkers* workers) {
+    workers_ = workers;
+    recurrence_.UseWorkers(workers);
+  }
   // For callers whose Lock Ones never changes: rows computed row by row are
   // computed `rows` at a time (one meeting of the threads per block) with
   // their samples kept, and MoveTo takes them from there. Recurrence() may
@@ -63,6 +66,7 @@ class TRowDriver {
   void Advance(int to, bool lockOnes, std::span<std::int32_t> sampleRows = {});
 
   TRowRule rule_;
+  TWorkers* workers_ = nullptr;
   int range_ = 0;
   int row_ = 0;
   std::vector<int> samples_;
