@@ -1,0 +1,171 @@
+#include "explore/ViewPainter.h"
+
+#include <algorithm>
+
+#include "palette/ColorSelection.h"
+#include "picture/PixelView.h"
+#include "triangle/NumberTheory.h"
+#include "triangle/Workers.h"
+
+namespace {
+
+// Lines a band of the picture, the unit handed to a thread.
+constexpr int kBandLines = 8;
+// Rows computed row by row in one go between two looks at the view.
+constexpr std::uint64_t kRowBlock = 512;
+
+}  // namespace
+
+void TExploreImage::Resize(int width, int height) {
+  Width = width;
+  Height = height;
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  Pixels.assign(size, PixelOf(TViewPainter::kBackground));
+  Values.assign(size, kNoCell);
+}
+
+TViewPainter::TViewPainter(const TExploreSettings& settings)
+    : settings_(settings),
+      formula_(TCellFormula::For(settings.K, settings.L, settings.M, settings.Modulus, settings.LockOnes)) {
+  binomial_ = formula_ && formula_->Rule() == TCellFormula::TRule::Binomial;
+  if (settings_.Prime >= 2) {
+    std::int32_t m = settings_.Modulus;
+    while (m % static_cast<std::int32_t>(settings_.Prime) == 0) {
+      m /= static_cast<std::int32_t>(settings_.Prime);
+      ++primeExponent_;
+    }
+  }
+}
+
+int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
+  if (settings_.Coloring != TExploreColoring::Valuation) {
+    const TColorMode mode =
+        settings_.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
+    TColor unused = 0;
+    if (!SelectColor(v, mode, settings_.Modulus, settings_.Colors, unused)) return -1;
+    return mode == TColorMode::DivisibleOnly && v > 0 ? 1 : v;
+  }
+  if (primeExponent_ == 0 || v < 0) return -1;
+  int e = 0;
+  if (binomial_) {
+    // The exponent of p in C(n, k) itself, beyond what the residue shows.
+    e = KummerCarries(n, k, settings_.Prime);
+  } else {
+    e = v == 0 ? primeExponent_ : std::min(Valuation(static_cast<std::uint64_t>(v), settings_.Prime), primeExponent_);
+  }
+  if (settings_.Colors.empty()) return -1;
+  return std::min(e, static_cast<int>(settings_.Colors.size()) - 1);
+}
+
+std::uint32_t TViewPainter::PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
+  const int i = ColorIndex(n, k, v);
+  return PixelOf(i < 0 ? kBackground : settings_.Colors[static_cast<std::size_t>(i)]);
+}
+
+void TViewPainter::BlankLine(int y, int lines, std::int32_t value, TExploreImage& image) const {
+  const std::size_t w = static_cast<std::size_t>(image.Width);
+  for (int line = y; line < y + lines; ++line) {
+    const std::size_t at = static_cast<std::size_t>(line) * w;
+    std::fill_n(image.Pixels.begin() + static_cast<std::ptrdiff_t>(at), w, PixelOf(kBackground));
+    std::fill_n(image.Values.begin() + static_cast<std::ptrdiff_t>(at), w, value);
+  }
+}
+
+void TViewPainter::FillLine(int y, std::uint64_t n, std::span<const std::int32_t> row,
+                            std::span<const std::uint64_t> entries, int lines, TExploreImage& image) const {
+  const std::size_t w = static_cast<std::size_t>(image.Width);
+  std::uint32_t* pixels = image.Pixels.data() + static_cast<std::size_t>(y) * w;
+  std::int32_t* values = image.Values.data() + static_cast<std::size_t>(y) * w;
+  std::uint64_t lastK = ~std::uint64_t{0};
+  std::int32_t lastV = 0;
+  std::uint32_t lastPixel = PixelOf(kBackground);
+  for (std::size_t x = 0; x < w; ++x) {
+    const std::int32_t v = row[x];
+    values[x] = v;
+    if (v == TExploreImage::kNoCell) {
+      pixels[x] = PixelOf(kBackground);
+      continue;
+    }
+    if (entries[x] != lastK || v != lastV) {
+      lastPixel = PixelFor(n, entries[x], v);
+      lastK = entries[x];
+      lastV = v;
+    }
+    pixels[x] = lastPixel;
+  }
+  for (int line = 1; line < lines; ++line) {
+    std::copy_n(pixels, w, pixels + static_cast<std::size_t>(line) * w);
+    std::copy_n(values, w, values + static_cast<std::size_t>(line) * w);
+  }
+}
+
+void TViewPainter::PaintLine(const TExploreView& view, int y, int lines, int step, TExploreImage& image) const {
+  std::uint64_t n = 0;
+  if (!view.RowAt(y, n)) {
+    BlankLine(y, lines, TExploreImage::kNoCell, image);
+    return;
+  }
+  const std::size_t w = static_cast<std::size_t>(image.Width);
+  // Per thread, so that a line allocates nothing once the threads have run.
+  thread_local std::vector<std::uint64_t> ks;       // the entries the line shows, each once in a run
+  thread_local std::vector<std::int32_t> got;       // their values
+  thread_local std::vector<std::int32_t> row;       // the value of each pixel
+  thread_local std::vector<std::uint64_t> entries;  // the entry of each pixel
+  ks.clear();
+  row.assign(w, TExploreImage::kNoCell);
+  entries.assign(w, 0);
+  thread_local std::vector<std::int32_t> slot;
+  slot.assign(w, -1);
+  for (std::size_t x = 0; x < w; x += static_cast<std::size_t>(step)) {
+    std::uint64_t k = 0;
+    if (!view.EntryAt(static_cast<int>(x), n, k)) continue;
+    if (ks.empty() || ks.back() != k) ks.push_back(k);
+    slot[x] = static_cast<std::int32_t>(ks.size()) - 1;
+  }
+  got.resize(ks.size());
+  formula_->Row(n, ks, got);
+  // A coarse block takes the cell of its top-left pixel.
+  for (std::size_t x = 0; x < w; ++x) {
+    const std::int32_t j = slot[x - x % static_cast<std::size_t>(step)];
+    if (j < 0) continue;
+    row[x] = got[static_cast<std::size_t>(j)];
+    entries[x] = ks[static_cast<std::size_t>(j)];
+  }
+  FillLine(y, n, row, entries, lines, image);
+}
+
+bool TViewPainter::Paint(const TExploreView& view, int step, TExploreImage& image, TWorkers* workers,
+                         const std::atomic<bool>* cancel) {
+  image.Resize(view.Width(), view.Height());
+  auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+  if (!Direct()) {
+    return PaintRowByRow(view, image, workers, [&](int) { return !cancelled(); });
+  }
+  const int bandLines = std::max(kBandLines / step, 1) * step;
+  const int bands = (view.Height() + bandLines - 1) / bandLines;
+  auto band = [&](int b) {
+    const int y0 = b * bandLines;
+    PaintLines(view, y0, std::min(y0 + bandLines, view.Height()), step, image, cancelled);
+  };
+  if (workers != nullptr) {
+    workers->Run(bands, band);
+  } else {
+    for (int b = 0; b < bands; ++b) band(b);
+  }
+  return !cancelled();
+}
+
+void TViewPainter::AdvanceTo(std::uint64_t n, TWorkers* workers) {
+  if (!rowsStarted_ || n < static_cast<std::uint64_t>(rows_.RowIndex())) {
+    rows_.Start(kMaxRange);
+    rows_.UseWorkers(workers);
+    rowsStarted_ = true;
+  }
+  rows_.UseWorkers(workers);
+  while (static_cast<std::uint64_t>(rows_.RowIndex()) < n) {
+    const std::uint64_t first = static_cast<std::uint64_t>(rows_.RowIndex()) + 1;
+    const std::uint64_t count = std::min(kRowBlock, n - first + 1);
+    lockOnes_.assign(static_cast<std::size_t>(count), settings_.LockOnes ? 1 : 0);
+    rows_.AdvanceRows(static_cast<int>(first), lockOnes_, settings_.K, settings_.L, settings_.M, settings_.Modulus);
+  }
+}
