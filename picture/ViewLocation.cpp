@@ -1,0 +1,206 @@
+#include "picture/ViewLocation.h"
+
+#include <charconv>
+#include <limits>
+#include <map>
+#include <optional>
+
+namespace {
+
+using std::string_view;
+__extension__ typedef unsigned __int128 u128;
+__extension__ typedef __int128 i128;
+
+struct TRegion {
+  std::uint64_t FirstRow = 0, LastRow = 0, FirstEntry = 0, LastEntry = 0;
+};
+
+// The region OfRegion made the view from, if it did.
+std::optional<TRegion> RegionOf(const TTriangleView& v) {
+  const TRatio rows = v.RowsPerPixel();
+  const TRatio u = v.UPerPixel();
+  const u128 rowsTimesHeight = u128{rows.Num} * static_cast<std::uint64_t>(v.Height());
+  if (rowsTimesHeight % rows.Den != 0) return std::nullopt;
+  const u128 count = rowsTimesHeight / rows.Den;
+  if (count == 0 || count - 1 > TTriangleView::kMaxRow - v.TopRow()) return std::nullopt;
+  TRegion r;
+  r.FirstRow = v.TopRow();
+  r.LastRow = v.TopRow() + static_cast<std::uint64_t>(count - 1);
+  const i128 twiceFirst = static_cast<i128>(v.LeftU()) + r.LastRow;
+  if (twiceFirst < 0 || twiceFirst % 2 != 0) return std::nullopt;
+  r.FirstEntry = static_cast<std::uint64_t>(twiceFirst / 2);
+  const u128 halfCells = u128{u.Num} * static_cast<std::uint64_t>(v.Width());
+  if (halfCells % (u128{2} * u.Den) != 0) return std::nullopt;
+  const u128 entries = halfCells / (u128{2} * u.Den);
+  if (entries == 0 || entries - 1 > r.LastRow - r.FirstEntry) return std::nullopt;
+  r.LastEntry = r.FirstEntry + static_cast<std::uint64_t>(entries - 1);
+  try {
+    if (TTriangleView::OfRegion(r.FirstRow, r.LastRow, r.FirstEntry, r.LastEntry, v.Width(), v.Height()) == v) {
+      return r;
+    }
+  } catch (const TViewError&) {
+  }
+  return std::nullopt;
+}
+
+std::string Quoted(string_view text) { return "'" + std::string(text) + "'"; }
+
+[[noreturn]] void Bad(string_view field, string_view value, const std::string& why) {
+  throw TViewError("invalid location field " + std::string(field) + "=" + std::string(value) + ": " + why);
+}
+
+std::int64_t Whole(string_view field, string_view value, std::int64_t lo, std::int64_t hi) {
+  std::int64_t v = 0;
+  const char* begin = value.data();
+  const char* end = value.data() + value.size();
+  const auto [at, error] = std::from_chars(begin, end, v);
+  if (value.empty() || error != std::errc() || at != end || v < lo || v > hi) {
+    Bad(field, value, "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+  }
+  return v;
+}
+
+bool YesNo(string_view field, string_view value) {
+  if (value == "yes") return true;
+  if (value == "no") return false;
+  Bad(field, value, "must be yes or no");
+}
+
+std::uint64_t Row(string_view field, string_view value) {
+  try {
+    return ParseRowNumber("number", value);
+  } catch (const TViewError& e) {
+    Bad(field, value, e.what());
+  }
+}
+
+std::pair<std::uint64_t, std::uint64_t> Span(string_view field, string_view value) {
+  try {
+    return ParseRowSpan(field, value);
+  } catch (const TViewError& e) {
+    Bad(field, value, e.what());
+  }
+}
+
+}  // namespace
+
+std::string FormatLocation(const TViewLocation& l) {
+  std::string text(TViewLocation::kPrefix);
+  text += "m=" + std::to_string(l.Modulus);
+  text += ";K=" + std::to_string(l.K);
+  text += ";L=" + std::to_string(l.L);
+  text += ";M=" + std::to_string(l.M);
+  text += std::string(";lock-ones=") + (l.LockOnes ? "yes" : "no");
+  text += std::string(";mode=") + (l.Mode == TColorMode::Remainder ? "remainder" : "divisible");
+  text += ";drawing=" + std::to_string(l.Drawing);
+  text += std::string(";black-zero=") + (l.BlackZero ? "yes" : "no");
+  const TTriangleView& v = l.View;
+  if (const std::optional<TRegion> r = RegionOf(v)) {
+    text += ";rows=" + std::to_string(r->FirstRow) + ":" + std::to_string(r->LastRow);
+    text += ";entries=" + std::to_string(r->FirstEntry) + ":" + std::to_string(r->LastEntry);
+  } else {
+    const TRatio rows = v.RowsPerPixel();
+    if (TTriangleView::OfScale(v.TopRow(), v.LeftU(), rows, v.Width(), v.Height()) != v) {
+      throw TViewError("the view has different scales across and down and has no location");
+    }
+    text += ";top=" + std::to_string(v.TopRow()) + ";left=" + std::to_string(v.LeftU()) +
+            ";scale=" + std::to_string(rows.Num) + "/" + std::to_string(rows.Den);
+  }
+  text += ";size=" + std::to_string(v.Width()) + "x" + std::to_string(v.Height());
+  return text;
+}
+
+TViewLocation ParseLocation(string_view text) {
+  if (!text.starts_with(TViewLocation::kPrefix)) {
+    throw TViewError("invalid location " + Quoted(text) + ": it must start with '" +
+                     std::string(TViewLocation::kPrefix) + "'");
+  }
+  text.remove_prefix(TViewLocation::kPrefix.size());
+  std::map<std::string, std::string, std::less<>> fields;
+  while (!text.empty()) {
+    const std::size_t semicolon = text.find(';');
+    const string_view item = text.substr(0, semicolon);
+    text = semicolon == string_view::npos ? string_view() : text.substr(semicolon + 1);
+    if (semicolon != string_view::npos && text.empty()) throw TViewError("invalid location: it ends in ';'");
+    const std::size_t equals = item.find('=');
+    if (item.empty() || equals == string_view::npos || equals == 0) {
+      throw TViewError("invalid location item " + Quoted(item) + ": must be NAME=VALUE");
+    }
+    const std::string name(item.substr(0, equals));
+    static constexpr string_view kNames[] = {"m", "K", "L", "M", "lock-ones", "mode", "drawing", "black-zero",
+                                             "rows", "entries", "top", "left", "scale", "size"};
+    bool known = false;
+    for (const string_view n : kNames) known |= n == name;
+    if (!known) throw TViewError("invalid location: unknown field " + Quoted(name));
+    if (!fields.emplace(name, std::string(item.substr(equals + 1))).second) {
+      throw TViewError("invalid location: field " + Quoted(name) + " is given twice");
+    }
+  }
+  const auto get = [&](string_view name) -> const std::string* {
+    const auto it = fields.find(name);
+    return it == fields.end() ? nullptr : &it->second;
+  };
+
+  TViewLocation l;
+  constexpr std::int64_t lo32 = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi32 = std::numeric_limits<std::int32_t>::max();
+  if (const auto* v = get("m")) l.Modulus = static_cast<std::int32_t>(Whole("m", *v, kMinModulus, kMaxModulus));
+  if (const auto* v = get("K")) l.K = static_cast<std::int32_t>(Whole("K", *v, lo32, hi32));
+  if (const auto* v = get("L")) l.L = static_cast<std::int32_t>(Whole("L", *v, lo32, hi32));
+  if (const auto* v = get("M")) l.M = static_cast<std::int32_t>(Whole("M", *v, lo32, hi32));
+  if (const auto* v = get("lock-ones")) l.LockOnes = YesNo("lock-ones", *v);
+  if (const auto* v = get("mode")) {
+    if (*v == "divisible") {
+      l.Mode = TColorMode::DivisibleOnly;
+    } else if (*v == "remainder") {
+      l.Mode = TColorMode::Remainder;
+    } else {
+      Bad("mode", *v, "must be divisible or remainder");
+    }
+  }
+  if (const auto* v = get("drawing")) l.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
+  if (const auto* v = get("black-zero")) l.BlackZero = YesNo("black-zero", *v);
+
+  const std::string* size = get("size");
+  if (size == nullptr) throw TViewError("invalid location: the field 'size' (WIDTHxHEIGHT) is missing");
+  const std::size_t x = size->find('x');
+  if (x == std::string::npos) Bad("size", *size, "must be WIDTHxHEIGHT");
+  const auto width = static_cast<int>(Whole("size", string_view(*size).substr(0, x), 1, TTriangleView::kMaxSide));
+  const auto height = static_cast<int>(Whole("size", string_view(*size).substr(x + 1), 1, TTriangleView::kMaxSide));
+
+  const std::string* rows = get("rows");
+  const bool scaleForm = get("top") != nullptr || get("left") != nullptr || get("scale") != nullptr;
+  if (rows != nullptr && scaleForm) {
+    throw TViewError("invalid location: 'rows' and 'entries' do not go with 'top', 'left' and 'scale'");
+  }
+  if (rows != nullptr) {
+    const auto [firstRow, lastRow] = Span("rows", *rows);
+    std::pair<std::uint64_t, std::uint64_t> entries{0, lastRow};
+    if (const auto* v = get("entries")) entries = Span("entries", *v);
+    try {
+      l.View = TTriangleView::OfRegion(firstRow, lastRow, entries.first, entries.second, width, height);
+    } catch (const TViewError& e) {
+      throw TViewError(std::string("invalid location: ") + e.what());
+    }
+    return l;
+  }
+  if (get("entries") != nullptr) throw TViewError("invalid location: 'entries' needs 'rows'");
+  if (!scaleForm) throw TViewError("invalid location: the view is missing: give rows=FIRST:LAST or top, left and scale");
+  for (const string_view name : {"top", "left", "scale"}) {
+    if (get(name) == nullptr) throw TViewError("invalid location: the field " + Quoted(name) + " is missing");
+  }
+  const std::uint64_t top = Row("top", *get("top"));
+  const std::int64_t left = Whole("left", *get("left"), -TTriangleView::kMaxU, TTriangleView::kMaxU);
+  const std::string& scale = *get("scale");
+  const std::size_t slash = scale.find('/');
+  if (slash == std::string::npos) Bad("scale", scale, "must be NUM/DEN, cells per pixel");
+  const auto num = Whole("scale", string_view(scale).substr(0, slash), 1, std::numeric_limits<std::int64_t>::max());
+  const auto den = Whole("scale", string_view(scale).substr(slash + 1), 1, static_cast<std::int64_t>(TTriangleView::kMaxDen));
+  try {
+    l.View = TTriangleView::OfScale(top, left, TRatio::Of(static_cast<std::uint64_t>(num), static_cast<std::uint64_t>(den)),
+                                    width, height);
+  } catch (const TViewError& e) {
+    throw TViewError(std::string("invalid location: ") + e.what());
+  }
+  return l;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "palette/ColorSelection.h"
+#include "picture/TriangleView.h"
+#include "triangle/Limits.h"
+
+// A place in the triangle and how it is drawn, as one line of text that can
+// be pasted between programs: the rule, the colouring and the view.
+//
+//   corvana:m=10000;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;
+//           rows=1000000000000000:1000000000000505;entries=0:1000000000000505;size=592x506
+//
+// (one line, no spaces). Fields are NAME=VALUE, separated by ';', in any
+// order, each at most once:
+//   m          the modulus, kMinModulus ... kMaxModulus      (default kDefaultModulus)
+//   K, L, M    the coefficients, 32-bit whole numbers         (defaults 1, 1, 0)
+//   lock-ones  yes or no                                      (default no)
+//   mode       divisible or remainder                         (default divisible)
+//   drawing    the palette of the window's Nth "Draw It", 1 ... 10^9 (default 1)
+//   black-zero yes or no                                      (default yes)
+//   size       WIDTHxHEIGHT in pixels                          (required)
+// and the view in one of two forms (TTriangleView's constructors):
+//   rows=FIRST:LAST[;entries=FIRST:LAST]   OfRegion; entries default to the
+//                                          whole of row LAST
+//   top=ROW;left=U;scale=NUM/DEN           OfScale: line 0 starts at row ROW,
+//                                          column 0 at half cell U (may be
+//                                          negative), NUM/DEN cells per pixel
+// Row and entry numbers are plain decimal digits up to 10^18.
+struct TViewLocation {
+  std::int32_t Modulus = kDefaultModulus;
+  std::int32_t K = kDefaultK;
+  std::int32_t L = kDefaultL;
+  std::int32_t M = kDefaultM;
+  bool LockOnes = false;
+  TColorMode Mode = TColorMode::DivisibleOnly;
+  std::int64_t Drawing = 1;
+  bool BlackZero = true;
+  TTriangleView View;
+
+  static constexpr std::int64_t kMaxDrawing = 1000000000;
+  static constexpr std::string_view kPrefix = "corvana:";
+
+  friend bool operator==(const TViewLocation&, const TViewLocation&) = default;
+};
+
+// The location as text, every field written, in the order above. A view
+// that OfRegion gives is written in the rows form, any other that OfScale
+// gives in the scale form; throws TViewError for a view neither gives (a
+// Refined one whose sampling differs between the two directions).
+std::string FormatLocation(const TViewLocation& location);
+// The location the text gives; throws TViewError, with a message that names
+// the field, for anything malformed, out of range, repeated or unknown.
+// ParseLocation(FormatLocation(l)) == l.
+TViewLocation ParseLocation(std::string_view text);
