@@ -4,169 +4,202 @@
 
 namespace {
 
-using TFixed = TExploreView::TFixed;
-constexpr TFixed kOne = TExploreView::kOne;
+__extension__ typedef __int128 i128;
 
-// floor(a / b) for b > 0.
-TFixed FloorDiv(TFixed a, TFixed b) {
-  TFixed q = a / b;
-  if ((a % b != 0) && (a < 0)) --q;
-  return q;
+i128 FloorDiv(i128 a, i128 b) {
+  const i128 q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-TFixed FloorToWhole(TFixed v) { return FloorDiv(v, kOne); }
-
-TFixed Whole(std::uint64_t v) { return static_cast<TFixed>(v) * kOne; }
+// a / b to the nearest whole number, for b > 0.
+i128 RoundDiv(i128 a, i128 b) { return FloorDiv(2 * a + b, 2 * b); }
 
 }  // namespace
 
 TExploreView TExploreView::Whole(std::uint64_t rows, int width, int height) {
-  return Triangle(0, 0, rows, width, height);
+  return Triangle(0, 0, std::max<std::uint64_t>(rows, 1), width, height);
 }
 
 TExploreView TExploreView::Triangle(std::uint64_t row, std::uint64_t entry, std::uint64_t rows, int width,
                                     int height) {
-  TExploreView v;
-  v.width_ = std::max(width, 1);
-  v.height_ = std::max(height, 1);
-  const TFixed span = static_cast<TFixed>(rows) + 1;
-  v.rowsPerPixel_ = span * kOne / v.height_;
-  v.uPerPixel_ = 2 * span * kOne / v.width_;
-  v.top_ = ::Whole(row);
-  // The apex covers U in [2 entry - row, 2 entry - row + 2); its middle, and the
-  // middle of every row below, sits at the middle of the view.
-  const TFixed apexMiddle = (2 * static_cast<TFixed>(entry) - static_cast<TFixed>(row) + 1) * kOne;
-  v.left_ = apexMiddle - v.uPerPixel_ * v.width_ / 2;
+  TExploreView v{TBlank{}};
+  v.width_ = std::clamp(width, 1, TTriangleView::kMaxSide);
+  v.height_ = std::clamp(height, 1, TTriangleView::kMaxSide);
+  // rows + 1 rows over the height and 2 (rows + 1) half cells over the width,
+  // whichever is tighter, as the main window leaves a row's room around its drawing.
+  const std::uint64_t span = std::min<std::uint64_t>(rows, 2 * kMaxRow) + 1;
+  v.SetScale(TRatio::Of(span, static_cast<std::uint64_t>(std::min(v.width_, v.height_))));
+  v.topRow_ = std::min(row, kMaxRow);
+  // The middle of cell (row, entry) at the middle of the width.
+  const i128 middle = 2 * static_cast<i128>(entry) - static_cast<i128>(row) + 1;
+  v.leftU_ = static_cast<std::int64_t>(middle - RoundDiv(static_cast<i128>(v.width_) * v.scale_.Num, v.scale_.Den));
   v.Clamp();
   return v;
 }
 
-bool TExploreView::RowAt(int y, std::uint64_t& n) const {
-  const TFixed row = FloorToWhole(top_ + rowsPerPixel_ * y);
-  if (row < 0 || row > static_cast<TFixed>(kMaxRow)) return false;
-  n = static_cast<std::uint64_t>(row);
-  return true;
+TExploreView TExploreView::Of(std::uint64_t topRow, std::int64_t leftU, TRatio cellsPerPixel, int width,
+                              int height) {
+  TExploreView v{TBlank{}};
+  v.width_ = std::clamp(width, 1, TTriangleView::kMaxSide);
+  v.height_ = std::clamp(height, 1, TTriangleView::kMaxSide);
+  v.topRow_ = std::min(topRow, kMaxRow);
+  v.leftU_ = std::clamp(leftU, -TTriangleView::kMaxU, TTriangleView::kMaxU);
+  v.SetScale(cellsPerPixel);
+  v.Clamp();
+  return v;
 }
 
-std::int64_t TExploreView::UAt(int x) const { return static_cast<std::int64_t>(FloorToWhole(left_ + uPerPixel_ * x)); }
+TTriangleView TExploreView::View() const { return TTriangleView::OfScale(topRow_, leftU_, scale_, width_, height_); }
 
-bool TExploreView::EntryOfU(std::int64_t u, std::uint64_t n, std::uint64_t& k) {
-  const TFixed twice = static_cast<TFixed>(u) + static_cast<TFixed>(n);  // 2k or 2k + 1
-  if (twice < 0 || twice >= 2 * static_cast<TFixed>(n) + 2) return false;
-  k = static_cast<std::uint64_t>(twice / 2);
-  return true;
-}
-
-bool TExploreView::EntryAt(int x, std::uint64_t n, std::uint64_t& k) const { return EntryOfU(UAt(x), n, k); }
-
-std::int64_t TExploreView::CentreRow() const {
-  return static_cast<std::int64_t>(FloorToWhole(top_ + rowsPerPixel_ * height_ / 2));
+std::uint64_t TExploreView::CentreRow() const {
+  std::uint64_t n = kMaxRow;
+  View().RowAt(height_ / 2, n);
+  return n;
 }
 
 std::int64_t TExploreView::CentreU() const {
-  return static_cast<std::int64_t>(FloorToWhole(left_ + uPerPixel_ * width_ / 2));
+  return static_cast<std::int64_t>(leftU_ + FloorDiv(static_cast<i128>(width_) * scale_.Num, scale_.Den));
+}
+
+std::uint64_t TExploreView::CentreEntry() const {
+  const std::uint64_t n = CentreRow();
+  const i128 twice = static_cast<i128>(CentreU()) + static_cast<i128>(n);
+  if (twice < 0) return 0;
+  return static_cast<std::uint64_t>(std::min<i128>(twice / 2, static_cast<i128>(n)));
 }
 
 std::uint64_t TExploreView::VisibleRows() const {
-  return static_cast<std::uint64_t>((rowsPerPixel_ * height_ + kOne - 1) / kOne);
+  const i128 rows = (static_cast<i128>(height_) * scale_.Num + scale_.Den - 1) / scale_.Den;
+  return static_cast<std::uint64_t>(std::min<i128>(rows, static_cast<i128>(UINT64_MAX)));
 }
 
-TFixed TExploreView::MaxRowsPerPixel() const { return 2 * ::Whole(kMaxRow + 1) / height_; }
+TRatio TExploreView::MaxScale() const {
+  // Twice the deepest row over the height, and over half the width.
+  return TRatio::Of(2 * (kMaxRow + 1), static_cast<std::uint64_t>(std::max(height_, (width_ + 1) / 2)));
+}
 
-void TExploreView::ZoomAbout(int x, int y, std::int64_t num, std::int64_t den) {
-  if (num <= 0 || den <= 0) return;
-  const TFixed pointRow = top_ + rowsPerPixel_ * y;
-  const TFixed pointU = left_ + uPerPixel_ * x;
-  TFixed rows = rowsPerPixel_ * num / den;
-  TFixed us = uPerPixel_ * num / den;
-  // Both scales stop at their limits together, keeping their ratio.
-  const TFixed maxRows = MaxRowsPerPixel();
-  const TFixed maxUs = 4 * ::Whole(kMaxRow + 1) / width_;
-  if (rows > maxRows) {
-    us = us * maxRows / rows;
-    rows = maxRows;
+void TExploreView::SetScale(TRatio scale) {
+  if (scale.Num == 0) scale = TRatio{1, 1};
+  if (scale.Den > kScaleDen) {
+    const i128 num = (static_cast<i128>(scale.Num) * kScaleDen + scale.Den / 2) / scale.Den;
+    scale = TRatio::Of(static_cast<std::uint64_t>(std::max<i128>(num, 1)), kScaleDen);
   }
-  if (us > maxUs) {
-    rows = rows * maxUs / us;
-    us = maxUs;
+  const TRatio most = MaxScale();
+  if (static_cast<i128>(scale.Num) * most.Den > static_cast<i128>(most.Num) * scale.Den) scale = most;
+  if (static_cast<i128>(scale.Num) * kMaxMagnification < scale.Den) scale = TRatio{1, kMaxMagnification};
+  scale_ = scale;
+  restRow_ = restU_ = 0;
+}
+
+void TExploreView::ZoomAbout(int x, int y, std::uint64_t num, std::uint64_t den) {
+  if (num == 0 || den == 0) return;
+  const TRatio before = scale_;
+  const i128 n = static_cast<i128>(before.Num) * num;
+  const i128 d = static_cast<i128>(before.Den) * den;
+  // Bring the product to 64 bits before it is reduced and rounded.
+  i128 nn = n, dd = d;
+  while (nn > static_cast<i128>(UINT64_MAX / 4) || dd > static_cast<i128>(UINT64_MAX / 4)) {
+    nn = (nn + 1) / 2;
+    dd = (dd + 1) / 2;
   }
-  if (rows < kMinRowsPerPixel) {
-    us = us * kMinRowsPerPixel / rows;
-    rows = kMinRowsPerPixel;
-  }
-  if (rows <= 0 || us <= 0) return;
-  rowsPerPixel_ = rows;
-  uPerPixel_ = us;
-  top_ = pointRow - rowsPerPixel_ * y;
-  left_ = pointU - uPerPixel_ * x;
+  SetScale(TRatio::Of(static_cast<std::uint64_t>(std::max<i128>(nn, 1)), static_cast<std::uint64_t>(std::max<i128>(dd, 1))));
+  const TRatio after = scale_;
+  // The cell under pixel (x, y) stays under it: the row the line shows and
+  // the half cell the column's centre falls in are kept, the top row and the
+  // left edge being whole numbers.
+  const i128 lineRow = FloorDiv((2 * static_cast<i128>(y) + 1) * before.Num, 2 * static_cast<i128>(before.Den));
+  const i128 columnU = FloorDiv((2 * static_cast<i128>(x) + 1) * before.Num, before.Den);
+  const i128 lineRowAfter = FloorDiv((2 * static_cast<i128>(y) + 1) * after.Num, 2 * static_cast<i128>(after.Den));
+  const i128 columnUAfter = FloorDiv((2 * static_cast<i128>(x) + 1) * after.Num, after.Den);
+  const i128 top = static_cast<i128>(topRow_) + lineRow - lineRowAfter;
+  const i128 left = static_cast<i128>(leftU_) + columnU - columnUAfter;
+  topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
+  leftU_ = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
   Clamp();
 }
 
 void TExploreView::Pan(int dx, int dy) {
-  top_ -= rowsPerPixel_ * dy;
-  left_ -= uPerPixel_ * dx;
+  // A pixel is s = Num / Den rows and 2 s half cells; the rests count 1 / Den.
+  restRow_ -= static_cast<i128>(dy) * scale_.Num;
+  restU_ -= 2 * static_cast<i128>(dx) * scale_.Num;
+  const i128 rows = restRow_ / static_cast<i128>(scale_.Den);
+  const i128 us = restU_ / static_cast<i128>(scale_.Den);
+  restRow_ -= rows * scale_.Den;
+  restU_ -= us * scale_.Den;
+  const i128 top = static_cast<i128>(topRow_) + rows;
+  if (top < 0 || top > static_cast<i128>(kMaxRow)) restRow_ = 0;
+  topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
+  leftU_ = static_cast<std::int64_t>(
+      std::clamp<i128>(static_cast<i128>(leftU_) + us, -TTriangleView::kMaxU, TTriangleView::kMaxU));
+  const i128 restRow = restRow_, restU = restU_;
   Clamp();
+  restRow_ = restRow;
+  restU_ = restU;
 }
 
 void TExploreView::Frame(int x0, int y0, int x1, int y1) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  const std::int64_t w = std::max(x1 - x0, 1);
-  const std::int64_t h = std::max(y1 - y0, 1);
-  const TFixed middleRow = top_ + rowsPerPixel_ * (y0 + y1) / 2;
-  const TFixed middleU = left_ + uPerPixel_ * (x0 + x1) / 2;
-  // The rectangle fits when the larger of w / width and h / height becomes 1.
-  const bool byWidth = w * height_ >= h * width_;
-  ZoomAbout(0, 0, byWidth ? w : h, byWidth ? width_ : height_);
-  top_ = middleRow - rowsPerPixel_ * height_ / 2;
-  left_ = middleU - uPerPixel_ * width_ / 2;
+  const std::uint64_t w = static_cast<std::uint64_t>(std::max(x1 - x0, 1));
+  const std::uint64_t h = static_cast<std::uint64_t>(std::max(y1 - y0, 1));
+  // The rectangle's middle, in 1 / (2 Den) of a row and of a half cell.
+  const TRatio before = scale_;
+  const i128 midRow = 2 * static_cast<i128>(topRow_) * before.Den + static_cast<i128>(y0 + y1) * before.Num;
+  const i128 midU = 2 * static_cast<i128>(leftU_) * before.Den + 2 * static_cast<i128>(x0 + x1) * before.Num;
+  const bool byWidth = w * static_cast<std::uint64_t>(height_) >= h * static_cast<std::uint64_t>(width_);
+  ZoomAbout(0, 0, byWidth ? w : h, static_cast<std::uint64_t>(byWidth ? width_ : height_));
+  const TRatio after = scale_;
+  // top = mid - H s / 2, left = mid - W s (the width spans 2 W s half cells).
+  const i128 top = FloorDiv(midRow * after.Den - static_cast<i128>(height_) * after.Num * before.Den,
+                            2 * static_cast<i128>(before.Den) * after.Den);
+  const i128 left = FloorDiv(midU * after.Den - 2 * static_cast<i128>(width_) * after.Num * before.Den,
+                             2 * static_cast<i128>(before.Den) * after.Den);
+  topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
+  leftU_ = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
   Clamp();
 }
 
 void TExploreView::CentreOn(std::uint64_t n, std::uint64_t k) {
-  top_ = ::Whole(n) + kOne / 2 - rowsPerPixel_ * height_ / 2;
-  left_ = (2 * static_cast<TFixed>(k) - static_cast<TFixed>(n) + 1) * kOne - uPerPixel_ * width_ / 2;
+  n = std::min(n, kMaxRow);
+  k = std::min(k, n);
+  const i128 top = static_cast<i128>(n) - FloorDiv(static_cast<i128>(height_) * scale_.Num, 2 * static_cast<i128>(scale_.Den));
+  const i128 left = 2 * static_cast<i128>(k) - static_cast<i128>(n) + 1 -
+                    RoundDiv(static_cast<i128>(width_) * scale_.Num, scale_.Den);
+  topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
+  leftU_ = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
+  restRow_ = restU_ = 0;
   Clamp();
 }
 
 void TExploreView::Resize(int width, int height) {
-  width_ = std::max(width, 1);
-  height_ = std::max(height, 1);
-  ZoomAbout(0, 0, 1, 1);  // the scale limits of the new size
+  width_ = std::clamp(width, 1, TTriangleView::kMaxSide);
+  height_ = std::clamp(height, 1, TTriangleView::kMaxSide);
+  SetScale(scale_);
+  Clamp();
 }
 
-void TExploreView::SnapToBlock(std::uint32_t p) {
-  if (p < 2) return;
+TExploreView::TBlock TExploreView::SnapToBlock(std::uint32_t p) {
+  if (p < 2) return {};
   const std::uint64_t visible = VisibleRows();
   std::uint64_t block = p;
   while (block <= visible && block <= kMaxRow / p) block *= p;
-  const std::uint64_t n = static_cast<std::uint64_t>(std::max<std::int64_t>(CentreRow(), 0));
-  std::uint64_t k = 0;
-  if (!EntryOfU(CentreU(), n, k)) k = CentreU() < 0 ? 0 : n;
-  *this = Triangle(n / block * block, k / block * block, block, width_, height_);
+  const std::uint64_t n = CentreRow();
+  const std::uint64_t k = CentreEntry();
+  const TBlock b{n / block * block, k / block * block, block};
+  *this = Triangle(b.Row, b.Entry, b.Size, width_, height_);
+  return b;
 }
 
 void TExploreView::Clamp() {
-  const TFixed middleRow = top_ + rowsPerPixel_ * height_ / 2;
-  if (middleRow < 0) top_ -= middleRow;
-  const TFixed deepest = ::Whole(kMaxRow);
-  if (middleRow > deepest) top_ -= middleRow - deepest;
-  // Row n covers U in [-n, n + 2): the middle of the view stays over the
-  // middle row's cells.
-  const TFixed n = std::max<TFixed>(FloorToWhole(top_ + rowsPerPixel_ * height_ / 2), 0);
-  const TFixed middleU = left_ + uPerPixel_ * width_ / 2;
-  const TFixed lo = -n * kOne;
-  const TFixed hi = (n + 2) * kOne - 1;
-  if (middleU < lo) left_ += lo - middleU;
-  if (middleU > hi) left_ -= middleU - hi;
-}
-
-void TExploreView::Set(int width, int height, TFixed top, TFixed left, TFixed rowsPerPixel, TFixed uPerPixel) {
-  width_ = std::max(width, 1);
-  height_ = std::max(height, 1);
-  top_ = top;
-  left_ = left;
-  rowsPerPixel_ = std::max<TFixed>(rowsPerPixel, 1);
-  uPerPixel_ = std::max<TFixed>(uPerPixel, 1);
-  ZoomAbout(0, 0, 1, 1);
+  // The middle row at most the deepest.
+  const i128 half = FloorDiv(static_cast<i128>(height_) * scale_.Num, 2 * static_cast<i128>(scale_.Den));
+  if (static_cast<i128>(topRow_) + half > static_cast<i128>(kMaxRow)) {
+    topRow_ = static_cast<std::uint64_t>(std::max<i128>(static_cast<i128>(kMaxRow) - half, 0));
+  }
+  // Row n covers U in [-n, n + 2): the middle stays over the middle row's cells.
+  const i128 n = static_cast<i128>(CentreRow());
+  const i128 middle = CentreU();
+  if (middle < -n) leftU_ += static_cast<std::int64_t>(-n - middle);
+  if (middle > n + 1) leftU_ -= static_cast<std::int64_t>(middle - (n + 1));
+  restRow_ = restU_ = 0;
 }

@@ -1,6 +1,8 @@
 #include "explore/ViewPainter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 
 #include "palette/ColorSelection.h"
 #include "picture/PixelView.h"
@@ -99,7 +101,7 @@ void TViewPainter::FillLine(int y, std::uint64_t n, std::span<const std::int32_t
   }
 }
 
-void TViewPainter::PaintLine(const TExploreView& view, int y, int lines, int step, TExploreImage& image) const {
+void TViewPainter::PaintLine(const TTriangleView& view, int y, int lines, int, TExploreImage& image) const {
   std::uint64_t n = 0;
   if (!view.RowAt(y, n)) {
     BlankLine(y, lines, TExploreImage::kNoCell, image);
@@ -107,34 +109,28 @@ void TViewPainter::PaintLine(const TExploreView& view, int y, int lines, int ste
   }
   const std::size_t w = static_cast<std::size_t>(image.Width);
   // Per thread, so that a line allocates nothing once the threads have run.
-  thread_local std::vector<std::uint64_t> ks;       // the entries the line shows, each once in a run
+  thread_local std::vector<TEntryRun> runs;
+  thread_local std::vector<std::uint64_t> ks;       // the entries the line shows
   thread_local std::vector<std::int32_t> got;       // their values
   thread_local std::vector<std::int32_t> row;       // the value of each pixel
   thread_local std::vector<std::uint64_t> entries;  // the entry of each pixel
-  ks.clear();
-  row.assign(w, TExploreImage::kNoCell);
-  entries.assign(w, 0);
-  thread_local std::vector<std::int32_t> slot;
-  slot.assign(w, -1);
-  for (std::size_t x = 0; x < w; x += static_cast<std::size_t>(step)) {
-    std::uint64_t k = 0;
-    if (!view.EntryAt(static_cast<int>(x), n, k)) continue;
-    if (ks.empty() || ks.back() != k) ks.push_back(k);
-    slot[x] = static_cast<std::int32_t>(ks.size()) - 1;
-  }
+  view.Runs(n, runs);
+  ks.resize(runs.size());
+  for (std::size_t j = 0; j < runs.size(); ++j) ks[j] = runs[j].Entry;
   got.resize(ks.size());
   formula_->Row(n, ks, got);
-  // A coarse block takes the cell of its top-left pixel.
-  for (std::size_t x = 0; x < w; ++x) {
-    const std::int32_t j = slot[x - x % static_cast<std::size_t>(step)];
-    if (j < 0) continue;
-    row[x] = got[static_cast<std::size_t>(j)];
-    entries[x] = ks[static_cast<std::size_t>(j)];
+  row.assign(w, TExploreImage::kNoCell);
+  entries.assign(w, 0);
+  for (std::size_t j = 0; j < runs.size(); ++j) {
+    for (int x = runs[j].Left; x < runs[j].Right; ++x) {
+      row[static_cast<std::size_t>(x)] = got[j];
+      entries[static_cast<std::size_t>(x)] = ks[j];
+    }
   }
   FillLine(y, n, row, entries, lines, image);
 }
 
-bool TViewPainter::Paint(const TExploreView& view, int step, TExploreImage& image, TWorkers* workers,
+bool TViewPainter::Paint(const TTriangleView& view, int step, TExploreImage& image, TWorkers* workers,
                          const std::atomic<bool>* cancel) {
   image.Resize(view.Width(), view.Height());
   auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
@@ -167,5 +163,31 @@ void TViewPainter::AdvanceTo(std::uint64_t n, TWorkers* workers) {
     const std::uint64_t count = std::min(kRowBlock, n - first + 1);
     lockOnes_.assign(static_cast<std::size_t>(count), settings_.LockOnes ? 1 : 0);
     rows_.AdvanceRows(static_cast<int>(first), lockOnes_, settings_.K, settings_.L, settings_.M, settings_.Modulus);
+  }
+}
+
+std::string FormatColorTable(std::span<const TColor> colors) {
+  std::string out;
+  for (const TColor c : colors) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<unsigned>(c & 0xFF), static_cast<unsigned>((c >> 8) & 0xFF),
+                  static_cast<unsigned>((c >> 16) & 0xFF));
+    if (!out.empty()) out += ',';
+    out += hex;
+  }
+  return out;
+}
+
+bool ParseColorTable(std::string_view text, std::vector<TColor>& colors) {
+  colors.clear();
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    unsigned rgb = 0;
+    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), rgb, 16);
+    if (item.size() != 6 || ec != std::errc() || end != item.data() + item.size()) return false;
+    colors.push_back(static_cast<TColor>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)));
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
   }
 }

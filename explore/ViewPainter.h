@@ -5,9 +5,11 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "explore/ExploreView.h"
+#include "picture/TriangleView.h"
 #include "palette/Color.h"
 #include "triangle/CellFormula.h"
 #include "triangle/Limits.h"
@@ -50,8 +52,8 @@ struct TExploreImage {
   void Resize(int width, int height);
 };
 
-// Paints views: every pixel takes the engine's value of the one cell under
-// its top-left corner (TExploreView) and its colour. Rules with a closed form
+// Paints views: every pixel takes the engine's value of the one cell
+// TTriangleView says it shows, and that value's colour. Rules with a closed form
 // (TCellFormula) are read straight from n and k at any depth, on any number
 // of threads at once; the others go row by row (TRowRecurrence), down to row
 // kMaxRowByRow, and remember where they are, so that a view further down goes
@@ -76,12 +78,12 @@ class TViewPainter {
   int ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
   std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
 
-  // Paints lines y0 ... y1-1 of the view into image (sized for the view), in
-  // blocks of step x step pixels that take their top-left pixel's cell.
+  // Paints lines y0 ... y1-1 of the view into image (sized for the view);
+  // with step > 1 only every step-th line, copied to the lines below it.
   // Direct rules only; const and safe from many threads on disjoint lines.
   // Stops early (false) once cancelled() says so.
   template <class Cancelled>
-  bool PaintLines(const TExploreView& view, int y0, int y1, int step, TExploreImage& image,
+  bool PaintLines(const TTriangleView& view, int y0, int y1, int step, TExploreImage& image,
                   Cancelled&& cancelled) const {
     for (int y = y0; y < y1; y += step) {
       if (cancelled()) return false;
@@ -90,17 +92,17 @@ class TViewPainter {
     return true;
   }
   // The whole view on the workers (or this thread), in bands.
-  bool Paint(const TExploreView& view, int step, TExploreImage& image, TWorkers* workers,
+  bool Paint(const TTriangleView& view, int step, TExploreImage& image, TWorkers* workers,
              const std::atomic<bool>* cancel = nullptr);
 
   // Row-by-row rules: paints the view's lines in order, computing rows as far
   // as needed (at most kMaxRowByRow); lines below that are kNotComputed.
   // afterLine(y) is called after each painted line and may return false to stop.
   template <class AfterLine>
-  bool PaintRowByRow(const TExploreView& view, TExploreImage& image, TWorkers* workers, AfterLine&& afterLine);
+  bool PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers, AfterLine&& afterLine);
 
  private:
-  void PaintLine(const TExploreView& view, int y, int lines, int step, TExploreImage& image) const;
+  void PaintLine(const TTriangleView& view, int y, int lines, int step, TExploreImage& image) const;
   void FillLine(int y, std::uint64_t n, std::span<const std::int32_t> row, std::span<const std::uint64_t> entries,
                 int lines, TExploreImage& image) const;
   void BlankLine(int y, int lines, std::int32_t value, TExploreImage& image) const;
@@ -117,11 +119,12 @@ class TViewPainter {
 };
 
 template <class AfterLine>
-bool TViewPainter::PaintRowByRow(const TExploreView& view, TExploreImage& image, TWorkers* workers,
+bool TViewPainter::PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers,
                                  AfterLine&& afterLine) {
   image.Resize(view.Width(), view.Height());
   std::vector<std::int32_t> row;
   std::vector<std::uint64_t> entries;
+  std::vector<TEntryRun> runs;
   for (int y = 0; y < view.Height(); ++y) {
     std::uint64_t n = 0;
     if (!view.RowAt(y, n)) {
@@ -130,13 +133,15 @@ bool TViewPainter::PaintRowByRow(const TExploreView& view, TExploreImage& image,
       BlankLine(y, 1, TExploreImage::kNotComputed, image);
     } else {
       AdvanceTo(n, workers);
-      row.resize(static_cast<std::size_t>(view.Width()));
-      entries.resize(row.size());
-      for (int x = 0; x < view.Width(); ++x) {
-        std::uint64_t k = 0;
-        const bool inRow = view.EntryAt(x, n, k);
-        row[static_cast<std::size_t>(x)] = inRow ? rows_.Value(static_cast<int>(k)) : TExploreImage::kNoCell;
-        entries[static_cast<std::size_t>(x)] = k;
+      row.assign(static_cast<std::size_t>(view.Width()), TExploreImage::kNoCell);
+      entries.assign(row.size(), 0);
+      view.Runs(n, runs);
+      for (const TEntryRun& run : runs) {
+        const std::int32_t v = rows_.Value(static_cast<int>(run.Entry));
+        for (int x = run.Left; x < run.Right; ++x) {
+          row[static_cast<std::size_t>(x)] = v;
+          entries[static_cast<std::size_t>(x)] = run.Entry;
+        }
       }
       FillLine(y, n, row, entries, 1, image);
     }
@@ -144,3 +149,8 @@ bool TViewPainter::PaintRowByRow(const TExploreView& view, TExploreImage& image,
   }
   return true;
 }
+
+// A colour table as text, RRGGBB hex values separated by commas, and back
+// (false for anything else).
+std::string FormatColorTable(std::span<const TColor> colors);
+bool ParseColorTable(std::string_view text, std::vector<TColor>& colors);
