@@ -36,6 +36,7 @@ TExploreCanvas::~TExploreCanvas() { renderer_.reset(); }
 void TExploreCanvas::SetView(const TExploreView& view, bool remember) {
   TExploreView next = view;
   next.Resize(std::max(width(), 1), std::max(height(), 1));
+  moved_ = true;
   if (next == view_) return;
   if (remember) history_.push_back(view_);
   view_ = next;
@@ -120,6 +121,8 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
 void TExploreCanvas::resizeEvent(QResizeEvent*) {
   TExploreView next = view_;
   next.Resize(width(), height());
+  // Until the view is moved, a new size shows the whole triangle anew.
+  if (!moved_) next = TExploreView::Whole(homeRows_, width(), height());
   if (!(next == view_)) {
     view_ = next;
     for (TExploreView& old : history_) old.Resize(width(), height());
@@ -159,6 +162,7 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   emit pointerMoved(at.x(), at.y());
   if (drag_ == TDrag::Pan) {
+    moved_ = true;
     view_.Pan(at.x() - dragLast_.x(), at.y() - dragLast_.y());
     dragLast_ = at;
     RequestFrame();

@@ -72,6 +72,7 @@ class TExploreCanvas : public QWidget {
   TExploreView view_;
   TExploreSettings settings_;
   std::uint64_t homeRows_ = 128;
+  bool moved_ = false;  // the view was set or moved since the start
   std::vector<TExploreView> history_;
   std::uint64_t generation_ = 0;
   std::shared_ptr<TFrame> shown_;
