@@ -33,6 +33,40 @@ const TOptionSpec* FindShort(char name) {
   return nullptr;
 }
 
+bool WasGiven(const TRenderOptions& options, string_view name) {
+  for (const std::string& given : options.Given) {
+    if (given == name) return true;
+  }
+  return false;
+}
+
+// The options of a region that make sense only together, or not at all.
+void CheckRegionOptions(const TRenderOptions& options) {
+  if (!options.Location.empty()) {
+    for (const string_view other : {"modulus", "range", "k", "l", "m", "mode", "lock-ones", "black-zero",
+                                    "no-black-zero", "drawing", "size", "rows", "entries"}) {
+      if (WasGiven(options, other)) {
+        throw TUsageError("--location gives the rule, the colours and the view; it does not go with --" +
+                          std::string(other));
+      }
+    }
+  }
+  if (options.Rows && WasGiven(options, "range")) {
+    throw TUsageError("--rows and --range both say which rows to draw; give one of them");
+  }
+  if (options.SamplesGiven && !options.Shade) throw TUsageError("--samples is for shaded pictures: add --shade");
+  if (options.Entries) {
+    const std::uint64_t lastRow =
+        options.Rows ? options.Rows->second : static_cast<std::uint64_t>(options.Settings.Range - 1);
+    if (options.Entries->second > lastRow) {
+      throw TUsageError("invalid entries " + std::to_string(options.Entries->first) + ":" +
+                        std::to_string(options.Entries->second) + ": entry " + std::to_string(options.Entries->second) +
+                        " lies outside the last row shown, row " + std::to_string(lastRow) + ", whose entries are 0 to " +
+                        std::to_string(lastRow));
+    }
+  }
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(std::span<const std::string> args) {
@@ -68,6 +102,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> args) {
         throw TUsageError("option '--" + std::string(name) + "' doesn't allow an argument");
       }
       option->Apply(value, line);
+      line.Options.Given.emplace_back(option->Long);
       if (line.Action != TCommandAction::Render) return line;
       continue;
     }
@@ -77,6 +112,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> args) {
       if (option == nullptr) throw TUsageError(std::string("invalid option -- '") + arg[k] + "'");
       if (!option->TakesValue()) {
         option->Apply({}, line);
+        line.Options.Given.emplace_back(option->Long);
         continue;
       }
       string_view value;
@@ -88,9 +124,11 @@ TCommandLine ParseCommandLine(std::span<const std::string> args) {
         throw TUsageError(std::string("option requires an argument -- '") + arg[k] + "'");
       }
       option->Apply(value, line);
+      line.Options.Given.emplace_back(option->Long);
       break;
     }
   }
+  CheckRegionOptions(line.Options);
   if (operands.empty()) throw TUsageError("missing output file");
   if (operands.size() > 1) throw TUsageError("extra operand '" + operands[1] + "'");
   line.Options.Format = FormatOf(operands[0]);

@@ -111,12 +111,16 @@ std::string HelpText() {
 Exit status:
  0  if OK,
  1  if a file could not be read or written, or memory ran out,
- 2  if the command line or the colour file is wrong.
+ 2  if the command line or the colour file is wrong, or a region cannot be
+    drawn (a rule with no closed form past row 2097151, too little memory).
 
 Examples:
   corvana-render triangle.bmp
   corvana-render --modulus=5 --mode=remainder --range=250 five.png
   corvana-render --range=500000 --size=8192x7000 --shade poster.png
+  corvana-render -m 10000 --mode=remainder \
+      --rows=1000000000000000:1000000000000505 deep.png
+  corvana-render -m 3 --rows=999:1999 --entries=500:1499 --shade zoom.png
 
 Full documentation: man corvana-render
 )";

@@ -8,6 +8,9 @@
 
 #include "palette/ColorTable.h"
 #include "picture/PictureLimits.h"
+#include "picture/RegionRender.h"
+#include "picture/TriangleView.h"
+#include "picture/ViewLocation.h"
 #include "render/UsageError.h"
 #include "triangle/Limits.h"
 
@@ -64,6 +67,14 @@ TColorMode ParseMode(string_view text) {
 
 std::string Num(std::int64_t value) { return std::to_string(value); }
 
+std::pair<std::uint64_t, std::uint64_t> Span(string_view what, string_view text) {
+  try {
+    return ParseRowSpan(what, text);
+  } catch (const TViewError& e) {
+    throw TUsageError(e.what());
+  }
+}
+
 std::vector<TOptionSpec> MakeTable() {
   using C = TCommandLine;
   return {
@@ -93,6 +104,34 @@ std::vector<TOptionSpec> MakeTable() {
        [](string_view, C& c) { c.Options.BlackZero = true; }},
       {"", 0, "no-black-zero", "", "leave colour 0 as the palette gives it",
        [](string_view, C& c) { c.Options.BlackZero = false; }},
+
+      {"Region", 0, "rows", "FIRST:LAST",
+       "draw rows FIRST to LAST, 0 <= FIRST <= LAST <= 10^18, instead of rows 0 to NUM-1 of --range: the rows "
+       "stacked from the top, each centred, the last spanning the width; each pixel shows the entry its centre "
+       "falls on (e.g. --rows=1000000000000000:1000000000000505); --rows=0:R-1 is the picture of -r R",
+       [](string_view v, C& c) { c.Options.Rows = Span("rows", v); }},
+      {"", 0, "entries", "FIRST:LAST",
+       "show only entries FIRST to LAST of the last row across the width, the rows above centred as they fall: "
+       "a zoom into part of the rows (e.g. --rows=999:1999 --entries=500:1499)",
+       [](string_view v, C& c) { c.Options.Entries = Span("entries", v); }},
+      {"", 0, "samples", "S",
+       "with --shade over a region: each pixel is the mean of S entries sampled on a grid inside it, 1 to " +
+           Num(kMaxRegionSamples) + " (default 16)",
+       [](string_view v, C& c) {
+         c.Options.Samples = static_cast<int>(WholeIn("sample count", v, 1, kMaxRegionSamples));
+         c.Options.SamplesGiven = true;
+       }},
+      {"", 0, "location", "TEXT",
+       "take the rule, the colours and the view from a location such as "
+       "corvana:m=3;mode=remainder;rows=0:728;size=729x506 (see the manual)",
+       [](string_view v, C& c) {
+         try {
+           ParseLocation(v);
+         } catch (const TViewError& e) {
+           throw TUsageError(e.what());
+         }
+         c.Options.Location = std::string(v);
+       }},
 
       {"Colours", 'd', "drawing", "N",
        "the palette of the window's Nth \"Draw It\" in a run that kept \"Shuffle on Draw\" on and this modulus: "

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "palette/ColorSelection.h"
 #include "picture/OutputFormats.h"
@@ -26,6 +30,14 @@ struct TRenderOptions {
   bool Quiet = false;
   bool Force = false;  // replace an existing output file
   int Threads = 0;     // threads computing rows; 0: one per processor
+  // A region of the triangle instead of rows 0 ... Range-1: --rows and
+  // --entries (FIRST, LAST), or the whole view and rule from --location.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> Rows;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> Entries;
+  std::string Location;
+  int Samples = 16;            // entries a shaded pixel of a region averages
+  bool SamplesGiven = false;
+  std::vector<std::string> Given;  // the long names of the options given, in order
   std::filesystem::path Output;
   TOutputFormat Format = TOutputFormat::Bmp;
 };

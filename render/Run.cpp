@@ -1,5 +1,8 @@
 #include "render/Run.h"
 
+#include <unistd.h>
+
+#include <cmath>
 #include <functional>
 #include <new>
 #include <optional>
@@ -10,6 +13,8 @@
 #include "render/HelpText.h"
 #include "files/OutputFile.h"
 #include "picture/OutputFormats.h"
+#include "picture/RegionRender.h"
+#include "picture/ViewLocation.h"
 #include "render/ProgressBar.h"
 #include "render/RenderPalette.h"
 #include "render/SampledRender.h"
@@ -43,6 +48,89 @@ TRenderJob JobOf(const TRenderOptions& options, const TGivenColors& given) {
   return job;
 }
 
+// A region to draw instead of rows 0 ... Range-1; nothing when the options ask
+// for a picture today's drawing gives (rows 0 ... R-1 of a whole triangle,
+// R in range), which then takes its path so that it equals -r R pixel for pixel.
+struct TRegionPlan {
+  TTriangleView View;
+  TRegionJob Job;
+};
+
+std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColors& given) {
+  TRegionPlan plan;
+  TRegionJob& job = plan.Job;
+  if (!options.Location.empty()) {
+    const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
+    options.Settings.Modulus = l.Modulus;
+    options.Settings.K = l.K;
+    options.Settings.L = l.L;
+    options.Settings.M = l.M;
+    options.LockOnes = l.LockOnes;
+    options.Mode = l.Mode;
+    options.Drawing = l.Drawing;
+    options.BlackZero = l.BlackZero;
+    options.Width = l.View.Width();
+    options.Height = l.View.Height();
+    if (options.Width > kMaxPictureSide || options.Height > kMaxPictureSide) {
+      throw TUsageError("the location's picture is " + std::to_string(options.Width) + "x" +
+                        std::to_string(options.Height) + "; pictures are at most " + std::to_string(kMaxPictureSide) +
+                        " pixels wide and high");
+    }
+    plan.View = l.View;
+    std::uint64_t lastRow = 0;
+    if (l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
+        lastRow < static_cast<std::uint64_t>(kMaxRange) &&
+        l.View == TTriangleView::OfRows(0, lastRow, l.View.Width(), l.View.Height()) && lastRow >= 1) {
+      options.Settings.Range = static_cast<int>(lastRow) + 1;
+      return std::nullopt;
+    }
+  } else if (options.Rows || options.Entries) {
+    const std::uint64_t first = options.Rows ? options.Rows->first : 0;
+    const std::uint64_t last = options.Rows ? options.Rows->second : static_cast<std::uint64_t>(options.Settings.Range - 1);
+    if (!options.Entries && first == 0 && last + 1 >= static_cast<std::uint64_t>(kMinRange) &&
+        last + 1 <= static_cast<std::uint64_t>(kMaxRange)) {
+      options.Settings.Range = static_cast<int>(last) + 1;
+      return std::nullopt;
+    }
+    const auto entries = options.Entries.value_or(std::pair<std::uint64_t, std::uint64_t>{0, last});
+    try {
+      plan.View = TTriangleView::OfRegion(first, last, entries.first, entries.second, options.Width, options.Height);
+    } catch (const TViewError& e) {
+      throw TUsageError(e.what());
+    }
+  } else {
+    return std::nullopt;
+  }
+  job.Rule = {options.Settings.K, options.Settings.L, options.Settings.M, options.Settings.Modulus};
+  job.LockOnes = options.LockOnes;
+  job.Mode = options.Mode;
+  job.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
+  job.Samples = options.Shade ? options.Samples : 1;
+  std::uint64_t lastRow = 0;
+  for (int y = plan.View.Height() - 1; y >= 0; --y) {
+    if (plan.View.RowAt(y, lastRow)) break;
+  }
+  const std::string refusal = RegionRowRefusal(job.Rule, job.LockOnes, lastRow);
+  if (!refusal.empty()) throw TUsageError(refusal);
+  return plan;
+}
+
+// Refuses a picture whose pixels and file together need more memory than the
+// machine has.
+void CheckMemory(int width, int height) {
+  const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  const std::uint64_t need = pixels * 7;  // 4 bytes a pixel for the picture, up to 3 for its file
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return;
+  const std::uint64_t have = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  if (need > have) {
+    throw TUsageError("a " + std::to_string(width) + "x" + std::to_string(height) + " picture needs " +
+                      std::to_string(need >> 20) + " MiB of memory (4 bytes a pixel for the picture, 3 for its file), "
+                      "more than the " + std::to_string(have >> 20) + " MiB this machine has");
+  }
+}
+
 }  // namespace
 
 int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -62,11 +150,13 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     out << VersionText();
     return kExitOk;
   }
-  const TRenderOptions& options = line.Options;
+  TRenderOptions& options = line.Options;
 
   try {
     TGivenColors given;
     if (!options.ColorFile.empty()) given = ReadColorFile(options.ColorFile);
+    std::optional<TRegionPlan> region = PlanRegion(options, given);
+    CheckMemory(options.Width, options.Height);
 
     // Made before the render, so that a file that cannot be written fails at once.
     TOutputFile output(options.Output, options.Force);
@@ -84,8 +174,22 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       parallel.Parts = workers.Threads();
       parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
     }
-    const TBitmap picture =
-        options.Shade ? RenderShaded(job, progress, TShadedRows::AsHeld, parallel) : RenderSampled(job, progress);
+    TBitmap picture(1, 1);
+    if (region) {
+      region->Job.Workers = job.Workers;
+      if (bar) {
+        // The bar takes rows of a triangle and shows the share of its cells
+        // (the square of the rows'): a share of the work is its square root.
+        constexpr double kSteps = 1000000;
+        region->Job.Progress = [&](std::uint64_t done, std::uint64_t total) {
+          const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+          bar->Rows(static_cast<int>(kSteps * std::sqrt(share)), static_cast<int>(kSteps));
+        };
+      }
+      picture = RenderRegion(region->View, region->Job);
+    } else {
+      picture = options.Shade ? RenderShaded(job, progress, TShadedRows::AsHeld, parallel) : RenderSampled(job, progress);
+    }
     if (bar) bar->Finish();
 
     output.Commit(OutputFormatInfo(options.Format).Encode(picture));

@@ -7,7 +7,10 @@
 inline constexpr std::int32_t kMinModulus = 1;
 inline constexpr std::int32_t kMaxModulus = 10000;
 inline constexpr int kMinRange = 2;
-inline constexpr int kMaxRange = 500000;  // also the most rows the engine computes
+inline constexpr int kMaxRange = 500000;
+// The most rows the row engine computes: the window's range, and deeper for
+// corvana-render's regions of rules that have no closed form.
+inline constexpr int kMaxComputedRange = 1 << 21;
 
 inline constexpr std::int32_t kDefaultModulus = 2;
 inline constexpr int kDefaultRange = 128;

@@ -40,7 +40,7 @@ struct TRowRecurrenceBounds {
 class TRowRecurrence {
  public:
   static constexpr int kMinRange = 1;
-  static constexpr int kMaxRange = ::kMaxRange;
+  static constexpr int kMaxRange = ::kMaxComputedRange;
 
   // How the current row is held.
   enum class TForm {
