@@ -24,6 +24,7 @@
 #include "palette/ColorTable.h"
 #include "picture/Bitmap.h"
 #include "picture/PngEncoder.h"
+#include "picture/RegionRender.h"
 #include "platform/Application.h"
 #include "platform/QtColor.h"
 #include "triangle/CellFormula.h"
@@ -414,12 +415,23 @@ void TExploreWindow::SaveView(const QString& path, int width, int height) {
   const TTriangleView view = out.View();
   const TExploreSettings& s = canvas_->Settings();
   TWorkers workers;
-  const TExploreImage image = TFrameRenderer::RenderNow(view, s, &workers);
   TBitmap bitmap(width, height);
-  TPixelView pixels = bitmap.View();
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                static_cast<std::size_t>(width), pixels.At(0, y));
+  if (s.Coloring != TExploreColoring::Valuation) {
+    // corvana-render's own painting of the location.
+    TRegionJob job;
+    job.Rule = TRowRule{s.K, s.L, s.M, s.Modulus};
+    job.LockOnes = s.LockOnes;
+    job.Mode = s.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
+    job.Colors = s.Colors;
+    job.Workers = &workers;
+    PaintRegion(view, job, bitmap);
+  } else {
+    const TExploreImage image = TFrameRenderer::RenderNow(view, s, &workers);
+    TPixelView pixels = bitmap.View();
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                  static_cast<std::size_t>(width), pixels.At(0, y));
+    }
   }
   TViewLocation l = Location();
   l.View = view;

@@ -41,6 +41,8 @@ TViewPainter::TViewPainter(const TExploreSettings& settings)
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
   if (settings_.Coloring != TExploreColoring::Valuation) {
+    // Row 0 takes colour 1, as the main window paints its apex (also under modulus 1).
+    if (n == 0) return settings_.Colors.size() > 1 ? 1 : -1;
     const TColorMode mode =
         settings_.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
     TColor unused = 0;

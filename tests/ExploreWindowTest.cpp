@@ -18,6 +18,8 @@
 #include "explore/ExploreWindow.h"
 #include "platform/QtColor.h"
 #include "tests/WindowTestMain.h"
+#include "palette/ColorTable.h"
+#include "picture/RegionRender.h"
 #include "triangle/NumberTheory.h"
 
 namespace {
@@ -326,6 +328,60 @@ class ExploreWindowTest : public QObject {
     // Larger: twice the pixels each way, the same region.
     w->SaveView(path, 2 * kWidth, 2 * kHeight);
     QVERIFY(QImage(path).size() == QSize(2 * kWidth, 2 * kHeight));
+  }
+
+  // The window's picture of a place equals what corvana-render's region
+  // painter makes of its location string.
+  void viewEqualsTheRenderersPictureOfItsLocation_data() {
+    QTest::addColumn<int>("modulus");
+    QTest::addColumn<int>("K");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<int>("coloring");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("wheel");
+    QTest::newRow("the start, mod 2") << 2 << 1 << 0 << 0 << QString() << QString() << 0;
+    QTest::newRow("row 10^12 mod 10000, remainders") << 10000 << 1 << 0 << 1 << "1e12" << "" << 0;
+    QTest::newRow("row 10^12 mod 10000 zoomed out") << 10000 << 1 << 0 << 1 << "1e12" << "" << -20;
+    QTest::newRow("row 10^18 mod 9973, magnified") << 9973 << 1 << 0 << 1 << "10^18" << "3*7^20" << 8;
+    QTest::newRow("right edge at 2^50 mod 12") << 12 << 1 << 0 << 1 << "2^50" << "2^50" << 0;
+    QTest::newRow("weighted rule mod 7") << 7 << 3 << 0 << 1 << "1e9" << "" << 0;
+    QTest::newRow("row by row mod 7 at row 3000") << 7 << 3 << 1 << 1 << "3000" << "" << 0;
+    QTest::newRow("modulus 1") << 1 << 1 << 0 << 1 << QString() << QString() << 0;
+  }
+
+  void viewEqualsTheRenderersPictureOfItsLocation() {
+    QFETCH(int, modulus);
+    QFETCH(int, K);
+    QFETCH(int, M);
+    QFETCH(int, coloring);
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    QFETCH(int, wheel);
+    auto w = NewWindow();
+    w->ModulusEdit()->setValue(modulus);
+    w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(K);
+    w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(M);
+    w->ColoringBox()->setCurrentIndex(coloring);
+    if (!row.isEmpty()) QVERIFY(w->GoTo(row, entry));
+    if (wheel != 0) SendWheel(w->Canvas(), QPoint(200, 300), wheel * 120);
+    QVERIFY(WaitForFrame(*w));
+    const TViewLocation l = ParseLocation(w->CopyLocation().toStdString());
+    TRegionJob job;
+    job.Rule = TRowRule{l.K, l.L, l.M, l.Modulus};
+    job.LockOnes = l.LockOnes;
+    job.Mode = l.Mode;
+    job.Colors = ColorTableOfDrawing(l.Modulus, l.Drawing, l.BlackZero);
+    const TBitmap expected = RenderRegion(l.View, job);
+    const QImage shown = w->Canvas()->Picture();
+    QCOMPARE(shown.size(), QSize(expected.Width(), expected.Height()));
+    for (int y = 0; y < expected.Height(); ++y) {
+      for (int x = 0; x < expected.Width(); ++x) {
+        if (FromQColor(shown.pixelColor(x, y)) != expected.Pixel(x, y)) {
+          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
+        }
+      }
+    }
   }
 
   void rowByRowRuleSaysHowDeepItGoes() {
