@@ -20,6 +20,7 @@
 #include "platform/SpinEdit.h"
 #include "palette/ColorSelection.h"
 #include "triangle/Limits.h"
+#include "window/ExploreLaunch.h"
 
 TForm1* Form1 = nullptr;
 
@@ -71,6 +72,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Canvas(this, kOuterWidth, kOu
   Canvas.Clear(FromQColor(palette().color(QPalette::Button)));
 
   CreateControls();
+  InstallExploreLauncher(this);  // a double click on the drawing opens corvana-explore there
   Drawing = false;
   AreaLeft = kWindowArea.Left;
   AreaRight = kWindowArea.Right;
