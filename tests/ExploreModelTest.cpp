@@ -3,6 +3,9 @@
 // against results worked out by hand and against number theory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -471,6 +474,69 @@ TEST(ColorTable, TextRoundTrips) {
   EXPECT_EQ(back, colors);
   EXPECT_FALSE(ParseColorTable("12345", back));
   EXPECT_FALSE(ParseColorTable("123456,", back));
+}
+
+}  // namespace
+
+namespace {
+
+// Requests in quick succession: views left behind are cancelled or dropped,
+// and the last one arrives whole, equal to a painting on this thread.
+TEST(FrameRenderer, TheLastRequestArrivesWholeAfterManyCancelled) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::shared_ptr<TFrame> last;
+  int delivered = 0;
+  constexpr std::uint64_t kRequests = 30;
+  {
+    TFrameRenderer renderer(4, [&](std::shared_ptr<TFrame> frame) {
+      std::lock_guard lock(mutex);
+      ++delivered;
+      if (frame->Final && frame->Generation == kRequests) last = frame;
+      arrived.notify_all();
+    });
+    const TExploreSettings s = SettingsOf(10000);
+    for (std::uint64_t g = 1; g <= kRequests; ++g) {
+      TExploreView v = TExploreView::Whole(128, 300, 200);
+      v.CentreOn(1000000000000ULL * g, 400000000000ULL * g);
+      renderer.Request(g, v.View(), s);
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return last != nullptr; }));
+  }
+  TExploreView v = TExploreView::Whole(128, 300, 200);
+  v.CentreOn(1000000000000ULL * kRequests, 400000000000ULL * kRequests);
+  TViewPainter painter(SettingsOf(10000));
+  TExploreImage expected;
+  painter.Paint(v.View(), 1, expected, nullptr);
+  EXPECT_EQ(last->Image.Values, expected.Values);
+  EXPECT_EQ(last->Image.Pixels, expected.Pixels);
+  EXPECT_LE(delivered, static_cast<int>(2 * kRequests));
+}
+
+// The row-by-row path on the render thread, a view further down going on
+// from the rows computed for the one before.
+TEST(FrameRenderer, RowByRowPicturesGoOnFromTheRowsReached) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::shared_ptr<TFrame>> finals;
+  const TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  TFrameRenderer renderer(4, [&](std::shared_ptr<TFrame> frame) {
+    std::lock_guard lock(mutex);
+    if (frame->Final) finals.push_back(frame);
+    arrived.notify_all();
+  });
+  for (std::uint64_t g = 1; g <= 2; ++g) {
+    renderer.Request(g, TTriangleView::OfScale(100 * g, -200, TRatio{1, 1}, 200, 100), s);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return finals.size() == g; }));
+  }
+  for (const auto& frame : finals) {
+    TViewPainter fresh(s);
+    TExploreImage expected;
+    fresh.Paint(frame->View, 1, expected, nullptr);
+    EXPECT_EQ(frame->Image.Values, expected.Values);
+  }
 }
 
 }  // namespace
