@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,7 +66,7 @@ class TPngWriter {
 
 // Writes the whole file; false when libpng reported an error, having come
 // back here by longjmp (nothing in this frame needs a destructor).
-bool WriteFile(const TPngWriter& writer, const TBitmap& bitmap) {
+bool WriteFile(const TPngWriter& writer, const TBitmap& bitmap, std::span<png_text> chunks) {
   png_structp png = writer.Png();
   png_infop info = writer.Info();
   if (setjmp(png_jmpbuf(png)) != 0) return false;
@@ -75,6 +76,8 @@ bool WriteFile(const TPngWriter& writer, const TBitmap& bitmap) {
   png_set_compression_buffer_size(png, kPngChunkBytes);  // libpng writes one IDAT chunk a buffer
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, kPngCompressionLevel);
+  // Uncompressed tEXt chunks before the image data; libpng copies the strings.
+  if (!chunks.empty()) png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
   png_write_info(png, info);
   // A pixel is R, G, B, 0xFF in memory: libpng drops the fourth byte.
   png_set_filler(png, 0, PNG_FILLER_AFTER);
@@ -87,11 +90,24 @@ bool WriteFile(const TPngWriter& writer, const TBitmap& bitmap) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) { return EncodePng(bitmap, {}); }
+
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, std::span<const TPngText> texts) {
+  for (const TPngText& t : texts) {
+    if (t.Key.empty() || t.Key.size() > 79) throw std::invalid_argument("a PNG text key has 1 to 79 characters");
+  }
+  // Built here: WriteFile's frame holds nothing with a destructor (longjmp).
+  std::vector<png_text> chunks(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+    chunks[i].key = const_cast<png_charp>(texts[i].Key.c_str());
+    chunks[i].text = const_cast<png_charp>(texts[i].Text.c_str());
+    chunks[i].text_length = texts[i].Text.size();
+  }
   TPngOutput output;
   {
     const TPngWriter writer(output);
-    if (!WriteFile(writer, bitmap)) {
+    if (!WriteFile(writer, bitmap, chunks)) {
       if (output.OutOfMemory) throw std::bad_alloc();
       throw std::runtime_error("libpng failed to write a PNG picture: " + output.Error);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "picture/Bitmap.h"
@@ -18,3 +20,11 @@
 inline constexpr std::size_t kPngChunkBytes = std::size_t{1} << 20;
 inline constexpr int kPngCompressionLevel = 9;
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap);
+
+// A tEXt chunk: a Latin-1 key of 1 to 79 characters and its text.
+struct TPngText {
+  std::string Key;
+  std::string Text;
+};
+// The same picture with tEXt chunks before the image data, in this order.
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, std::span<const TPngText> texts);

@@ -28,6 +28,7 @@
 #include "platform/StatusLine.h"
 #include "palette/ColorSelection.h"
 #include "triangle/Limits.h"
+#include "window/ExploreLaunch.h"
 
 TForm1* Form1 = nullptr;
 
@@ -100,6 +101,7 @@ TForm1::TForm1(QWidget* parent)
   Canvas.Clear(FromQColor(palette().color(QPalette::Button)));
 
   CreateControls();
+  InstallExploreLauncher(this);  // a double click on the drawing opens corvana-explore there
   Drawing = false;
   AreaLeft = kWindowArea.Left;
   AreaRight = kWindowArea.Right;

@@ -1,0 +1,129 @@
+// explore_bench: how long the explorer takes for a whole 592 x 506 picture
+// at rows 10^3, 10^6, 10^12 and 10^18 for moduli 2, 9973 and 10000, at one
+// cell a pixel and zoomed out (eight cells a pixel), on every core, the
+// coarse first pass beside it; a rule without a closed form, row by row from
+// row 0; and, on a real window, the longest the event loop is held while a
+// drag pans deep down.
+#include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "explore/ExploreWindow.h"
+#include "explore/FrameRenderer.h"
+#include "palette/ColorTable.h"
+#include "platform/Application.h"
+#include "triangle/Workers.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+TExploreSettings SettingsOf(std::int32_t m, std::int32_t K = 1, std::int32_t L = 1, std::int32_t M = 0) {
+  TExploreSettings s;
+  s.Modulus = m;
+  s.K = K;
+  s.L = L;
+  s.M = M;
+  s.Coloring = TExploreColoring::Residue;
+  s.Colors = ColorTableOfDrawing(m, 1, true);
+  return s;
+}
+
+// The median of `runs` paintings, in milliseconds.
+double FrameMs(TViewPainter& painter, const TTriangleView& view, int step, TWorkers& workers, int runs = 7) {
+  std::vector<double> ms;
+  TExploreImage image;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = TClock::now();
+    painter.Paint(view, step, image, &workers);
+    ms.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+TTriangleView ViewAt(std::uint64_t row, TRatio scale) {
+  TExploreView v = TExploreView::Of(0, 0, scale, 592, 506);
+  v.CentreOn(row, row / 3);
+  return v.View();
+}
+
+void PaintingTimes() {
+  TWorkers workers;
+  std::printf("Whole 592 x 506 pictures on %d threads, median of 7 (ms): full picture / coarse first pass\n",
+              workers.Threads());
+  std::printf("%-8s %-6s %20s %20s\n", "modulus", "row", "1 cell a pixel", "8 cells a pixel");
+  for (const std::int32_t m : {2, 9973, 10000}) {
+    TViewPainter painter(SettingsOf(m));
+    for (const std::uint64_t row : {1000ULL, 1000000ULL, 1000000000000ULL, 1000000000000000000ULL}) {
+      const TTriangleView fine = ViewAt(row, TRatio{1, 1});
+      const TTriangleView wide = ViewAt(row, TRatio{8, 1});
+      std::printf("%-8d 10^%-3d %11.2f / %6.2f %11.2f / %6.2f\n", m,
+                  row == 1000 ? 3 : row == 1000000 ? 6 : row == 1000000000000ULL ? 12 : 18,
+                  FrameMs(painter, fine, 1, workers), FrameMs(painter, fine, TFrameRenderer::kCoarseStep, workers),
+                  FrameMs(painter, wide, 1, workers), FrameMs(painter, wide, TFrameRenderer::kCoarseStep, workers));
+    }
+  }
+  std::printf("\nRow by row (K = 2, L = 3, M = 1, modulus 7: no closed form), from row 0 each time (ms):\n");
+  for (const std::uint64_t row : {1000ULL, 100000ULL, 490000ULL, 1000000ULL}) {
+    TViewPainter painter(SettingsOf(7, 2, 3, 1));
+    const auto start = TClock::now();
+    TExploreImage image;
+    painter.Paint(ViewAt(row, TRatio{1, 1}), 1, image, &workers);
+    std::printf("  row %-8llu %10.1f%s\n", static_cast<unsigned long long>(row),
+                std::chrono::duration<double, std::milli>(TClock::now() - start).count(),
+                row > TViewPainter::kMaxRowByRow ? "   (past the deepest row computed row by row: left blank)" : "");
+  }
+}
+
+void EventLoopHold() {
+  TExploreWindow window;
+  window.Canvas()->setFixedSize(592, 506);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) std::printf("(window not exposed)\n");
+  window.ModulusEdit()->setValue(10000);
+  window.ColoringBox()->setCurrentIndex(1);
+  window.GoTo(QStringLiteral("1e12"), QString());
+  if (!QTest::qWaitFor([&] { return window.Canvas()->FrameCurrent(); }, 10000)) std::printf("(no picture)\n");
+  TExploreCanvas* c = window.Canvas();
+  const auto send = [c](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), c->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(c, &e);
+  };
+  double longest = 0;
+  double total = 0;
+  int steps = 0;
+  QElapsedTimer timer;
+  send(QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton, Qt::LeftButton);
+  for (int i = 0; i < 400; ++i) {
+    timer.start();
+    send(QEvent::MouseMove, QPoint(300 - (i % 50), 300 - i / 2), Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();  // pictures handed over, repaints
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    longest = std::max(longest, ms);
+    total += ms;
+    ++steps;
+    QTest::qWait(4);
+  }
+  send(QEvent::MouseButtonRelease, QPoint(250, 100), Qt::LeftButton, Qt::NoButton);
+  std::printf("\nDragging at row 10^12, modulus 10000 (%s platform): %d moves, event handling %.2f ms a move on "
+              "average, %.2f ms at most\n",
+              qPrintable(QGuiApplication::platformName()), steps, total / steps, longest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication app(argc, argv);
+  PaintingTimes();
+  EventLoopHold();
+  return 0;
+}

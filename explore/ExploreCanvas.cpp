@@ -1,0 +1,217 @@
+#include "explore/ExploreCanvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QWheelEvent>
+
+namespace {
+
+// A wheel notch zooms by 5/4; keys and a double click by 2.
+constexpr std::uint64_t kWheelNum = 5;
+constexpr std::uint64_t kWheelDen = 4;
+// Arrows pan by an eighth of the view.
+constexpr int kArrowParts = 8;
+constexpr int kDragThreshold = 3;
+
+double ToDouble(TRatio r) { return static_cast<double>(r.Num) / static_cast<double>(r.Den); }
+
+}  // namespace
+
+TExploreCanvas::TExploreCanvas(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setMinimumSize(64, 64);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  band_ = new QRubberBand(QRubberBand::Rectangle, this);
+  renderer_ = std::make_unique<TFrameRenderer>(0, [this](std::shared_ptr<TFrame> frame) {
+    QMetaObject::invokeMethod(this, [this, frame] { Show(frame); }, Qt::QueuedConnection);
+  });
+  view_ = TExploreView::Whole(homeRows_, width(), height());
+}
+
+TExploreCanvas::~TExploreCanvas() { renderer_.reset(); }
+
+void TExploreCanvas::SetView(const TExploreView& view, bool remember) {
+  TExploreView next = view;
+  next.Resize(std::max(width(), 1), std::max(height(), 1));
+  moved_ = true;
+  if (next == view_) return;
+  if (remember) history_.push_back(view_);
+  view_ = next;
+  RequestFrame();
+  emit viewChanged();
+}
+
+bool TExploreCanvas::Back() {
+  if (history_.empty()) return false;
+  TExploreView previous = history_.back();
+  history_.pop_back();
+  previous.Resize(width(), height());
+  view_ = previous;
+  RequestFrame();
+  emit viewChanged();
+  return true;
+}
+
+void TExploreCanvas::Home() { SetView(TExploreView::Whole(homeRows_, width(), height())); }
+
+void TExploreCanvas::SetSettings(const TExploreSettings& settings) {
+  if (settings == settings_) return;
+  settings_ = settings;
+  RequestFrame();
+  emit viewChanged();
+}
+
+bool TExploreCanvas::FrameCurrent() const {
+  return shown_ && shown_->Final && shown_->Generation == generation_;
+}
+
+bool TExploreCanvas::PixelValue(int x, int y, std::int32_t& value) const {
+  if (!shown_ || shown_->Generation != generation_ || x < 0 || y < 0 || x >= shown_->Image.Width ||
+      y >= shown_->Image.Height) {
+    return false;
+  }
+  value = shown_->Image.Values[static_cast<std::size_t>(y) * static_cast<std::size_t>(shown_->Image.Width) +
+                               static_cast<std::size_t>(x)];
+  return value != TExploreImage::kNotComputed;
+}
+
+void TExploreCanvas::RequestFrame() {
+  ++generation_;
+  renderer_->Request(generation_, view_.View(), settings_);
+  update();
+}
+
+void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
+  // A picture of a view already left is dropped, unless nothing better is there.
+  if (frame->Generation != generation_ && shown_) return;
+  if (shown_ && shown_->Generation == generation_ && shown_->Final && !frame->Final) return;
+  shown_ = std::move(frame);
+  const TExploreImage& image = shown_->Image;
+  image_ = QImage(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
+                  static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGBX8888)
+               .copy();
+  update();
+  emit frameShown();
+}
+
+void TExploreCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  if (image_.isNull() || !shown_) return;
+  // Where the picture's view lies in the current one; only for drawing, the
+  // cells come from the picture itself.
+  const TTriangleView& from = shown_->View;
+  const TTriangleView to = view_.View();
+  const double toRows = ToDouble(to.RowsPerPixel());
+  const double toUs = ToDouble(to.UPerPixel());
+  const double x = (static_cast<double>(from.LeftU()) - static_cast<double>(to.LeftU())) / toUs;
+  const double y = (static_cast<double>(from.TopRow()) - static_cast<double>(to.TopRow())) / toRows;
+  const double w = from.Width() * ToDouble(from.UPerPixel()) / toUs;
+  const double h = from.Height() * ToDouble(from.RowsPerPixel()) / toRows;
+  if (shown_->Generation == generation_ || (x == 0 && y == 0 && w == from.Width() && h == from.Height())) {
+    painter.drawImage(QPoint(0, 0), image_);
+  } else {
+    painter.drawImage(QRectF(x, y, w, h), image_);
+  }
+}
+
+void TExploreCanvas::resizeEvent(QResizeEvent*) {
+  TExploreView next = view_;
+  next.Resize(width(), height());
+  // Until the view is moved, a new size shows the whole triangle anew.
+  if (!moved_) next = TExploreView::Whole(homeRows_, width(), height());
+  if (!(next == view_)) {
+    view_ = next;
+    for (TExploreView& old : history_) old.Resize(width(), height());
+  }
+  RequestFrame();
+  emit viewChanged();
+}
+
+void TExploreCanvas::wheelEvent(QWheelEvent* event) {
+  const int notches = event->angleDelta().y() / 120;
+  if (notches == 0) return;
+  TExploreView next = view_;
+  const QPoint at = event->position().toPoint();
+  for (int i = 0; i < std::abs(notches); ++i) {
+    if (notches > 0) next.ZoomAbout(at.x(), at.y(), kWheelDen, kWheelNum);
+    else next.ZoomAbout(at.x(), at.y(), kWheelNum, kWheelDen);
+  }
+  SetView(next);
+  event->accept();
+}
+
+void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
+  dragStart_ = dragLast_ = event->position().toPoint();
+  dragFrom_ = view_;
+  const bool frame = event->button() == Qt::RightButton ||
+                     (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+  if (frame) {
+    drag_ = TDrag::Frame;
+    band_->setGeometry(QRect(dragStart_, QSize()));
+    band_->show();
+  } else if (event->button() == Qt::LeftButton) {
+    drag_ = TDrag::Pan;
+  }
+}
+
+void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  emit pointerMoved(at.x(), at.y());
+  if (drag_ == TDrag::Pan) {
+    moved_ = true;
+    view_.Pan(at.x() - dragLast_.x(), at.y() - dragLast_.y());
+    dragLast_ = at;
+    RequestFrame();
+    emit viewChanged();
+  } else if (drag_ == TDrag::Frame) {
+    band_->setGeometry(QRect(dragStart_, at).normalized());
+  }
+}
+
+void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (drag_ == TDrag::Pan) {
+    if (!(view_ == dragFrom_)) history_.push_back(dragFrom_);
+  } else if (drag_ == TDrag::Frame) {
+    band_->hide();
+    if ((at - dragStart_).manhattanLength() >= kDragThreshold) {
+      TExploreView next = view_;
+      next.Frame(dragStart_.x(), dragStart_.y(), at.x(), at.y());
+      SetView(next);
+    }
+  }
+  drag_ = TDrag::None;
+}
+
+void TExploreCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  TExploreView next = view_;
+  next.ZoomAbout(at.x(), at.y(), 1, 2);
+  SetView(next);
+}
+
+void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
+  TExploreView next = view_;
+  const int cx = width() / 2, cy = height() / 2;
+  switch (event->key()) {
+    case Qt::Key_Left: next.Pan(width() / kArrowParts, 0); break;
+    case Qt::Key_Right: next.Pan(-width() / kArrowParts, 0); break;
+    case Qt::Key_Up: next.Pan(0, height() / kArrowParts); break;
+    case Qt::Key_Down: next.Pan(0, -height() / kArrowParts); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_PageUp: next.ZoomAbout(cx, cy, 1, 2); break;
+    case Qt::Key_Minus:
+    case Qt::Key_PageDown: next.ZoomAbout(cx, cy, 2, 1); break;
+    case Qt::Key_Home: Home(); return;
+    case Qt::Key_Backspace: Back(); return;
+    case Qt::Key_B: next.SnapToBlock(settings_.Prime); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  SetView(next);
+}

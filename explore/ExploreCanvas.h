@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "explore/ExploreView.h"
+#include "explore/FrameRenderer.h"
+
+class QRubberBand;
+
+// The explorer's view of the triangle. Its paint event only draws the last
+// picture the render thread handed over (moved and scaled to the current
+// view while the next one renders); every view change asks for a new
+// picture, which cancels the one in work.
+//
+// Mouse and keys as in map viewers: the wheel zooms about the pointer, a
+// left drag pans, a right drag (or Shift with the left button) frames a
+// region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
+// Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
+// enclosing block of p^j rows for the chosen prime.
+class TExploreCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TExploreCanvas(QWidget* parent = nullptr);
+  ~TExploreCanvas() override;
+
+  const TExploreView& View() const { return view_; }
+  // Shows `view` (for this widget's size); with remember, the view left goes to the history.
+  void SetView(const TExploreView& view, bool remember = true);
+  // The view before the last remembered change; false when there is none.
+  bool Back();
+  std::size_t HistorySize() const { return history_.size(); }
+  void Home();
+  void SetHomeRows(std::uint64_t rows) { homeRows_ = rows; }
+  std::uint64_t HomeRows() const { return homeRows_; }
+
+  const TExploreSettings& Settings() const { return settings_; }
+  void SetSettings(const TExploreSettings& settings);
+
+  // The last final picture, when it is of the current view and settings.
+  bool FrameCurrent() const;
+  const TFrame* LastFrame() const { return shown_.get(); }
+  // The picture as shown now.
+  QImage Picture() const { return image_; }
+  // The value the pixel shows, when the current picture holds it.
+  bool PixelValue(int x, int y, std::int32_t& value) const;
+
+ signals:
+  void viewChanged();
+  void frameShown();
+  void pointerMoved(int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void RequestFrame();
+  void Show(std::shared_ptr<TFrame> frame);
+
+  TExploreView view_;
+  TExploreSettings settings_;
+  std::uint64_t homeRows_ = 128;
+  bool moved_ = false;  // the view was set or moved since the start
+  std::vector<TExploreView> history_;
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<TFrame> shown_;
+  QImage image_;
+  // Dragging: pan from dragLast_, or frame from dragStart_ with the rubber band.
+  enum class TDrag { None, Pan, Frame } drag_ = TDrag::None;
+  QPoint dragStart_;
+  QPoint dragLast_;
+  TExploreView dragFrom_;
+  QRubberBand* band_ = nullptr;
+  std::unique_ptr<TFrameRenderer> renderer_;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+
+#include "picture/TriangleView.h"
+
+// Where the explorer looks and how it moves: a top row, a left position in
+// half cells and a scale in cells per pixel (a whole-number ratio, below 1
+// when cells are magnified), the same both ways, so that the picture is
+// TTriangleView::OfScale of them and every pixel's cell is worked out in
+// whole numbers to row 10^18.
+//
+// The navigation keeps the point under the pointer in place (to within a
+// row and a half cell, as the top row and the left edge are whole), keeps
+// the middle of the view over the triangle (its middle row in 0 ... 10^18,
+// its middle position within that row's cells) and the scale between
+// 1 / kMaxMagnification and what shows twice the deepest row.
+class TExploreView {
+ public:
+  static constexpr std::uint64_t kMaxRow = TTriangleView::kMaxRow;
+  static constexpr int kMaxMagnification = 256;
+  // Scales finer than this are rounded to a multiple of 1 / kScaleDen.
+  static constexpr std::uint64_t kScaleDen = std::uint64_t{1} << 24;
+
+  // A view of rows 0 ... 127 of a 592 x 506 picture.
+  TExploreView() { *this = Whole(128, 592, 506); }
+
+  // Rows 0 ... rows-1 as large as they fit, the apex at the top centre.
+  static TExploreView Whole(std::uint64_t rows, int width, int height);
+  // The `rows` rows below cell (row, entry), that cell at the top centre, as large as they fit.
+  static TExploreView Triangle(std::uint64_t row, std::uint64_t entry, std::uint64_t rows, int width, int height);
+  // The view a TTriangleView of the scale form shows (a location read back).
+  static TExploreView Of(std::uint64_t topRow, std::int64_t leftU, TRatio cellsPerPixel, int width, int height);
+
+  TTriangleView View() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::uint64_t TopRow() const { return topRow_; }
+  std::int64_t LeftU() const { return leftU_; }
+  TRatio Scale() const { return scale_; }
+
+  // The row and half-cell position of the middle of the view.
+  std::uint64_t CentreRow() const;
+  std::int64_t CentreU() const;
+  // The entry at the middle of the view, or the nearest one of the middle row.
+  std::uint64_t CentreEntry() const;
+  // Rows from the top of the view to its bottom (rounded up).
+  std::uint64_t VisibleRows() const;
+
+  // Scales by num / den (> 1 zooms out), the point under pixel (x, y) staying put.
+  void ZoomAbout(int x, int y, std::uint64_t num, std::uint64_t den);
+  // Moves the picture as a drag by (dx, dy) pixels does; the parts of a row
+  // or half cell are kept for the next move.
+  void Pan(int dx, int dy);
+  // Shows the rectangle of pixels (x0, y0) - (x1, y1) (any corners) as large as it fits, centred.
+  void Frame(int x0, int y0, int x1, int y1);
+  // Cell (n, k) at the middle of the view, the scale unchanged.
+  void CentreOn(std::uint64_t n, std::uint64_t k);
+  // The same top left corner and scale in a picture of another size.
+  void Resize(int width, int height);
+  // The block of p^j rows, for the smallest j >= 1 with more rows than the
+  // view shows now, that holds the middle of the view: rows a p^j ... from
+  // entry b p^j on, which is C(a, b) times rows 0 ... p^j - 1 mod p (Lucas).
+  struct TBlock {
+    std::uint64_t Row = 0;    // a p^j
+    std::uint64_t Entry = 0;  // b p^j
+    std::uint64_t Size = 1;   // p^j
+  };
+  TBlock SnapToBlock(std::uint32_t p);
+
+  friend bool operator==(const TExploreView& a, const TExploreView& b) {
+    return a.width_ == b.width_ && a.height_ == b.height_ && a.topRow_ == b.topRow_ && a.leftU_ == b.leftU_ &&
+           a.scale_ == b.scale_;
+  }
+
+ private:
+  struct TBlank {};
+  explicit TExploreView(TBlank) {}
+  void SetScale(TRatio scale);
+  void Clamp();
+  TRatio MaxScale() const;
+
+  int width_ = 592;
+  int height_ = 506;
+  std::uint64_t topRow_ = 0;
+  std::int64_t leftU_ = 0;
+  TRatio scale_{1, 1};
+  // Parts of a row and of a half cell that drags have moved, in 1 / (2 Den) of one.
+  __extension__ __int128 restRow_ = 0;
+  __extension__ __int128 restU_ = 0;
+};

@@ -1,0 +1,456 @@
+#include "explore/ExploreWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "palette/ColorTable.h"
+#include "picture/Bitmap.h"
+#include "picture/PngEncoder.h"
+#include "picture/RegionRender.h"
+#include "platform/Application.h"
+#include "platform/QtColor.h"
+#include "triangle/CellFormula.h"
+#include "triangle/NumberText.h"
+#include "triangle/NumberTheory.h"
+
+namespace {
+
+QString Number(std::uint64_t v) { return QString::number(v); }
+
+QString Ratio(TRatio r) {
+  if (r.Den == 1) return QString::number(r.Num);
+  if (r.Num == 1) return QStringLiteral("1/%1").arg(r.Den);
+  return QString::number(static_cast<double>(r.Num) / static_cast<double>(r.Den), 'g', 6);
+}
+
+}  // namespace
+
+TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle(QStringLiteral("Corvana Explorer"));
+  auto* central = new QWidget(this);
+  auto* layout = new QHBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  canvas_ = new TExploreCanvas(central);
+  canvas_->setObjectName(QStringLiteral("view"));
+  layout->addWidget(canvas_, 1);
+  layout->addWidget(BuildPanel());
+  setCentralWidget(central);
+
+  auto* bar = addToolBar(QStringLiteral("Go to"));
+  bar->setMovable(false);
+  bar->addWidget(new QLabel(QStringLiteral(" Go to row "), bar));
+  rowField_ = new QLineEdit(bar);
+  rowField_->setObjectName(QStringLiteral("goToRow"));
+  rowField_->setPlaceholderText(QStringLiteral("1e12, 2^40, +5000"));
+  bar->addWidget(rowField_);
+  bar->addWidget(new QLabel(QStringLiteral(" entry "), bar));
+  entryField_ = new QLineEdit(bar);
+  entryField_->setObjectName(QStringLiteral("goToEntry"));
+  entryField_->setPlaceholderText(QStringLiteral("middle of the row"));
+  bar->addWidget(entryField_);
+  auto* go = new QPushButton(QStringLiteral("Go"), bar);
+  bar->addWidget(go);
+  goToMessage_ = new QLabel(bar);
+  goToMessage_->setObjectName(QStringLiteral("goToMessage"));
+  goToMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
+  bar->addWidget(goToMessage_);
+  const auto goTo = Guarded([this](auto&&...) { GoTo(rowField_->text(), entryField_->text()); });
+  connect(go, &QPushButton::clicked, this, goTo);
+  connect(rowField_, &QLineEdit::returnPressed, this, goTo);
+  connect(entryField_, &QLineEdit::returnPressed, this, goTo);
+
+  cellStatus_ = new QLabel(this);
+  cellStatus_->setObjectName(QStringLiteral("cellStatus"));
+  viewStatus_ = new QLabel(this);
+  viewStatus_->setObjectName(QStringLiteral("viewStatus"));
+  statusBar()->addWidget(cellStatus_, 1);
+  statusBar()->addPermanentWidget(viewStatus_);
+
+  connect(canvas_, &TExploreCanvas::pointerMoved, this, [this](int x, int y) {
+    pointer_ = QPoint(x, y);
+    cellStatus_->setText(CellText(x, y));
+  });
+  connect(canvas_, &TExploreCanvas::frameShown, this, [this] {
+    UpdateViewStatus();
+    if (pointer_.x() >= 0) cellStatus_->setText(CellText(pointer_.x(), pointer_.y()));
+  });
+  connect(canvas_, &TExploreCanvas::viewChanged, this, [this] { UpdateViewStatus(); });
+
+  auto* copyPicture = new QAction(QStringLiteral("Copy picture"), this);
+  copyPicture->setShortcut(QKeySequence::Copy);
+  connect(copyPicture, &QAction::triggered, this, [this] { QApplication::clipboard()->setImage(canvas_->Picture()); });
+  addAction(copyPicture);
+  auto* saveAction = new QAction(QStringLiteral("Save view"), this);
+  saveAction->setShortcut(QKeySequence::Save);
+  connect(saveAction, &QAction::triggered, this, Guarded([this](auto&&...) { SaveViewAsked(); }));
+  addAction(saveAction);
+
+  resize(900, 600);
+  UpdatePrimes();
+  SettingsChanged();
+  canvas_->setFocus();
+}
+
+QWidget* TExploreWindow::BuildPanel() {
+  auto* scroll = new QScrollArea(this);
+  auto* panel = new QWidget(scroll);
+  auto* form = new QFormLayout(panel);
+  const auto spin = [panel](int lo, int hi, int value, const char* name) {
+    auto* s = new QSpinBox(panel);
+    s->setRange(lo, hi);
+    s->setValue(value);
+    s->setObjectName(QString::fromLatin1(name));
+    return s;
+  };
+  modulus_ = spin(kMinModulus, kMaxModulus, kDefaultModulus, "modulus");
+  K_ = spin(INT32_MIN, INT32_MAX, kDefaultK, "K");
+  L_ = spin(INT32_MIN, INT32_MAX, kDefaultL, "L");
+  M_ = spin(INT32_MIN, INT32_MAX, kDefaultM, "M");
+  form->addRow(QStringLiteral("Modulus"), modulus_);
+  form->addRow(QStringLiteral("K"), K_);
+  form->addRow(QStringLiteral("L"), L_);
+  form->addRow(QStringLiteral("M"), M_);
+  lockOnes_ = new QCheckBox(QStringLiteral("Lock Ones"), panel);
+  form->addRow(lockOnes_);
+  coloring_ = new QComboBox(panel);
+  coloring_->setObjectName(QStringLiteral("coloring"));
+  coloring_->addItems({QStringLiteral("Divisible only"), QStringLiteral("Remainder"),
+                       QStringLiteral("Valuation (carries)")});
+  form->addRow(QStringLiteral("Colour"), coloring_);
+  prime_ = new QComboBox(panel);
+  prime_->setObjectName(QStringLiteral("prime"));
+  form->addRow(QStringLiteral("Prime p"), prime_);
+  blackZero_ = new QCheckBox(QStringLiteral("Color 0 = Black"), panel);
+  blackZero_->setChecked(true);
+  form->addRow(blackZero_);
+  auto* shuffle = new QPushButton(QStringLiteral("Shuffle"), panel);
+  form->addRow(shuffle);
+  auto* grid = new QGridLayout;
+  grid->setSpacing(2);
+  for (int i = 0; i < kSwatchCount; ++i) {
+    auto* b = new QPushButton(QString::number(i), panel);
+    b->setFixedSize(28, 22);
+    b->setObjectName(QStringLiteral("swatch%1").arg(i));
+    grid->addWidget(b, i / 6, i % 6);
+    swatches_.push_back(b);
+    connect(b, &QPushButton::clicked, this, Guarded([this, i](auto&&...) {
+              const QColor c = QColorDialog::getColor(ToQColor(colors_[static_cast<std::size_t>(i)]), this);
+              if (!c.isValid()) return;
+              colors_[static_cast<std::size_t>(i)] = FromQColor(c);
+              ownColors_ = true;
+              SettingsChanged();
+            }));
+  }
+  form->addRow(grid);
+  homeRows_ = new QLineEdit(QStringLiteral("128"), panel);
+  homeRows_->setObjectName(QStringLiteral("homeRows"));
+  homeRows_->setToolTip(QStringLiteral("Home shows rows 0 ... this - 1"));
+  form->addRow(QStringLiteral("Home rows"), homeRows_);
+  saveWidth_ = spin(1, 16384, 1920, "saveWidth");
+  saveHeight_ = spin(1, 16384, 1080, "saveHeight");
+  form->addRow(QStringLiteral("Save width"), saveWidth_);
+  form->addRow(QStringLiteral("Save height"), saveHeight_);
+  auto* save = new QPushButton(QStringLiteral("Save view..."), panel);
+  auto* copy = new QPushButton(QStringLiteral("Copy location"), panel);
+  form->addRow(save);
+  form->addRow(copy);
+  note_ = new QLabel(panel);
+  note_->setWordWrap(true);
+  note_->setObjectName(QStringLiteral("note"));
+  form->addRow(note_);
+
+  const auto changed = Guarded([this](auto&&...) {
+    if (!updating_) SettingsChanged();
+  });
+  for (QSpinBox* s : {modulus_, K_, L_, M_}) connect(s, &QSpinBox::valueChanged, this, changed);
+  connect(modulus_, &QSpinBox::valueChanged, this, [this] { UpdatePrimes(); });
+  connect(lockOnes_, &QCheckBox::toggled, this, changed);
+  connect(coloring_, &QComboBox::currentIndexChanged, this, changed);
+  connect(prime_, &QComboBox::currentIndexChanged, this, changed);
+  connect(blackZero_, &QCheckBox::toggled, this, changed);
+  connect(shuffle, &QPushButton::clicked, this, Guarded([this](auto&&...) { Shuffle(); }));
+  connect(homeRows_, &QLineEdit::editingFinished, this, [this] {
+    const TNumberText t = ParseNumberText(homeRows_->text().toStdString());
+    if (t.Ok && !t.Relative && t.Value >= 1) canvas_->SetHomeRows(std::min<std::uint64_t>(t.Value, TExploreView::kMaxRow + 1));
+  });
+  connect(save, &QPushButton::clicked, this, Guarded([this](auto&&...) { SaveViewAsked(); }));
+  connect(copy, &QPushButton::clicked, this, Guarded([this](auto&&...) { CopyLocation(); }));
+  scroll->setWidget(panel);
+  scroll->setWidgetResizable(true);
+  scroll->setFixedWidth(panel->sizeHint().width() + 24);
+  return scroll;
+}
+
+void TExploreWindow::UpdatePrimes() {
+  const bool was = updating_;
+  updating_ = true;
+  const QString current = prime_->currentText();
+  prime_->clear();
+  for (const std::uint32_t p : PrimeFactors(static_cast<std::uint32_t>(modulus_->value()))) {
+    prime_->addItem(QString::number(p), p);
+  }
+  const int at = prime_->findText(current);
+  prime_->setCurrentIndex(at >= 0 ? at : 0);
+  updating_ = was;
+}
+
+void TExploreWindow::SettingsChanged() {
+  const std::int32_t m = modulus_->value();
+  if (!ownColors_) colors_ = ColorTableOfDrawing(m, drawing_, blackZero_->isChecked());
+  if (colors_.size() < static_cast<std::size_t>(std::max(m, kSwatchCount))) {
+    colors_.resize(static_cast<std::size_t>(std::max(m, kSwatchCount)), clBlack);
+  }
+  if (blackZero_->isChecked()) BlackenColorZero(colors_);
+  TExploreSettings s;
+  s.Modulus = m;
+  s.K = K_->value();
+  s.L = L_->value();
+  s.M = M_->value();
+  s.LockOnes = lockOnes_->isChecked();
+  s.Coloring = static_cast<TExploreColoring>(std::max(coloring_->currentIndex(), 0));
+  s.Prime = prime_->count() > 0 ? prime_->currentData().toUInt() : 2;
+  if (s.Coloring == TExploreColoring::Valuation && prime_->count() == 0) s.Coloring = TExploreColoring::Divisibility;
+  s.Colors = colors_;
+  canvas_->SetSettings(s);
+  UpdateSwatches();
+  const bool direct = TCellFormula::For(s.K, s.L, s.M, s.Modulus, s.LockOnes).has_value();
+  note_->setText(direct ? QString()
+                        : QStringLiteral("This rule has no closed form: rows are computed one after another on every "
+                                         "core, down to row %1.")
+                              .arg(TViewPainter::kMaxRowByRow));
+}
+
+void TExploreWindow::UpdateSwatches() {
+  for (int i = 0; i < kSwatchCount; ++i) {
+    const TColor c = colors_[static_cast<std::size_t>(i)];
+    const TColor caption = ParityCaptionColor(c);
+    swatches_[static_cast<std::size_t>(i)]->setStyleSheet(
+        QStringLiteral("background: %1; color: %2").arg(ToQColor(c).name(), ToQColor(caption).name()));
+  }
+}
+
+void TExploreWindow::Shuffle() {
+  // The palette of the main window's next "Draw It" with this modulus.
+  ++drawing_;
+  ownColors_ = false;
+  SettingsChanged();
+}
+
+void TExploreWindow::SetColors(const std::vector<TColor>& colors) {
+  colors_ = colors;
+  ownColors_ = true;
+  SettingsChanged();
+}
+
+QString TExploreWindow::CellText(int x, int y) const {
+  const TTriangleView view = canvas_->View().View();
+  if (x < 0 || y < 0 || x >= view.Width() || y >= view.Height()) return {};
+  std::uint64_t n = 0, k = 0;
+  if (!view.RowAt(y, n)) return QStringLiteral("below row 10^18");
+  if (!view.EntryAt(x, n, k)) return QStringLiteral("row %1, beside the triangle").arg(Number(n));
+  const TExploreSettings& s = canvas_->Settings();
+  QString text = QStringLiteral("row %1, entry %2").arg(Number(n), Number(k));
+  std::int32_t value = 0;
+  bool haveValue = canvas_->PixelValue(x, y, value) && value != TExploreImage::kNoCell;
+  const auto formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, s.LockOnes);
+  if (!haveValue && formula) {
+    value = formula->Value(n, k);
+    haveValue = true;
+  }
+  text += haveValue ? QStringLiteral(": value %1").arg(value) : QStringLiteral(": value not computed");
+  const bool binomial = formula && formula->Rule() == TCellFormula::TRule::Binomial;
+  const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(s.Modulus));
+  for (const std::uint32_t p : primes) {
+    if (binomial) {
+      text += QStringLiteral(" | v%1(C) = %2").arg(p).arg(KummerCarries(n, k, p));
+    } else if (haveValue && value > 0) {
+      text += QStringLiteral(" | v%1(value) = %2").arg(p).arg(Valuation(static_cast<std::uint64_t>(value), p));
+    }
+  }
+  if (!primes.empty()) {
+    const std::uint32_t p = s.Prime;
+    text += QStringLiteral(" | base %1: n = %2, k = %3")
+                .arg(p)
+                .arg(QString::fromStdString(BaseDigits(n, p)), QString::fromStdString(BaseDigits(k, p)));
+  }
+  if (binomial && primes.size() == 1 && static_cast<std::int32_t>(primes[0]) == s.Modulus) {
+    text += QStringLiteral(" | row %1 has %2 non-zero entries (Fine)").arg(Number(n), Number(FineCount(n, primes[0])));
+  }
+  return text;
+}
+
+void TExploreWindow::UpdateViewStatus() {
+  const TExploreView& v = canvas_->View();
+  QString text = QStringLiteral("%1 cells/pixel, rows %2 - %3")
+                     .arg(Ratio(v.Scale()), Number(v.TopRow()), Number(v.TopRow() + v.VisibleRows()));
+  const TFrame* frame = canvas_->LastFrame();
+  if (frame != nullptr && canvas_->FrameCurrent()) {
+    if (frame->Share.Cells > 0) {
+      const double share = 100.0 * static_cast<double>(frame->Share.NonZero) / static_cast<double>(frame->Share.Cells);
+      text += QStringLiteral(" | non-zero %1% %2 %3 cells")
+                  .arg(share, 0, 'f', 2)
+                  .arg(frame->Share.Exact ? QStringLiteral("exactly, of all") : QStringLiteral("sampled, of"))
+                  .arg(frame->Share.Cells);
+    }
+    text += QStringLiteral(" | %1 ms").arg(frame->Milliseconds, 0, 'f', 1);
+    if (!frame->Note.empty()) note_->setText(QString::fromStdString(frame->Note));
+  } else {
+    text += QStringLiteral(" | drawing...");
+  }
+  viewStatus_->setText(text);
+}
+
+bool TExploreWindow::GoTo(const QString& rowText, const QString& entryText) {
+  const TExploreView& v = canvas_->View();
+  const std::uint64_t row0 = v.CentreRow();
+  const TNumberText rowNumber = ParseNumberText(rowText.toStdString());
+  std::uint64_t n = 0;
+  if (!rowNumber.Ok) {
+    goToMessage_->setText(QStringLiteral("Row: %1").arg(QString::fromStdString(rowNumber.Error)));
+    return false;
+  }
+  if (!rowNumber.ApplyTo(row0, n) || n > TExploreView::kMaxRow) {
+    goToMessage_->setText(QStringLiteral("Row: rows go from 0 to 10^18"));
+    return false;
+  }
+  std::uint64_t k = n / 2;
+  if (!entryText.trimmed().isEmpty()) {
+    const TNumberText entryNumber = ParseNumberText(entryText.toStdString());
+    if (!entryNumber.Ok) {
+      goToMessage_->setText(QStringLiteral("Entry: %1").arg(QString::fromStdString(entryNumber.Error)));
+      return false;
+    }
+    if (!entryNumber.ApplyTo(v.CentreEntry(), k) || k > n) {
+      goToMessage_->setText(QStringLiteral("Entry: row %1 has entries 0 to %1").arg(Number(n)));
+      return false;
+    }
+  }
+  goToMessage_->clear();
+  TExploreView next = v;
+  next.CentreOn(n, k);
+  canvas_->SetView(next);
+  return true;
+}
+
+TViewLocation TExploreWindow::Location() const {
+  const TExploreSettings& s = canvas_->Settings();
+  TViewLocation l;
+  l.Modulus = s.Modulus;
+  l.K = s.K;
+  l.L = s.L;
+  l.M = s.M;
+  l.LockOnes = s.LockOnes;
+  l.Mode = s.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
+  l.Drawing = drawing_;
+  l.BlackZero = blackZero_->isChecked();
+  l.View = canvas_->View().View();
+  return l;
+}
+
+QString TExploreWindow::CopyLocation() {
+  const QString text = QString::fromStdString(FormatLocation(Location()));
+  QApplication::clipboard()->setText(text);
+  return text;
+}
+
+bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
+  TViewLocation l;
+  try {
+    l = ParseLocation(text.trimmed().toStdString());
+  } catch (const TViewError& e) {
+    error = QString::fromUtf8(e.what());
+    return false;
+  }
+  updating_ = true;
+  modulus_->setValue(l.Modulus);
+  K_->setValue(l.K);
+  L_->setValue(l.L);
+  M_->setValue(l.M);
+  lockOnes_->setChecked(l.LockOnes);
+  coloring_->setCurrentIndex(l.Mode == TColorMode::Remainder ? 1 : 0);
+  blackZero_->setChecked(l.BlackZero);
+  drawing_ = l.Drawing;
+  ownColors_ = false;
+  updating_ = false;
+  UpdatePrimes();
+  SettingsChanged();
+  // The location's region, as large as it fits into the canvas.
+  const TTriangleView& from = l.View;
+  TExploreView place = TExploreView::Of(from.TopRow(), from.LeftU(), from.RowsPerPixel(), from.Width(), from.Height());
+  TExploreView fitted = place;
+  fitted.Frame(0, 0, from.Width(), from.Height());
+  fitted.Resize(canvas_->width(), canvas_->height());
+  if (canvas_->width() == from.Width() && canvas_->height() == from.Height()) fitted = place;
+  canvas_->SetView(fitted);
+  return true;
+}
+
+void TExploreWindow::SaveView(const QString& path, int width, int height) {
+  // The current view's region at the new size: its middle kept, scaled to fit.
+  const TExploreView& v = canvas_->View();
+  TExploreView out = v;
+  const bool byWidth = static_cast<std::int64_t>(width) * v.Height() <= static_cast<std::int64_t>(height) * v.Width();
+  out.Resize(width, height);
+  // Scale so that the old width (or height) spans the new one.
+  out.ZoomAbout(0, 0, static_cast<std::uint64_t>(byWidth ? v.Width() : v.Height()),
+                static_cast<std::uint64_t>(byWidth ? width : height));
+  const TTriangleView view = out.View();
+  const TExploreSettings& s = canvas_->Settings();
+  TWorkers workers;
+  TBitmap bitmap(width, height);
+  if (s.Coloring != TExploreColoring::Valuation) {
+    // corvana-render's own painting of the location.
+    TRegionJob job;
+    job.Rule = TRowRule{s.K, s.L, s.M, s.Modulus};
+    job.LockOnes = s.LockOnes;
+    job.Mode = s.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
+    job.Colors = s.Colors;
+    job.Workers = &workers;
+    PaintRegion(view, job, bitmap);
+  } else {
+    const TExploreImage image = TFrameRenderer::RenderNow(view, s, &workers);
+    TPixelView pixels = bitmap.View();
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                  static_cast<std::size_t>(width), pixels.At(0, y));
+    }
+  }
+  TViewLocation l = Location();
+  l.View = view;
+  const std::vector<TPngText> texts{{"Corvana location", FormatLocation(l)},
+                                    {"Corvana colors", FormatColorTable(s.Colors)}};
+  const std::vector<std::uint8_t> png = EncodePng(bitmap, texts);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size())) !=
+          static_cast<qint64>(png.size()) ||
+      !file.commit()) {
+    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  }
+  QApplication::clipboard()->setText(QString::fromStdString(FormatLocation(l)));
+}
+
+void TExploreWindow::SaveViewAsked() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save view"), QStringLiteral("view.png"),
+                                                    QStringLiteral("PNG pictures (*.png)"));
+  if (path.isEmpty()) return;
+  SaveView(path, saveWidth_->value(), saveHeight_->value());
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "explore/ExploreCanvas.h"
+#include "picture/ViewLocation.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+// The explorer's main window: the view, a side panel with the main window's
+// settings (same meanings), a "Go to" bar, and a status bar with the number
+// theory of the cell under the pointer and the share of non-zero cells.
+class TExploreWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TExploreWindow(QWidget* parent = nullptr);
+
+  TExploreCanvas* Canvas() const { return canvas_; }
+
+  // Opens a location string (the view fitted to the canvas); false, with a
+  // message in `error`, for a malformed one.
+  bool OpenLocation(const QString& text, QString& error);
+  // The current place as a location string; it also goes to the clipboard.
+  QString CopyLocation();
+  // "Go to": row and entry as typed (empty entry: the middle of the row).
+  // False, with the message shown beside the fields, for bad text; the view
+  // is then unchanged.
+  bool GoTo(const QString& row, const QString& entry);
+  // Writes the view as a PNG of width x height pixels, rendered as
+  // corvana-render renders the location, with the location and the colour
+  // table in text chunks. Throws on failure.
+  void SaveView(const QString& path, int width, int height);
+  // Uses this colour table from now on (e.g. the main window's).
+  void SetColors(const std::vector<TColor>& colors);
+
+  // The widgets, for the tests.
+  QLineEdit* RowField() const { return rowField_; }
+  QLineEdit* EntryField() const { return entryField_; }
+  QLabel* GoToMessage() const { return goToMessage_; }
+  QLabel* CellStatus() const { return cellStatus_; }
+  QLabel* ViewStatus() const { return viewStatus_; }
+  QSpinBox* ModulusEdit() const { return modulus_; }
+  QComboBox* ColoringBox() const { return coloring_; }
+  QComboBox* PrimeBox() const { return prime_; }
+
+  // The status line for pixel (x, y) of the view.
+  QString CellText(int x, int y) const;
+
+ private:
+  QWidget* BuildPanel();
+  void SettingsChanged();
+  void UpdatePrimes();
+  void UpdateSwatches();
+  void UpdateViewStatus();
+  void Shuffle();
+  void SaveViewAsked();
+  TViewLocation Location() const;
+
+  TExploreCanvas* canvas_ = nullptr;
+  QSpinBox* modulus_ = nullptr;
+  QSpinBox* K_ = nullptr;
+  QSpinBox* L_ = nullptr;
+  QSpinBox* M_ = nullptr;
+  QCheckBox* lockOnes_ = nullptr;
+  QComboBox* coloring_ = nullptr;
+  QComboBox* prime_ = nullptr;
+  QCheckBox* blackZero_ = nullptr;
+  QLineEdit* homeRows_ = nullptr;
+  QSpinBox* saveWidth_ = nullptr;
+  QSpinBox* saveHeight_ = nullptr;
+  std::vector<QPushButton*> swatches_;
+  QLineEdit* rowField_ = nullptr;
+  QLineEdit* entryField_ = nullptr;
+  QLabel* goToMessage_ = nullptr;
+  QLabel* cellStatus_ = nullptr;
+  QLabel* viewStatus_ = nullptr;
+  QLabel* note_ = nullptr;
+  // The colour table: the main window's Nth "Draw It" with this modulus, or
+  // a table of its own once a swatch was chosen or one came from elsewhere.
+  std::int64_t drawing_ = 1;
+  bool ownColors_ = false;
+  std::vector<TColor> colors_;
+  bool updating_ = false;
+  QPoint pointer_{-1, -1};
+};

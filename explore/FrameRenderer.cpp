@@ -1,0 +1,147 @@
+#include "explore/FrameRenderer.h"
+
+#include <chrono>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+// A growing row-by-row picture is handed over this often.
+constexpr double kPartialIntervalMs = 60;
+
+}  // namespace
+
+TCellShare CountCells(const TTriangleView& view, const TExploreImage& image) {
+  TCellShare share;
+  const TRatio rows = view.RowsPerPixel();
+  const TRatio us = view.UPerPixel();
+  share.Exact = rows.Num <= rows.Den && us.Num <= 2 * us.Den;
+  std::vector<TEntryRun> runs;
+  bool havePrevious = false;
+  std::uint64_t previous = 0;
+  for (int y = 0; y < view.Height(); ++y) {
+    std::uint64_t n = 0;
+    if (!view.RowAt(y, n)) break;
+    if (havePrevious && n == previous) continue;
+    havePrevious = true;
+    previous = n;
+    view.Runs(n, runs);
+    const std::int32_t* values = image.Values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width);
+    for (const TEntryRun& run : runs) {
+      const std::int32_t v = values[run.Left];
+      if (v == TExploreImage::kNoCell || v == TExploreImage::kNotComputed) continue;
+      ++share.Cells;
+      if (v != 0) ++share.NonZero;
+    }
+  }
+  return share;
+}
+
+TFrameRenderer::TFrameRenderer(int threads, TDeliver deliver)
+    : deliver_(std::move(deliver)), workers_(threads), thread_([this] { Loop(); }) {}
+
+TFrameRenderer::~TFrameRenderer() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    cancel_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void TFrameRenderer::Request(std::uint64_t generation, const TTriangleView& view, const TExploreSettings& settings) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_ = TRequest{generation, view, settings};
+    cancel_ = true;
+  }
+  wake_.notify_all();
+}
+
+void TFrameRenderer::Loop() {
+  for (;;) {
+    TRequest request;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
+      if (stop_) return;
+      request = std::move(*pending_);
+      pending_.reset();
+      cancel_ = false;
+    }
+    Render(request);
+  }
+}
+
+TExploreImage TFrameRenderer::RenderNow(const TTriangleView& view, const TExploreSettings& settings,
+                                        TWorkers* workers) {
+  TViewPainter painter(settings);
+  TExploreImage image;
+  painter.Paint(view, 1, image, workers);
+  return image;
+}
+
+void TFrameRenderer::Render(const TRequest& request) {
+  const auto start = TClock::now();
+  if (!painter_ || !(painter_->Settings() == request.Settings)) {
+    painter_ = std::make_unique<TViewPainter>(request.Settings);
+  }
+  auto frameOf = [&](bool final) {
+    auto frame = std::make_shared<TFrame>();
+    frame->Generation = request.Generation;
+    frame->View = request.View;
+    frame->Settings = request.Settings;
+    frame->Final = final;
+    return frame;
+  };
+  const TTriangleView& view = request.View;
+  if (painter_->Direct()) {
+    // The coarse picture first, when the whole one takes a while.
+    if (static_cast<std::int64_t>(view.Width()) * view.Height() >= 64 * 64) {
+      auto coarse = frameOf(false);
+      if (!painter_->Paint(view, kCoarseStep, coarse->Image, &workers_, &cancel_)) return;
+      coarse->Milliseconds = MillisecondsSince(start);
+      deliver_(coarse);
+    }
+    auto frame = frameOf(true);
+    if (!painter_->Paint(view, 1, frame->Image, &workers_, &cancel_)) return;
+    frame->Milliseconds = MillisecondsSince(start);
+    frame->Share = CountCells(view, frame->Image);
+    deliver_(frame);
+    return;
+  }
+  auto frame = frameOf(false);
+  auto lastHandOver = TClock::now();
+  std::uint64_t lastRow = 0;
+  bool beyond = false;
+  const bool done = painter_->PaintRowByRow(view, frame->Image, &workers_, [&](int y) {
+    if (cancel_.load(std::memory_order_relaxed)) return false;
+    std::uint64_t n = 0;
+    if (view.RowAt(y, n)) {
+      if (n > TViewPainter::kMaxRowByRow) beyond = true;
+      lastRow = n;
+    }
+    if (std::chrono::duration<double, std::milli>(TClock::now() - lastHandOver).count() >= kPartialIntervalMs) {
+      auto partial = std::make_shared<TFrame>(*frame);
+      partial->Milliseconds = MillisecondsSince(start);
+      partial->Note = "computing row by row: row " + std::to_string(lastRow) + " ...";
+      deliver_(partial);
+      lastHandOver = TClock::now();
+    }
+    return true;
+  });
+  if (!done) return;
+  frame->Final = true;
+  frame->Milliseconds = MillisecondsSince(start);
+  frame->Share = CountCells(view, frame->Image);
+  if (beyond) {
+    frame->Note = "this rule has no closed form: it is computed row by row, to row " +
+                  std::to_string(TViewPainter::kMaxRowByRow) + "; rows below are left blank";
+  }
+  deliver_(frame);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "explore/ViewPainter.h"
+#include "picture/TriangleView.h"
+#include "triangle/Workers.h"
+
+// How many cells of a view are not 0: over the distinct cells its pixels
+// show, which is every cell in the view (exact) when a cell is at least a
+// pixel each way, and a sample of them otherwise.
+struct TCellShare {
+  std::uint64_t Cells = 0;
+  std::uint64_t NonZero = 0;
+  bool Exact = false;
+};
+TCellShare CountCells(const TTriangleView& view, const TExploreImage& image);
+
+// One picture of a view, coarse or final.
+struct TFrame {
+  std::uint64_t Generation = 0;
+  TTriangleView View;
+  TExploreSettings Settings;
+  TExploreImage Image;
+  bool Final = false;
+  double Milliseconds = 0;  // from the request to this picture
+  TCellShare Share;
+  std::string Note;  // what the picture leaves out, for the user
+};
+
+// Renders views on a thread of its own, the lines of a picture shared by a
+// pool of workers: for a request a coarse picture (every fourth line) first,
+// then the whole one, each handed to `deliver` on the render thread. A new
+// request cancels the one in work at its next line; only the newest waiting
+// request is taken up. Rules without a closed form are computed row by row,
+// handing over the picture as it grows, and go on from the rows they reached
+// when the next view lies further down.
+class TFrameRenderer {
+ public:
+  using TDeliver = std::function<void(std::shared_ptr<TFrame>)>;
+  static constexpr int kCoarseStep = 4;
+
+  TFrameRenderer(int threads, TDeliver deliver);
+  ~TFrameRenderer();
+  TFrameRenderer(const TFrameRenderer&) = delete;
+  TFrameRenderer& operator=(const TFrameRenderer&) = delete;
+
+  void Request(std::uint64_t generation, const TTriangleView& view, const TExploreSettings& settings);
+
+  // The whole picture of a view, on this thread and the workers, for a
+  // saved view or a benchmark: the same painting as the window's.
+  static TExploreImage RenderNow(const TTriangleView& view, const TExploreSettings& settings, TWorkers* workers);
+
+ private:
+  struct TRequest {
+    std::uint64_t Generation = 0;
+    TTriangleView View;
+    TExploreSettings Settings;
+  };
+  void Loop();
+  void Render(const TRequest& request);
+
+  TDeliver deliver_;
+  TWorkers workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<TRequest> pending_;
+  bool stop_ = false;
+  std::atomic<bool> cancel_{false};
+  std::unique_ptr<TViewPainter> painter_;  // kept between requests of the same settings
+  std::thread thread_;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "picture/TriangleView.h"
+#include "palette/Color.h"
+#include "triangle/CellFormula.h"
+#include "triangle/Limits.h"
+#include "triangle/RowRecurrence.h"
+
+class TWorkers;
+
+// How cells take their colours.
+enum class TExploreColoring {
+  Divisibility,  // as the main window's "divisible only": 0 colour 0, others colour 1
+  Residue,       // value i colour i
+  Valuation,     // the exponent of a prime p of m: colour e
+};
+
+// Everything a picture of the explorer is made from besides its view: the
+// main window's settings with the same meanings, and the colour table.
+struct TExploreSettings {
+  std::int32_t K = kDefaultK;
+  std::int32_t L = kDefaultL;
+  std::int32_t M = kDefaultM;
+  std::int32_t Modulus = kDefaultModulus;
+  bool LockOnes = false;
+  TExploreColoring Coloring = TExploreColoring::Divisibility;
+  std::uint32_t Prime = 2;     // for TExploreColoring::Valuation; a prime factor of Modulus
+  std::vector<TColor> Colors;  // entry i: the colour of value (or exponent) i
+
+  friend bool operator==(const TExploreSettings&, const TExploreSettings&) = default;
+};
+
+// A picture of a view: a colour and the value of the cell for each pixel.
+struct TExploreImage {
+  static constexpr std::int32_t kNoCell = std::numeric_limits<std::int32_t>::min();  // beside the triangle
+  static constexpr std::int32_t kNotComputed = kNoCell + 1;  // a row the row-by-row rule did not reach
+
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;  // PixelOf(colour), row after row
+  std::vector<std::int32_t> Values;   // the engine's value of the cell each pixel shows
+
+  void Resize(int width, int height);
+};
+
+// Paints views: every pixel takes the engine's value of the one cell
+// TTriangleView says it shows, and that value's colour. Rules with a closed form
+// (TCellFormula) are read straight from n and k at any depth, on any number
+// of threads at once; the others go row by row (TRowRecurrence), down to row
+// kMaxRowByRow, and remember where they are, so that a view further down goes
+// on from there.
+class TViewPainter {
+ public:
+  static constexpr std::uint64_t kMaxRowByRow = static_cast<std::uint64_t>(kMaxRange) - 1;
+  // White, as the main window's drawing area before a drawing.
+  static constexpr TColor kBackground = clWhite;
+
+  explicit TViewPainter(const TExploreSettings& settings);
+
+  const TExploreSettings& Settings() const { return settings_; }
+  // Read straight from n and k (true) or row by row.
+  bool Direct() const { return formula_.has_value(); }
+  // The exponent of Settings().Prime in the modulus.
+  int PrimeExponent() const { return primeExponent_; }
+
+  // The value of cell (n, k), for a rule with a closed form.
+  std::int32_t Value(std::uint64_t n, std::uint64_t k) const { return formula_->Value(n, k); }
+  // The colour index of value v at cell (n, k), or -1 for a value no colour takes.
+  int ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
+  std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
+
+  // Paints lines y0 ... y1-1 of the view into image (sized for the view);
+  // with step > 1 only every step-th line, copied to the lines below it.
+  // Direct rules only; const and safe from many threads on disjoint lines.
+  // Stops early (false) once cancelled() says so.
+  template <class Cancelled>
+  bool PaintLines(const TTriangleView& view, int y0, int y1, int step, TExploreImage& image,
+                  Cancelled&& cancelled) const {
+    for (int y = y0; y < y1; y += step) {
+      if (cancelled()) return false;
+      PaintLine(view, y, std::min(step, y1 - y), step, image);
+    }
+    return true;
+  }
+  // The whole view on the workers (or this thread), in bands.
+  bool Paint(const TTriangleView& view, int step, TExploreImage& image, TWorkers* workers,
+             const std::atomic<bool>* cancel = nullptr);
+
+  // Row-by-row rules: paints the view's lines in order, computing rows as far
+  // as needed (at most kMaxRowByRow); lines below that are kNotComputed.
+  // afterLine(y) is called after each painted line and may return false to stop.
+  template <class AfterLine>
+  bool PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers, AfterLine&& afterLine);
+
+ private:
+  void PaintLine(const TTriangleView& view, int y, int lines, int step, TExploreImage& image) const;
+  void FillLine(int y, std::uint64_t n, std::span<const std::int32_t> row, std::span<const std::uint64_t> entries,
+                int lines, TExploreImage& image) const;
+  void BlankLine(int y, int lines, std::int32_t value, TExploreImage& image) const;
+  // Row-by-row: makes row n current (n >= the current row, or from row 0).
+  void AdvanceTo(std::uint64_t n, TWorkers* workers);
+
+  TExploreSettings settings_;
+  std::optional<TCellFormula> formula_;
+  bool binomial_ = false;  // C(n, k) mod m: the exponent is Kummer's count of carries
+  int primeExponent_ = 0;
+  TRowRecurrence rows_;
+  bool rowsStarted_ = false;
+  std::vector<std::uint8_t> lockOnes_;
+};
+
+template <class AfterLine>
+bool TViewPainter::PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers,
+                                 AfterLine&& afterLine) {
+  image.Resize(view.Width(), view.Height());
+  std::vector<std::int32_t> row;
+  std::vector<std::uint64_t> entries;
+  std::vector<TEntryRun> runs;
+  for (int y = 0; y < view.Height(); ++y) {
+    std::uint64_t n = 0;
+    if (!view.RowAt(y, n)) {
+      BlankLine(y, 1, TExploreImage::kNoCell, image);
+    } else if (n > kMaxRowByRow) {
+      BlankLine(y, 1, TExploreImage::kNotComputed, image);
+    } else {
+      AdvanceTo(n, workers);
+      row.assign(static_cast<std::size_t>(view.Width()), TExploreImage::kNoCell);
+      entries.assign(row.size(), 0);
+      view.Runs(n, runs);
+      for (const TEntryRun& run : runs) {
+        const std::int32_t v = rows_.Value(static_cast<int>(run.Entry));
+        for (int x = run.Left; x < run.Right; ++x) {
+          row[static_cast<std::size_t>(x)] = v;
+          entries[static_cast<std::size_t>(x)] = run.Entry;
+        }
+      }
+      FillLine(y, n, row, entries, 1, image);
+    }
+    if (!afterLine(y)) return false;
+  }
+  return true;
+}
+
+// A colour table as text, RRGGBB hex values separated by commas, and back
+// (false for anything else).
+std::string FormatColorTable(std::span<const TColor> colors);
+bool ParseColorTable(std::string_view text, std::vector<TColor>& colors);

@@ -1,0 +1,542 @@
+// The explorer's pieces below the window: the number forms of "Go to", the
+// number theory of the status line, the navigation and the painter, held
+// against results worked out by hand and against number theory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "explore/ExploreView.h"
+#include "explore/FrameRenderer.h"
+#include "explore/ViewPainter.h"
+#include "fuzz/PlainRows.h"
+#include "palette/ColorTable.h"
+#include "triangle/NumberText.h"
+#include "triangle/NumberTheory.h"
+#include "triangle/Workers.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 TUint128;
+
+// ---------------------------------------------------------------- numbers
+
+struct TNumberCase {
+  const char* Name;
+  const char* Text;
+  bool Relative;
+  bool Negative;
+  std::uint64_t Value;
+};
+
+class NumberTextForms : public testing::TestWithParam<TNumberCase> {};
+
+TEST_P(NumberTextForms, ReadsTheValue) {
+  const TNumberCase& c = GetParam();
+  const TNumberText t = ParseNumberText(c.Text);
+  ASSERT_TRUE(t.Ok) << c.Text << ": " << t.Error;
+  EXPECT_EQ(t.Relative, c.Relative);
+  EXPECT_EQ(t.Negative, c.Negative);
+  EXPECT_EQ(t.Value, c.Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NumberTextForms,
+    testing::Values(TNumberCase{"Plain", "1000000000000", false, false, 1000000000000ULL},
+                    TNumberCase{"Exponent", "1e12", false, false, 1000000000000ULL},
+                    TNumberCase{"MantissaAndExponent", "25e16", false, false, 250000000000000000ULL},
+                    TNumberCase{"PowerOfTen", "10^12", false, false, 1000000000000ULL},
+                    TNumberCase{"PowerOfTwo", "2^40", false, false, 1099511627776ULL},
+                    TNumberCase{"ProductOfPowers", "3*7^14", false, false, 3ULL * 678223072849ULL},
+                    TNumberCase{"Commas", "1,234,567", false, false, 1234567ULL},
+                    TNumberCase{"Spaces", " 2 ^ 10 * 3 ", false, false, 3072ULL},
+                    TNumberCase{"StepForward", "+5000", true, false, 5000ULL},
+                    TNumberCase{"StepBack", "-1e6", true, true, 1000000ULL},
+                    TNumberCase{"StepBackWithMinusSign", "\xE2\x88\x92" "1e6", true, true, 1000000ULL},
+                    TNumberCase{"LargestValue", "9223372036854775807", false, false, 9223372036854775807ULL},
+                    TNumberCase{"TwoToThe62TimesOne", "2^62*1", false, false, 1ULL << 62},
+                    TNumberCase{"Zero", "0", false, false, 0}),
+    [](const testing::TestParamInfo<TNumberCase>& info) { return std::string(info.param.Name); });
+
+struct TBadCase {
+  const char* Name;
+  const char* Text;
+};
+
+class NumberTextRejects : public testing::TestWithParam<TBadCase> {};
+
+TEST_P(NumberTextRejects, SaysWhy) {
+  const TNumberText t = ParseNumberText(GetParam().Text);
+  EXPECT_FALSE(t.Ok);
+  EXPECT_FALSE(t.Error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, NumberTextRejects,
+    testing::Values(TBadCase{"Empty", ""}, TBadCase{"Word", "abc"}, TBadCase{"ShortGroup", "1,23"},
+                    TBadCase{"LongFirstGroup", "1234,567"}, TBadCase{"TrailingComma", "1,"},
+                    TBadCase{"PowerTooLarge", "2^63"}, TBadCase{"ExponentTooLarge", "1e19"},
+                    TBadCase{"ProductTooLarge", "2^40*2^40"}, TBadCase{"DigitsTooLarge", "99999999999999999999"},
+                    TBadCase{"SignAlone", "+"}, TBadCase{"MissingFactor", "3*"}, TBadCase{"Decimal", "1.5"},
+                    TBadCase{"TwoSigns", "+-5"}, TBadCase{"Trailing", "12 rows"}),
+    [](const testing::TestParamInfo<TBadCase>& info) { return std::string(info.param.Name); });
+
+TEST(NumberText, StepsApplyWithinBounds) {
+  std::uint64_t r = 0;
+  EXPECT_TRUE(ParseNumberText("+5000").ApplyTo(1000, r));
+  EXPECT_EQ(r, 6000U);
+  EXPECT_TRUE(ParseNumberText("-1e3").ApplyTo(1000, r));
+  EXPECT_EQ(r, 0U);
+  EXPECT_FALSE(ParseNumberText("-1001").ApplyTo(1000, r));
+  EXPECT_FALSE(ParseNumberText("+1").ApplyTo(TNumberText::kMaxValue, r));
+  EXPECT_TRUE(ParseNumberText("42").ApplyTo(7, r));
+  EXPECT_EQ(r, 42U);
+}
+
+// ---------------------------------------------------------- number theory
+
+TUint128 Binomial(unsigned n, unsigned k) {
+  TUint128 c = 1;
+  for (unsigned i = 1; i <= k; ++i) c = c * (n - k + i) / i;
+  return c;
+}
+
+int ExactValuation(TUint128 v, unsigned p) {
+  int e = 0;
+  while (v % p == 0) {
+    v /= p;
+    ++e;
+  }
+  return e;
+}
+
+TEST(NumberTheory, KummerCarriesAreTheExponentOfExactBinomials) {
+  // C(n, k) is exact in 128 bits for n <= 120.
+  for (unsigned p : {2U, 3U, 5U, 7U, 11U, 97U}) {
+    for (unsigned n = 0; n <= 120; ++n) {
+      for (unsigned k = 0; k <= n; ++k) {
+        ASSERT_EQ(KummerCarries(n, k, p), ExactValuation(Binomial(n, k), p)) << "p " << p << " C(" << n << "," << k << ")";
+      }
+    }
+  }
+}
+
+TEST(NumberTheory, FineCountsTheNonZeroEntriesOfPlainRows) {
+  for (int p : {2, 3, 5, 7, 13}) {
+    TPlainRows rows;
+    rows.Start(400);
+    for (int n = 0; n < 400; ++n) {
+      if (n > 0) rows.Advance(n, 1, 1, 0, p, false);
+      std::uint64_t nonZero = 0;
+      for (const std::int32_t v : rows.Row()) nonZero += v != 0 ? 1 : 0;
+      ASSERT_EQ(FineCount(static_cast<std::uint64_t>(n), static_cast<std::uint32_t>(p)), nonZero) << "p " << p << " n " << n;
+    }
+  }
+  // Deep down, by hand: 10^18 has 24 bits set, so 2^24 odd entries (Glaisher).
+  EXPECT_EQ(FineCount(1000000000000000000ULL, 2), 1ULL << 24);
+  // 3^38 has one digit 1: two entries not divisible by 3.
+  EXPECT_EQ(FineCount(1350851717672992089ULL, 3), 2U);
+}
+
+TEST(NumberTheory, PrimesAndDigits) {
+  EXPECT_EQ(PrimeFactors(10000), (std::vector<std::uint32_t>{2, 5}));
+  EXPECT_EQ(PrimeFactors(9973), (std::vector<std::uint32_t>{9973}));
+  EXPECT_EQ(PrimeFactors(30030), (std::vector<std::uint32_t>{2, 3, 5, 7, 11, 13}));
+  EXPECT_TRUE(PrimeFactors(1).empty());
+  EXPECT_EQ(BaseDigits(10, 2), "1010");
+  EXPECT_EQ(BaseDigits(0, 7), "0");
+  EXPECT_EQ(BaseDigits(9973 * 2 + 12, 9973), "2[12]");
+  EXPECT_EQ(Valuation(48, 2), 4);
+  EXPECT_EQ(Valuation(0, 2), -1);
+}
+
+// ------------------------------------------------------------- navigation
+
+TEST(ExploreView, WholeTriangleStartsAtTheApex) {
+  const TExploreView v = TExploreView::Whole(128, 592, 506);
+  const TTriangleView t = v.View();
+  std::uint64_t n = 99, k = 99;
+  ASSERT_TRUE(t.RowAt(0, n));
+  EXPECT_EQ(n, 0U);
+  EXPECT_TRUE(t.EntryAt(t.Width() / 2, 0, k));
+  EXPECT_EQ(k, 0U);
+  // Row 127 lies within the picture, entries 0 and 127 of it too.
+  bool sawLast = false, sawLeft = false, sawRight = false;
+  for (int y = 0; y < t.Height(); ++y) {
+    if (t.RowAt(y, n) && n == 127) {
+      sawLast = true;
+      for (int x = 0; x < t.Width(); ++x) {
+        if (t.EntryAt(x, n, k)) {
+          sawLeft |= k == 0;
+          sawRight |= k == 127;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(sawLast && sawLeft && sawRight);
+}
+
+struct TZoomCase {
+  const char* Name;
+  std::uint64_t Row;
+  int X, Y;
+  std::uint64_t Num, Den;
+};
+
+class ExploreZoom : public testing::TestWithParam<TZoomCase> {};
+
+// The cell under the pointer stays under it (zooming in by any factor keeps
+// it exactly; at depth too).
+TEST_P(ExploreZoom, KeepsTheCellUnderThePointer) {
+  const TZoomCase& c = GetParam();
+  TExploreView v = TExploreView::Whole(128, 592, 506);
+  v.CentreOn(c.Row, c.Row / 3);
+  std::uint64_t n0 = 0, k0 = 0;
+  ASSERT_TRUE(v.View().RowAt(c.Y, n0));
+  ASSERT_TRUE(v.View().EntryAt(c.X, n0, k0));
+  v.ZoomAbout(c.X, c.Y, c.Num, c.Den);
+  std::uint64_t n1 = 0, k1 = 0;
+  ASSERT_TRUE(v.View().RowAt(c.Y, n1));
+  ASSERT_TRUE(v.View().EntryAt(c.X, n1, k1));
+  EXPECT_EQ(n1, n0);
+  EXPECT_EQ(k1, k0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ExploreZoom,
+    testing::Values(TZoomCase{"NearTheApexByTwo", 64, 300, 100, 1, 2}, TZoomCase{"WheelNotchIn", 64, 280, 300, 4, 5},
+                    TZoomCase{"AtRow1e12", 1000000000000ULL, 411, 37, 1, 2},
+                    TZoomCase{"AtRow1e18ByFour", 999999999999999000ULL, 10, 200, 1, 4},
+                    TZoomCase{"MagnifiedFurther", 1000000ULL, 295, 253, 1, 8}),
+    [](const testing::TestParamInfo<TZoomCase>& info) { return std::string(info.param.Name); });
+
+TEST(ExploreView, PanThereAndBackIsExact) {
+  TExploreView v = TExploreView::Whole(128, 592, 506);
+  v.CentreOn(123456789012ULL, 61728394506ULL);
+  v.ZoomAbout(0, 0, 1, 8);  // magnified: rows move only every few pixels
+  const TExploreView start = v;
+  for (int i = 0; i < 7; ++i) v.Pan(3, -5);
+  for (int i = 0; i < 7; ++i) v.Pan(-3, 5);
+  EXPECT_EQ(v, start);
+  v.Pan(40, 80);
+  // 80 pixels at Num / Den rows a pixel move whole rows, the rest kept.
+  EXPECT_EQ(v.TopRow(), start.TopRow() - 80 * v.Scale().Num / v.Scale().Den);
+}
+
+TEST(ExploreView, StaysAtRow1e18AndOverTheRightEdge) {
+  TExploreView v = TExploreView::Whole(128, 592, 506);
+  v.CentreOn(TExploreView::kMaxRow, TExploreView::kMaxRow);
+  EXPECT_EQ(v.CentreRow(), TExploreView::kMaxRow);
+  EXPECT_EQ(v.CentreEntry(), TExploreView::kMaxRow);
+  // Dragging further down and right stops there.
+  for (int i = 0; i < 50; ++i) v.Pan(-500, -500);
+  EXPECT_EQ(v.CentreRow(), TExploreView::kMaxRow);
+  EXPECT_EQ(v.CentreEntry(), TExploreView::kMaxRow);
+  // Below the middle the lines show no row.
+  std::uint64_t n = 0;
+  EXPECT_FALSE(v.View().RowAt(v.Height() - 1, n));
+  // Zooming out as far as it goes keeps the middle on the triangle.
+  for (int i = 0; i < 200; ++i) v.ZoomAbout(v.Width() - 1, v.Height() - 1, 2, 1);
+  EXPECT_LE(v.CentreRow(), TExploreView::kMaxRow);
+  EXPECT_LE(v.CentreEntry(), v.CentreRow());
+}
+
+TEST(ExploreView, FrameShowsTheRectangle) {
+  // 1000001 / 500 = 2000.002 rows a pixel: lines 100 ... 150 cover rows
+  // 200000.2 ... 300000.3, which the framed view shows over its 500 lines,
+  // 200 rows a line, line 0 centred on row 200100.
+  TExploreView v = TExploreView::Whole(1000000, 600, 500);
+  ASSERT_EQ(v.Scale(), (TRatio{1000001, 500}));
+  v.Frame(200, 100, 260, 150);  // 60 x 50: the height is the tighter
+  const TTriangleView after = v.View();
+  std::uint64_t n0 = 0, n1 = 0;
+  after.RowAt(0, n0);
+  after.RowAt(after.Height() - 1, n1);
+  EXPECT_EQ(v.Scale(), (TRatio{1000001, 5000}));
+  EXPECT_NEAR(static_cast<double>(n0), 200100.0, 2.0);
+  EXPECT_NEAR(static_cast<double>(n1), 299900.0, 2.0);
+}
+
+// Lucas: the block of p^j rows from (a p^j, b p^j) is C(a, b) times the top
+// p^j rows, mod p; the snapped view must show exactly that block.
+TEST(ExploreView, SnappedBlockRepeatsTheTopOfTheTriangle) {
+  for (std::uint32_t p : {2U, 3U, 7U}) {
+    TExploreSettings s;
+    s.Modulus = static_cast<std::int32_t>(p);
+    s.Coloring = TExploreColoring::Residue;
+    s.Colors = ColorTableOfDrawing(s.Modulus, 1, true);
+    TViewPainter painter(s);
+    TExploreView deep = TExploreView::Whole(128, 300, 300);
+    deep.CentreOn(123456789123456ULL, 0);  // C(a, 0) = 1: a block that is not 0
+    const TExploreView::TBlock snapped = deep.SnapToBlock(p);
+    const TTriangleView block = deep.View();
+    const std::uint64_t size = snapped.Size;
+    std::uint64_t power = 1;
+    while (power < size) power *= p;
+    ASSERT_EQ(power, size);
+    ASSERT_GE(size, 128U);  // more rows than the view showed
+    ASSERT_EQ(snapped.Row % size, 0U);
+    ASSERT_EQ(snapped.Entry % size, 0U);
+    // The block's rows lie 123456789123456 rows down; the middle cell within it.
+    ASSERT_LE(snapped.Row, 123456789123456ULL);
+    ASSERT_GT(snapped.Row + size, 123456789123456ULL);
+    // The same picture of rows 0 ... size-1, shifted by the block's corner.
+    const TTriangleView top = TTriangleView::OfScale(0, block.LeftU() - static_cast<std::int64_t>(2 * snapped.Entry) +
+                                                            static_cast<std::int64_t>(snapped.Row),
+                                                     deep.Scale(), block.Width(), block.Height());
+    ASSERT_EQ(block.TopRow(), snapped.Row);
+    TExploreImage deepImage, topImage;
+    painter.Paint(block, 1, deepImage, nullptr);
+    painter.Paint(top, 1, topImage, nullptr);
+    const std::int32_t c = painter.Value(snapped.Row / size, snapped.Entry / size);
+    ASSERT_NE(c, 0);
+    int compared = 0;
+    for (std::size_t i = 0; i < deepImage.Values.size(); ++i) {
+      const std::int32_t t = topImage.Values[i];
+      if (t == TExploreImage::kNoCell) continue;
+      // Within the block: rows below the apex, entries from b p^j on, up to p^j rows.
+      const int y = static_cast<int>(i) / block.Width();
+      std::uint64_t n = 0, k = 0;
+      if (!top.RowAt(y, n) || n >= size || !top.EntryAt(static_cast<int>(i) % block.Width(), n, k)) continue;
+      ASSERT_EQ(deepImage.Values[i], static_cast<std::int32_t>((static_cast<std::int64_t>(t) * c) % p)) << "p " << p;
+      ++compared;
+    }
+    EXPECT_GT(compared, 10000);
+  }
+}
+
+// ---------------------------------------------------------------- painter
+
+TExploreSettings SettingsOf(std::int32_t m, std::int32_t K = 1, std::int32_t L = 1, std::int32_t M = 0,
+                            bool lock = false) {
+  TExploreSettings s;
+  s.Modulus = m;
+  s.K = K;
+  s.L = L;
+  s.M = M;
+  s.LockOnes = lock;
+  s.Coloring = TExploreColoring::Residue;
+  s.Colors = ColorTableOfDrawing(m, 1, false);
+  return s;
+}
+
+// Pascal's rule deep down: with cells magnified, line pairs of rows n and
+// n + 1 hold C(n+1, k) = C(n, k-1) + C(n, k) mod m.
+TEST(ViewPainter, DeepPixelsFollowPascalsRule) {
+  for (const std::uint64_t row : {1000000000000ULL, 1000000000000000000ULL - 100}) {
+    for (std::int32_t m : {10000, 9973, 2}) {
+      TViewPainter painter(SettingsOf(m));
+      TExploreView v = TExploreView::Whole(128, 400, 200);
+      v.CentreOn(row, row / 2 + 17);
+      v.ZoomAbout(0, 0, 1, 32);  // 1/8 cell a pixel
+      const TTriangleView t = v.View();
+      TExploreImage image;
+      painter.Paint(t, 1, image, nullptr);
+      int checked = 0;
+      for (int y = 0; y + 1 < t.Height(); ++y) {
+        std::uint64_t n = 0, n1 = 0;
+        if (!t.RowAt(y, n) || !t.RowAt(y + 1, n1) || n1 != n + 1) continue;
+        std::vector<std::int32_t> above(static_cast<std::size_t>(t.Width()));
+        // Values of row n at entries k-1 and k, found along line y.
+        for (int x = 0; x < t.Width(); ++x) {
+          std::uint64_t k = 0;
+          if (!t.EntryAt(x, n1, k) || k == 0) continue;
+          std::int32_t left = -1, right = -1;
+          for (int xx = 0; xx < t.Width(); ++xx) {
+            std::uint64_t kk = 0;
+            if (!t.EntryAt(xx, n, kk)) continue;
+            const std::int32_t val = image.Values[static_cast<std::size_t>(y * t.Width() + xx)];
+            if (kk == k - 1) left = val;
+            if (kk == k) right = val;
+          }
+          if (left < 0 || right < 0) continue;
+          ASSERT_EQ(image.Values[static_cast<std::size_t>((y + 1) * t.Width() + x)], (left + right) % m)
+              << "m " << m << " row " << n1 << " entry " << k;
+          ++checked;
+        }
+      }
+      EXPECT_GT(checked, 100);
+    }
+  }
+}
+
+// Kummer deep down: under a prime p a cell is 0 exactly when adding k and
+// n - k in base p carries.
+TEST(ViewPainter, DeepZerosAreWhereKummerCarries) {
+  for (std::uint32_t p : {2U, 9973U}) {
+    TViewPainter painter(SettingsOf(static_cast<std::int32_t>(p)));
+    TExploreView v = TExploreView::Whole(128, 300, 200);
+    v.CentreOn(999999999999999999ULL, 400000000000000000ULL);
+    const TTriangleView t = v.View();
+    TExploreImage image;
+    painter.Paint(t, 1, image, nullptr);
+    for (int y = 0; y < t.Height(); ++y) {
+      std::uint64_t n = 0;
+      if (!t.RowAt(y, n)) continue;
+      for (int x = 0; x < t.Width(); ++x) {
+        std::uint64_t k = 0;
+        if (!t.EntryAt(x, n, k)) continue;
+        ASSERT_EQ(image.Values[static_cast<std::size_t>(y * t.Width() + x)] == 0, KummerCarries(n, k, p) > 0);
+      }
+    }
+  }
+}
+
+// Rules with no closed form, row by row, against the plain loop; and a later
+// view further down goes on from the rows already computed.
+TEST(ViewPainter, RowByRowRulesEqualThePlainRows) {
+  const TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  TViewPainter painter(s);
+  ASSERT_FALSE(painter.Direct());
+  TWorkers workers(4);
+  for (const std::uint64_t top : {0ULL, 150ULL, 40ULL}) {
+    const TTriangleView t = TTriangleView::OfScale(top, -300, TRatio{1, 1}, 320, 200);
+    TExploreImage image;
+    painter.Paint(t, 1, image, &workers);
+    TPlainRows plain;
+    plain.Start(400);
+    std::uint64_t at = 0;
+    for (int y = 0; y < t.Height(); ++y) {
+      std::uint64_t n = 0;
+      ASSERT_TRUE(t.RowAt(y, n));
+      while (at < n) {
+        ++at;
+        plain.Advance(static_cast<int>(at), s.K, s.L, s.M, s.Modulus, s.LockOnes);
+      }
+      for (int x = 0; x < t.Width(); ++x) {
+        std::uint64_t k = 0;
+        const std::int32_t got = image.Values[static_cast<std::size_t>(y * t.Width() + x)];
+        if (!t.EntryAt(x, n, k)) {
+          ASSERT_EQ(got, TExploreImage::kNoCell);
+        } else {
+          ASSERT_EQ(got, plain.Row()[k]) << "row " << n << " entry " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(ViewPainter, ThreadsAndCoarsePassAgreeWithOneThread) {
+  TViewPainter painter(SettingsOf(10000));
+  TExploreView v = TExploreView::Whole(128, 592, 506);
+  v.CentreOn(1000000000000ULL, 500000000000ULL);
+  const TTriangleView t = v.View();
+  TExploreImage one, many, coarse;
+  painter.Paint(t, 1, one, nullptr);
+  TWorkers workers(8);
+  painter.Paint(t, 1, many, &workers);
+  EXPECT_EQ(one.Pixels, many.Pixels);
+  EXPECT_EQ(one.Values, many.Values);
+  painter.Paint(t, TFrameRenderer::kCoarseStep, coarse, &workers);
+  for (int y = 0; y < t.Height(); y += TFrameRenderer::kCoarseStep) {
+    for (int x = 0; x < t.Width(); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * t.Width() + x);
+      ASSERT_EQ(coarse.Values[i], one.Values[i]);
+    }
+  }
+}
+
+TEST(ViewPainter, ValuationColoursCountCarries) {
+  TExploreSettings s = SettingsOf(12);
+  s.Coloring = TExploreColoring::Valuation;
+  s.Prime = 2;
+  TViewPainter painter(s);
+  // C(12, 4) = 495 is odd; C(12, 2) = 66 has one 2; C(8, 4) = 70 one 2, C(16, 8) = 12870 one 2,
+  // C(12, 6) = 924 = 4 * 231: two.
+  EXPECT_EQ(painter.ColorIndex(12, 4, painter.Value(12, 4)), 0);
+  EXPECT_EQ(painter.ColorIndex(12, 2, painter.Value(12, 2)), 1);
+  EXPECT_EQ(painter.ColorIndex(12, 6, painter.Value(12, 6)), 2);
+  // Deep down the carries go on beyond the exponent of 2 in 12.
+  EXPECT_EQ(painter.ColorIndex(1ULL << 40, 1, painter.Value(1ULL << 40, 1)), 23);  // 40 carries, the last colour
+}
+
+TEST(CellShare, ExactWhenEveryCellIsAPixel) {
+  // Rows 0 ... 7 mod 2 at 1/4 cell a pixel: 36 cells, 2^popcount(n) odd ones each row: 1+2+2+4+2+4+4+8 = 27.
+  TViewPainter painter(SettingsOf(2));
+  const TTriangleView t = TTriangleView::OfScale(0, -8, TRatio{1, 4}, 80, 32);
+  TExploreImage image;
+  painter.Paint(t, 1, image, nullptr);
+  const TCellShare share = CountCells(t, image);
+  EXPECT_TRUE(share.Exact);
+  EXPECT_EQ(share.Cells, 36U);
+  EXPECT_EQ(share.NonZero, 27U);
+}
+
+TEST(ColorTable, TextRoundTrips) {
+  const std::vector<TColor> colors{0x000000, 0x123456, 0xFFFFFF, 0x0000FF};
+  const std::string text = FormatColorTable(colors);
+  EXPECT_EQ(text, "000000,563412,FFFFFF,FF0000");
+  std::vector<TColor> back;
+  ASSERT_TRUE(ParseColorTable(text, back));
+  EXPECT_EQ(back, colors);
+  EXPECT_FALSE(ParseColorTable("12345", back));
+  EXPECT_FALSE(ParseColorTable("123456,", back));
+}
+
+}  // namespace
+
+namespace {
+
+// Requests in quick succession: views left behind are cancelled or dropped,
+// and the last one arrives whole, equal to a painting on this thread.
+TEST(FrameRenderer, TheLastRequestArrivesWholeAfterManyCancelled) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::shared_ptr<TFrame> last;
+  int delivered = 0;
+  constexpr std::uint64_t kRequests = 30;
+  {
+    TFrameRenderer renderer(4, [&](std::shared_ptr<TFrame> frame) {
+      std::lock_guard lock(mutex);
+      ++delivered;
+      if (frame->Final && frame->Generation == kRequests) last = frame;
+      arrived.notify_all();
+    });
+    const TExploreSettings s = SettingsOf(10000);
+    for (std::uint64_t g = 1; g <= kRequests; ++g) {
+      TExploreView v = TExploreView::Whole(128, 300, 200);
+      v.CentreOn(1000000000000ULL * g, 400000000000ULL * g);
+      renderer.Request(g, v.View(), s);
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return last != nullptr; }));
+  }
+  TExploreView v = TExploreView::Whole(128, 300, 200);
+  v.CentreOn(1000000000000ULL * kRequests, 400000000000ULL * kRequests);
+  TViewPainter painter(SettingsOf(10000));
+  TExploreImage expected;
+  painter.Paint(v.View(), 1, expected, nullptr);
+  EXPECT_EQ(last->Image.Values, expected.Values);
+  EXPECT_EQ(last->Image.Pixels, expected.Pixels);
+  EXPECT_LE(delivered, static_cast<int>(2 * kRequests));
+}
+
+// The row-by-row path on the render thread, a view further down going on
+// from the rows computed for the one before.
+TEST(FrameRenderer, RowByRowPicturesGoOnFromTheRowsReached) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::shared_ptr<TFrame>> finals;
+  const TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  TFrameRenderer renderer(4, [&](std::shared_ptr<TFrame> frame) {
+    std::lock_guard lock(mutex);
+    if (frame->Final) finals.push_back(frame);
+    arrived.notify_all();
+  });
+  for (std::uint64_t g = 1; g <= 2; ++g) {
+    renderer.Request(g, TTriangleView::OfScale(100 * g, -200, TRatio{1, 1}, 200, 100), s);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return finals.size() == g; }));
+  }
+  for (const auto& frame : finals) {
+    TViewPainter fresh(s);
+    TExploreImage expected;
+    fresh.Paint(frame->View, 1, expected, nullptr);
+    EXPECT_EQ(frame->Image.Values, expected.Values);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// The explorer's real window on the offscreen platform: mouse, wheel, keys,
+// Go to, history, locations and saved views, with the pixels held against
+// number theory (Lucas and Kummer for p = 2) rather than against the painter.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+#include "explore/ExploreWindow.h"
+#include "platform/QtColor.h"
+#include "tests/WindowTestMain.h"
+#include "palette/ColorTable.h"
+#include "picture/RegionRender.h"
+#include "triangle/NumberTheory.h"
+
+namespace {
+
+constexpr int kWidth = 592;
+constexpr int kHeight = 506;
+constexpr int kFrameTimeoutMs = 20000;
+
+std::unique_ptr<TExploreWindow> NewWindow() {
+  auto w = std::make_unique<TExploreWindow>();
+  w->Canvas()->setFixedSize(kWidth, kHeight);
+  w->show();
+  if (!QTest::qWaitForWindowExposed(w.get())) qWarning("the window was not exposed");
+  return w;
+}
+
+bool WaitForFrame(TExploreWindow& w) {
+  return QTest::qWaitFor([&] { return w.Canvas()->FrameCurrent(); }, kFrameTimeoutMs);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+
+void SendWheel(QWidget* widget, QPoint at, int delta) {
+  QWheelEvent event(QPointF(at), widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Under modulus 2 the cell (n, k) is odd exactly when k's bits lie within n's
+// (Lucas), i.e. when adding k and n - k carries nowhere (Kummer).
+void CheckPixelsModTwo(TExploreWindow& w) {
+  const TTriangleView view = w.Canvas()->View().View();
+  const TFrame* frame = w.Canvas()->LastFrame();
+  QVERIFY(frame != nullptr);
+  for (int y = 0; y < view.Height(); ++y) {
+    std::uint64_t n = 0;
+    if (!view.RowAt(y, n)) continue;
+    for (int x = 0; x < view.Width(); ++x) {
+      std::uint64_t k = 0;
+      const std::int32_t v = frame->Image.Values[static_cast<std::size_t>(y * view.Width() + x)];
+      if (!view.EntryAt(x, n, k)) {
+        QCOMPARE(v, TExploreImage::kNoCell);
+        continue;
+      }
+      QCOMPARE(v, (n & k) == k ? 1 : 0);
+    }
+  }
+}
+
+}  // namespace
+
+class ExploreWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithTheWholeTriangleOf128Rows() {
+    auto w = NewWindow();
+    QVERIFY(WaitForFrame(*w));
+    const TExploreView& v = w->Canvas()->View();
+    QCOMPARE(v.TopRow(), 0U);
+    QCOMPARE(v.Scale(), (TRatio{129, 506}));
+    CheckPixelsModTwo(*w);
+    // The apex at the top centre, in colour 1.
+    const QImage picture = w->Canvas()->Picture();
+    QCOMPARE(picture.size(), QSize(kWidth, kHeight));
+    QCOMPARE(picture.pixelColor(kWidth / 2, 1), ToQColor(w->Canvas()->Settings().Colors[1]));
+  }
+
+  void wheelZoomsAboutThePointer() {
+    auto w = NewWindow();
+    const TExploreView before = w->Canvas()->View();
+    const QPoint at(300, 400);
+    std::uint64_t n0 = 0, k0 = 0, n1 = 0, k1 = 0;
+    QVERIFY(before.View().RowAt(at.y(), n0) && before.View().EntryAt(at.x(), n0, k0));
+    SendWheel(w->Canvas(), at, 3 * 120);
+    const TExploreView after = w->Canvas()->View();
+    QVERIFY(after.View().RowAt(at.y(), n1) && after.View().EntryAt(at.x(), n1, k1));
+    QCOMPARE(n1, n0);
+    QCOMPARE(k1, k0);
+    // Three notches of 4/5.
+    QCOMPARE(after.Scale(), TRatio::Of(129 * 64, 506 * 125));
+    SendWheel(w->Canvas(), at, -3 * 120);
+    QCOMPARE(w->Canvas()->View().Scale(), before.Scale());
+  }
+
+  void dragPansAndRubberBandFrames() {
+    auto w = NewWindow();
+    TExploreCanvas* c = w->Canvas();
+    const TExploreView start = c->View();
+    SendMouse(c, QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(c, QEvent::MouseMove, QPoint(280, 200), Qt::NoButton, Qt::LeftButton);
+    SendMouse(c, QEvent::MouseButtonRelease, QPoint(280, 200), Qt::LeftButton, Qt::NoButton);
+    // 100 pixels up at 129/506 rows a pixel: 25 rows down the triangle.
+    QCOMPARE(c->View().TopRow(), 25U);
+    QVERIFY(c->View().LeftU() > start.LeftU());
+    QCOMPARE(c->View().Scale(), start.Scale());
+    QCOMPARE(c->HistorySize(), 1U);
+    // A right drag frames 100 x 50 pixels: four times finer (the width is the tighter: 592/100 < 506/50).
+    const TRatio scale = c->View().Scale();
+    SendMouse(c, QEvent::MouseButtonPress, QPoint(200, 100), Qt::RightButton, Qt::RightButton);
+    SendMouse(c, QEvent::MouseMove, QPoint(250, 130), Qt::NoButton, Qt::RightButton);
+    SendMouse(c, QEvent::MouseButtonRelease, QPoint(300, 150), Qt::RightButton, Qt::NoButton);
+    QCOMPARE(c->View().Scale(), TRatio::Of(scale.Num * 100, scale.Den * kWidth));
+    QVERIFY(WaitForFrame(*w));
+    CheckPixelsModTwo(*w);
+    // A double click zooms in by two.
+    const TRatio framed = c->View().Scale();
+    SendMouse(c, QEvent::MouseButtonDblClick, QPoint(296, 253), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(c->View().Scale(), TRatio::Of(framed.Num, framed.Den * 2));
+  }
+
+  void keysNavigate_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("topChange");   // -1 less, 0 same, 1 more
+    QTest::addColumn<int>("leftChange");
+    QTest::addColumn<int>("scaleChange");
+    QTest::newRow("right arrow looks right") << int(Qt::Key_Right) << 0 << 1 << 0;
+    QTest::newRow("left arrow looks left") << int(Qt::Key_Left) << 0 << -1 << 0;
+    QTest::newRow("down arrow looks down") << int(Qt::Key_Down) << 1 << 0 << 0;
+    QTest::newRow("up arrow looks up") << int(Qt::Key_Up) << -1 << 0 << 0;
+    QTest::newRow("plus zooms in") << int(Qt::Key_Plus) << 0 << 0 << -1;
+    QTest::newRow("page up zooms in") << int(Qt::Key_PageUp) << 0 << 0 << -1;
+    QTest::newRow("minus zooms out") << int(Qt::Key_Minus) << 0 << 0 << 1;
+    QTest::newRow("page down zooms out") << int(Qt::Key_PageDown) << 0 << 0 << 1;
+  }
+
+  void keysNavigate() {
+    QFETCH(int, key);
+    QFETCH(int, topChange);
+    QFETCH(int, leftChange);
+    QFETCH(int, scaleChange);
+    auto w = NewWindow();
+    QVERIFY(w->GoTo(QStringLiteral("1e9"), QString()));
+    const TExploreView before = w->Canvas()->View();
+    QTest::keyClick(w->Canvas(), static_cast<Qt::Key>(key));
+    const TExploreView after = w->Canvas()->View();
+    const auto sign = [](auto a, auto b) { return a < b ? 1 : a > b ? -1 : 0; };
+    if (scaleChange == 0) {
+      QCOMPARE(sign(before.TopRow(), after.TopRow()), topChange);
+      QCOMPARE(sign(before.LeftU(), after.LeftU()), leftChange);
+    }
+    const double s0 = double(before.Scale().Num) / double(before.Scale().Den);
+    const double s1 = double(after.Scale().Num) / double(after.Scale().Den);
+    QCOMPARE(sign(s0, s1), scaleChange);
+    // Backspace goes back, Home shows the whole triangle.
+    QTest::keyClick(w->Canvas(), Qt::Key_Backspace);
+    QVERIFY(w->Canvas()->View() == before);
+    QTest::keyClick(w->Canvas(), Qt::Key_Home);
+    QVERIFY(w->Canvas()->View() == TExploreView::Whole(128, kWidth, kHeight));
+  }
+
+  void goToReadsEveryNumberForm_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<quint64>("expectedRow");
+    QTest::addColumn<quint64>("expectedEntry");
+    QTest::newRow("plain digits") << "1000000000000" << "7" << quint64(1000000000000) << quint64(7);
+    QTest::newRow("exponent") << "1e12" << "" << quint64(1000000000000) << quint64(500000000000);
+    QTest::newRow("power of ten") << "10^12" << "10^11" << quint64(1000000000000) << quint64(100000000000);
+    QTest::newRow("power of two") << "2^40" << "2^39" << quint64(1099511627776) << quint64(549755813888);
+    QTest::newRow("product of powers") << "3*7^14" << "7^14" << quint64(2034669218547) << quint64(678223072849);
+    QTest::newRow("commas") << "1,234,567" << "1,000" << quint64(1234567) << quint64(1000);
+    QTest::newRow("deepest row") << "10^18" << "10^18" << quint64(1000000000000000000) << quint64(1000000000000000000);
+    // From row 10^7, entry 5 * 10^6 (the first Go to of the test).
+    QTest::newRow("step forward") << "+5000" << "+2500" << quint64(10005000) << quint64(5002500);
+    QTest::newRow("step back") << "-1e6" << "-1e6" << quint64(9000000) << quint64(4000000);
+  }
+
+  void goToReadsEveryNumberForm() {
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    QFETCH(quint64, expectedRow);
+    QFETCH(quint64, expectedEntry);
+    auto w = NewWindow();
+    QVERIFY(w->GoTo(QStringLiteral("1e7"), QStringLiteral("5e6")));
+    QVERIFY(w->GoTo(row, entry));
+    QVERIFY(w->GoToMessage()->text().isEmpty());
+    const TExploreView& v = w->Canvas()->View();
+    QCOMPARE(quint64(v.CentreRow()), expectedRow);
+    QCOMPARE(quint64(v.CentreEntry()), expectedEntry);
+  }
+
+  void goToRejectsBadText_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("word") << "abc" << "";
+    QTest::newRow("empty row") << "" << "";
+    QTest::newRow("bad commas") << "1,23" << "";
+    QTest::newRow("past 2^63") << "2^70" << "";
+    QTest::newRow("past row 10^18") << "2*10^18" << "";
+    QTest::newRow("back past row 0") << "-1e9" << "";
+    QTest::newRow("entry beyond the row") << "1000" << "1001";
+    QTest::newRow("bad entry") << "1000" << "x";
+  }
+
+  void goToRejectsBadText() {
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    auto w = NewWindow();
+    const TExploreView before = w->Canvas()->View();
+    // Through the fields, as a person types.
+    w->RowField()->setText(row);
+    w->EntryField()->setText(entry);
+    QTest::keyClick(w->RowField(), Qt::Key_Return);
+    QVERIFY(!w->GoToMessage()->text().isEmpty());
+    QVERIFY(w->Canvas()->View() == before);
+    QCOMPARE(w->Canvas()->HistorySize(), 0U);
+    // A good number afterwards clears the message.
+    w->RowField()->setText(QStringLiteral("1e6"));
+    w->EntryField()->clear();
+    QTest::keyClick(w->RowField(), Qt::Key_Return);
+    QVERIFY(w->GoToMessage()->text().isEmpty());
+    QCOMPARE(quint64(w->Canvas()->View().CentreRow()), quint64(1000000));
+  }
+
+  void historyGoesBackThroughEveryChange() {
+    auto w = NewWindow();
+    TExploreCanvas* c = w->Canvas();
+    std::vector<TExploreView> seen{c->View()};
+    QVERIFY(w->GoTo(QStringLiteral("1e12"), QString()));
+    seen.push_back(c->View());
+    SendWheel(c, QPoint(100, 100), 120);
+    seen.push_back(c->View());
+    QTest::keyClick(c, Qt::Key_B);
+    seen.push_back(c->View());
+    QTest::keyClick(c, Qt::Key_Down);
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+      QTest::keyClick(c, Qt::Key_Backspace);
+      QVERIFY(c->View() == *it);
+    }
+    QVERIFY(!c->Back());
+  }
+
+  void deepViewAtRow1e18FollowsKummer() {
+    auto w = NewWindow();
+    QVERIFY(w->GoTo(QStringLiteral("10^18"), QStringLiteral("2^59")));
+    QVERIFY(WaitForFrame(*w));
+    CheckPixelsModTwo(*w);
+    // Lines below the middle show no row.
+    std::uint64_t n = 0;
+    QVERIFY(!w->Canvas()->View().View().RowAt(kHeight - 1, n));
+    // The status line: Kummer's carries, n and k in base 2.
+    const TTriangleView view = w->Canvas()->View().View();
+    std::uint64_t k = 0;
+    QVERIFY(view.RowAt(kHeight / 2, n) && view.EntryAt(kWidth / 2, n, k));
+    const QString text = w->CellText(kWidth / 2, kHeight / 2);
+    QVERIFY2(text.contains(QStringLiteral("row %1, entry %2").arg(n).arg(k)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("v2(C) = %1").arg(KummerCarries(n, k, 2))), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromStdString(BaseDigits(n, 2))), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("%1 non-zero entries (Fine)").arg(FineCount(n, 2))), qPrintable(text));
+  }
+
+  void rightEdgeHoldsTheView() {
+    auto w = NewWindow();
+    QVERIFY(w->GoTo(QStringLiteral("1e15"), QStringLiteral("1e15")));
+    for (int i = 0; i < 40; ++i) QTest::keyClick(w->Canvas(), Qt::Key_Right);
+    const TExploreView& v = w->Canvas()->View();
+    QVERIFY(v.CentreU() <= static_cast<std::int64_t>(v.CentreRow()) + 1);
+    QCOMPARE(quint64(v.CentreEntry()), quint64(v.CentreRow()));
+    QVERIFY(WaitForFrame(*w));
+    CheckPixelsModTwo(*w);
+  }
+
+  void locationRoundTripsBetweenWindows() {
+    auto w = NewWindow();
+    w->ModulusEdit()->setValue(10000);
+    w->ColoringBox()->setCurrentIndex(1);
+    QVERIFY(w->GoTo(QStringLiteral("1e12"), QStringLiteral("3^20")));
+    SendWheel(w->Canvas(), QPoint(123, 321), -2 * 120);
+    const QString text = w->CopyLocation();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    QVERIFY(text.startsWith(QStringLiteral("corvana:m=10000;")));
+    auto other = NewWindow();
+    QString error;
+    QVERIFY2(other->OpenLocation(text, error), qPrintable(error));
+    QVERIFY(other->Canvas()->View() == w->Canvas()->View());
+    QCOMPARE(other->Canvas()->Settings(), w->Canvas()->Settings());
+    QCOMPARE(other->CopyLocation(), text);
+    // A malformed one changes nothing and says why.
+    const TExploreView before = other->Canvas()->View();
+    QVERIFY(!other->OpenLocation(QStringLiteral("corvana:m=10000;size=10x10;rows=5:2"), error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(other->Canvas()->View() == before);
+  }
+
+  void savedViewIsTheWindowsPictureWithItsLocation() {
+    auto w = NewWindow();
+    w->ModulusEdit()->setValue(9973);
+    QVERIFY(w->GoTo(QStringLiteral("1e12"), QString()));
+    QVERIFY(WaitForFrame(*w));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("view.png"));
+    w->SaveView(path, kWidth, kHeight);
+    QImage saved(path);
+    QCOMPARE(saved.size(), QSize(kWidth, kHeight));
+    const QImage shown = w->Canvas()->Picture();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) QCOMPARE(saved.pixel(x, y) & 0xFFFFFFU, shown.pixel(x, y) & 0xFFFFFFU);
+    }
+    QCOMPARE(saved.text(QStringLiteral("Corvana location")), QApplication::clipboard()->text());
+    QVERIFY(saved.text(QStringLiteral("Corvana colors")).startsWith(QStringLiteral("000000,")));
+    // Larger: twice the pixels each way, the same region.
+    w->SaveView(path, 2 * kWidth, 2 * kHeight);
+    QVERIFY(QImage(path).size() == QSize(2 * kWidth, 2 * kHeight));
+  }
+
+  // The window's picture of a place equals what corvana-render's region
+  // painter makes of its location string.
+  void viewEqualsTheRenderersPictureOfItsLocation_data() {
+    QTest::addColumn<int>("modulus");
+    QTest::addColumn<int>("K");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<int>("coloring");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("wheel");
+    QTest::newRow("the start, mod 2") << 2 << 1 << 0 << 0 << QString() << QString() << 0;
+    QTest::newRow("row 10^12 mod 10000, remainders") << 10000 << 1 << 0 << 1 << "1e12" << "" << 0;
+    QTest::newRow("row 10^12 mod 10000 zoomed out") << 10000 << 1 << 0 << 1 << "1e12" << "" << -20;
+    QTest::newRow("row 10^18 mod 9973, magnified") << 9973 << 1 << 0 << 1 << "10^18" << "3*7^20" << 8;
+    QTest::newRow("right edge at 2^50 mod 12") << 12 << 1 << 0 << 1 << "2^50" << "2^50" << 0;
+    QTest::newRow("weighted rule mod 7") << 7 << 3 << 0 << 1 << "1e9" << "" << 0;
+    QTest::newRow("row by row mod 7 at row 3000") << 7 << 3 << 1 << 1 << "3000" << "" << 0;
+    QTest::newRow("modulus 1") << 1 << 1 << 0 << 1 << QString() << QString() << 0;
+  }
+
+  void viewEqualsTheRenderersPictureOfItsLocation() {
+    QFETCH(int, modulus);
+    QFETCH(int, K);
+    QFETCH(int, M);
+    QFETCH(int, coloring);
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    QFETCH(int, wheel);
+    auto w = NewWindow();
+    w->ModulusEdit()->setValue(modulus);
+    w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(K);
+    w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(M);
+    w->ColoringBox()->setCurrentIndex(coloring);
+    if (!row.isEmpty()) QVERIFY(w->GoTo(row, entry));
+    if (wheel != 0) SendWheel(w->Canvas(), QPoint(200, 300), wheel * 120);
+    QVERIFY(WaitForFrame(*w));
+    const TViewLocation l = ParseLocation(w->CopyLocation().toStdString());
+    TRegionJob job;
+    job.Rule = TRowRule{l.K, l.L, l.M, l.Modulus};
+    job.LockOnes = l.LockOnes;
+    job.Mode = l.Mode;
+    job.Colors = ColorTableOfDrawing(l.Modulus, l.Drawing, l.BlackZero);
+    const TBitmap expected = RenderRegion(l.View, job);
+    const QImage shown = w->Canvas()->Picture();
+    QCOMPARE(shown.size(), QSize(expected.Width(), expected.Height()));
+    for (int y = 0; y < expected.Height(); ++y) {
+      for (int x = 0; x < expected.Width(); ++x) {
+        if (FromQColor(shown.pixelColor(x, y)) != expected.Pixel(x, y)) {
+          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
+        }
+      }
+    }
+  }
+
+  void rowByRowRuleSaysHowDeepItGoes() {
+    auto w = NewWindow();
+    w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(2);
+    w->findChild<QSpinBox*>(QStringLiteral("L"))->setValue(3);
+    w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(1);  // no closed form
+    w->ModulusEdit()->setValue(7);
+    QLabel* note = w->findChild<QLabel*>(QStringLiteral("note"));
+    QVERIFY(note->text().contains(QStringLiteral("row by row")) || note->text().contains(QStringLiteral("one after another")));
+    QVERIFY(WaitForFrame(*w));
+    QVERIFY(w->GoTo(QStringLiteral("2e6"), QString()));
+    QVERIFY(WaitForFrame(*w));
+    QVERIFY(note->text().contains(QStringLiteral("499999")));
+  }
+};
+
+CORVANA_WINDOW_TEST_MAIN(ExploreWindowTest)
+#include "ExploreWindowTest.moc"

@@ -1,0 +1,120 @@
+#include "window/ExploreLaunch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QObject>
+#include <QProcess>
+#include <algorithm>
+#include <vector>
+
+#include "picture/DrawingLayout.h"
+#include "picture/TriangleView.h"
+#include "picture/ViewLocation.h"
+#include "platform/Application.h"
+#include "platform/SpinEdit.h"
+#include "window/Unit1.h"
+
+namespace {
+
+// The explorer's picture at the window's size, so that the scale is the drawing's.
+constexpr int kViewWidth = static_cast<int>(kWindowArea.Right - kWindowArea.Left);
+constexpr int kViewHeight = static_cast<int>(kWindowArea.Bottom - kWindowArea.Top);
+
+class TDoubleClickFilter : public QObject {
+ public:
+  explicit TDoubleClickFilter(TForm1* form) : QObject(form), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != form_ || event->type() != QEvent::MouseButtonDblClick) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const std::optional<TDrawnCell> cell = DrawnCellAt(*form_, mouse->position().toPoint());
+    if (!cell) return false;
+    try {
+      QProcess::startDetached(ExploreProgram(), ExploreArguments(*form_, *cell));
+    } catch (const std::exception& e) {
+      TApplication::ShowException(e);
+    }
+    return true;
+  }
+
+ private:
+  TForm1* form_;
+};
+
+QString Hex(TColor c) {
+  return QStringLiteral("%1%2%3")
+      .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+      .toUpper();
+}
+
+}  // namespace
+
+void InstallExploreLauncher(TForm1* form) { form->installEventFilter(new TDoubleClickFilter(form)); }
+
+std::optional<TDrawnCell> DrawnCellAt(const TForm1& form, QPoint at) {
+  const TDrawingArea area{form.AreaLeft, form.AreaRight, form.AreaTop, form.AreaBottom};
+  if (at.x() < area.Left || at.x() >= area.Right || at.y() < area.Top || at.y() >= area.Bottom) return std::nullopt;
+  const int range = form.RangeSpinEdit->Value();
+  const TDrawingLayout layout(area, range);
+  // The last row whose extent starts at or above the pixel (later rows paint over earlier ones).
+  TRowTracker rows(area, layout);
+  int row = 0;
+  for (int n = 1; n < range; ++n) {
+    const TRowExtent e = rows.Next(n);
+    if (e.Top > at.y()) break;
+    if (at.y() < e.Bottom) row = n;
+  }
+  std::vector<int> X(static_cast<std::size_t>(layout.BoundaryCount(row)));
+  layout.Boundaries(row, X);
+  const int items = layout.PaintedCount(row);
+  for (int j = 0; j < items && j + 1 < static_cast<int>(X.size()); ++j) {
+    if (at.x() >= X[static_cast<std::size_t>(j)] && at.x() < X[static_cast<std::size_t>(j) + 1]) {
+      return TDrawnCell{row, std::min(layout.EntryOf(j), row)};
+    }
+  }
+  return std::nullopt;
+}
+
+QStringList ExploreArguments(const TForm1& form, TDrawnCell cell) {
+  const int range = form.RangeSpinEdit->Value();
+  const std::int32_t modulus = form.ModSpinEdit->Value();
+  // The drawing's scale, (range + 1) rows over the height; the cell at the middle.
+  const TRatio scale = TRatio::Of(static_cast<std::uint64_t>(range) + 1, kViewHeight);
+  const auto half = [&](std::uint64_t pixels) {
+    return static_cast<std::int64_t>(pixels * scale.Num / scale.Den);
+  };
+  const std::int64_t top = std::max<std::int64_t>(cell.Row - half(kViewHeight / 2), 0);
+  const std::int64_t left = 2LL * cell.Entry - cell.Row + 1 - half(kViewWidth);
+  TViewLocation l;
+  l.Modulus = modulus;
+  l.K = form.kspinedit->Value();
+  l.L = form.lspinedit->Value();
+  l.M = form.mspinedit->Value();
+  l.LockOnes = form.LockOnesCheckBox->isChecked();
+  l.Mode = form.ColorMode();
+  l.BlackZero = form.Color0CheckBox->isChecked();
+  l.View = TTriangleView::OfScale(static_cast<std::uint64_t>(top), left, scale, kViewWidth, kViewHeight);
+  QStringList colors;
+  const std::size_t count = std::min(form.Colors.size(), static_cast<std::size_t>(std::max(modulus, kSwatchCount)));
+  for (std::size_t i = 0; i < count; ++i) colors << Hex(form.Colors[i]);
+  return {QStringLiteral("--location=") + QString::fromStdString(FormatLocation(l)),
+          QStringLiteral("--colors=") + colors.join(QLatin1Char(','))};
+}
+
+QString ExploreProgram() {
+  const QDir here(QCoreApplication::applicationDirPath());
+  for (const QString& candidate : {here.filePath(QStringLiteral("corvana-explore")),
+                                   here.filePath(QStringLiteral("../explore/corvana-explore"))}) {
+    const QFileInfo info(candidate);
+    if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+  }
+  return QStringLiteral("corvana-explore");
+}
