@@ -83,6 +83,12 @@ struct TColumnSums {
   }
 };
 
+// What one part paints with, besides the shared sums.
+struct TPartScratch {
+  std::vector<std::uint32_t> Prefix;
+  TMaskCounters Counters;
+};
+
 // Where painting stands: the same for every part at the start of a batch.
 struct TPaintState {
   int OpenY = -1;    // the pixel row not yet written
@@ -104,7 +110,20 @@ class TShadePainter {
   const TPalette& Palette() const { return palette_; }
 
   // Paints the batch's rows in columns x0 ... x1, from `state` on.
-  void Paint(const TBatch& batch, int x0, int x1, TPaintState& state, std::vector<std::uint32_t>& prefix) {
+  void Paint(const TBatch& batch, int x0, int x1, TPaintState& state, TPartScratch& scratch) {
+    std::vector<std::uint32_t>& prefix = scratch.Prefix;
+    TMaskCounters& counters = scratch.Counters;
+    counters.Reset(geometry_, x0, x1);
+    const auto finish = [&] {
+      counters.Flush(sums_.Positive.data(), sums_.Zero.data());
+      Finish(state, x0, x1);
+    };
+    const auto open = [&](int y) {
+      if (state.OpenY != y) {
+        finish();
+        state.OpenY = y;
+      }
+    };
     for (const TKeptRow& row : batch.Rows) {
       const int n = row.N;
       const int a = std::max(x0, geometry_.FirstColumn(n));
@@ -114,10 +133,16 @@ class TShadePainter {
       const int y0 = static_cast<int>(top / d_);
       const int y1 = static_cast<int>((bottom - 1) / d_);
       if (y0 == y1) {
-        Open(y0, state, x0, x1);
-        if (a <= b) Add(batch, row, a, b, sums_.Zero.data(), sums_.Positive.data(), sums_.ByValue.data(), prefix);
+        open(y0);
+        if (row.Kept == TKept::Positive) {
+          // Counted with the pixel row's other such rows, measured when it is finished.
+          if (counters.Rows(n & 1) == TMaskCounters::kMaxRows) counters.Flush(sums_.Positive.data(), sums_.Zero.data());
+          counters.Add(n, std::span<const std::uint64_t>(batch.Masks).subspan(row.At, row.Words));
+        } else if (a <= b) {
+          Add(batch, row, a, b, sums_.Zero.data(), sums_.Positive.data(), sums_.ByValue.data(), prefix);
+        }
         state.OpenRow = n;
-        if (bottom >= d_ * (y0 + 1)) Finish(state, x0, x1);
+        if (bottom >= d_ * (y0 + 1)) finish();
         continue;
       }
       if (a <= b) {
@@ -127,7 +152,7 @@ class TShadePainter {
         Add(batch, row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
       }
       for (int y = y0; y <= y1; ++y) {
-        Open(y, state, x0, x1);
+        open(y);
         const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
         for (int x = a; x <= b; ++x) {
           const auto i = static_cast<std::size_t>(x);
@@ -138,9 +163,10 @@ class TShadePainter {
           }
         }
         state.OpenRow = n;
-        if (bottom >= d_ * (y + 1)) Finish(state, x0, x1);
+        if (bottom >= d_ * (y + 1)) finish();
       }
     }
+    counters.Flush(sums_.Positive.data(), sums_.Zero.data());
   }
 
   // Writes the open pixel row in columns x0 ... x1.
@@ -179,12 +205,6 @@ class TShadePainter {
     if (q * den > num) --q;
     if ((q + 1) * den <= num) ++q;
     return q;
-  }
-
-  void Open(int y, TPaintState& state, int x0, int x1) {
-    if (state.OpenY == y) return;
-    Finish(state, x0, x1);
-    state.OpenY = y;
   }
 
   void Add(const TBatch& batch, const TKeptRow& row, int a, int b, std::int64_t* zero, std::int64_t* positive,
@@ -314,7 +334,7 @@ class TShadedRowSource {
     const auto count = static_cast<std::size_t>(row.N) + 1;
     const auto from = static_cast<std::size_t>(stretch.From);
     const auto to = static_cast<std::size_t>(stretch.To);
-    const bool last = stretch.Form == TForm::Bits ? to == count / 64 + 1 : to == count;
+    const bool last = stretch.Form == TForm::Bits ? to == static_cast<std::size_t>(row.N) / 64 + 1 : to == count;
     std::uint64_t* masks = batch.Masks.data() + row.At;
     if (stretch.Form == TForm::Bits) {
       if (from == 0) row.Kept = TKept::Positive;
@@ -414,7 +434,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
     TBatch batch;
     TPaintState state;
     std::vector<TPaintState> states(static_cast<std::size_t>(parts));
-    std::vector<std::vector<std::uint32_t>> prefixes(static_cast<std::size_t>(parts));
+    std::vector<TPartScratch> scratch(static_cast<std::size_t>(parts));
     while (!source.Done()) {
       source.FillBlock(batch, blockBytes);
       const int last = batch.Rows.back().N;
@@ -424,7 +444,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
       run(parts, [&](int p) {
         const int x0 = first + static_cast<int>(static_cast<std::int64_t>(columns) * p / parts);
         const int x1 = first + static_cast<int>(static_cast<std::int64_t>(columns) * (p + 1) / parts) - 1;
-        painter.Paint(batch, x0, x1, states[static_cast<std::size_t>(p)], prefixes[static_cast<std::size_t>(p)]);
+        painter.Paint(batch, x0, x1, states[static_cast<std::size_t>(p)], scratch[static_cast<std::size_t>(p)]);
       });
       state = states[0];
       if (progress) progress(last, job.Settings.Range);
@@ -440,7 +460,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
   source.Fill(batches[0], batchBytes);
   TPaintState state;
   std::vector<TPaintState> states(static_cast<std::size_t>(parts));
-  std::vector<std::vector<std::uint32_t>> prefixes(static_cast<std::size_t>(parts));
+  std::vector<TPartScratch> scratch(static_cast<std::size_t>(parts));
   while (!batches[static_cast<std::size_t>(current)].Rows.empty()) {
     const TBatch& paint = batches[static_cast<std::size_t>(current)];
     TBatch& fill = batches[static_cast<std::size_t>(1 - current)];
@@ -460,7 +480,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
       const int p = part - engineParts;
       const int x0 = first + static_cast<int>(static_cast<std::int64_t>(columns) * p / parts);
       const int x1 = first + static_cast<int>(static_cast<std::int64_t>(columns) * (p + 1) / parts) - 1;
-      painter.Paint(paint, x0, x1, states[static_cast<std::size_t>(p)], prefixes[static_cast<std::size_t>(p)]);
+      painter.Paint(paint, x0, x1, states[static_cast<std::size_t>(p)], scratch[static_cast<std::size_t>(p)]);
     });
     state = states[0];
     if (progress) progress(last, job.Settings.Range);
