@@ -25,8 +25,8 @@
 #include "render/CommandLine.h"
 #include "render/RenderPalette.h"
 #include "render/ShadeColumns.h"
-#include "render/ShadeThreads.h"
 #include "render/ShadedRender.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -104,12 +104,20 @@ int Render(std::vector<std::string> args) {
   job.Width = o.Width;
   job.Height = o.Height;
   TOutputFile output(o.Output, o.Force);
-  TShadeThreads pool(threads);
+  TWorkers workers(threads);
+  if (threads > 1) job.Workers = &workers;
+  TShadeParallel parallel;
+  parallel.Parts = threads;
+  parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
   const auto start = std::chrono::steady_clock::now();
-  const TBitmap picture = RenderShaded(job, {}, TShadedRows::AsHeld, pool.Parallel());
+  const TBitmap picture = RenderShaded(job, {}, TShadedRows::AsHeld, parallel);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  output.Commit(o.Format == TOutputFormat::Png ? EncodePng(picture) : EncodeBmp(picture));
-  std::fprintf(stderr, "shade_bench: rendered in %.2f s on %d threads\n", seconds, threads);
+  const auto encodeStart = std::chrono::steady_clock::now();
+  const std::vector<std::uint8_t> file = o.Format == TOutputFormat::Png ? EncodePng(picture) : EncodeBmp(picture);
+  const double encode = std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+  output.Commit(file);
+  std::fprintf(stderr, "shade_bench: rendered in %.2f s on %d threads, encoded in %.2f s (%zu bytes)\n", seconds,
+               threads, encode, file.size());
   return 0;
 }
 

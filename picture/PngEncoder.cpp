@@ -75,7 +75,8 @@ bool WriteFile(const TPngWriter& writer, const TBitmap& bitmap, std::span<png_te
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_buffer_size(png, kPngChunkBytes);  // libpng writes one IDAT chunk a buffer
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, kPngCompressionLevel);
+  const bool big = std::int64_t{bitmap.Width()} * bitmap.Height() > kPngBigPicturePixels;
+  png_set_compression_level(png, big ? kPngBigPictureLevel : kPngCompressionLevel);
   // Uncompressed tEXt chunks before the image data; libpng copies the strings.
   if (!chunks.empty()) png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
   png_write_info(png, info);

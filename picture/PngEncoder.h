@@ -19,6 +19,13 @@
 // 0.15 s; 8192 x 7000: 4.4 s against 2.2 s, beside a render of 15 s).
 inline constexpr std::size_t kPngChunkBytes = std::size_t{1} << 20;
 inline constexpr int kPngCompressionLevel = 9;
+// Pictures of more than kPngBigPicturePixels pixels are deflated at zlib's
+// default level instead: on an 8192 x 7000 shaded poster of the rule
+// K=3, L=5, M=1 mod 97, level 9 took 74 s and gave 6.8 MB, level 6 4.2 s
+// and 7.8 MB (level 3: 1.6 s, 10.6 MB; level 1: 0.7 s, 12.4 MB; run-length
+// only: 1.1 s, 25.7 MB), on a loaded machine.
+inline constexpr std::int64_t kPngBigPicturePixels = std::int64_t{4096} * 4096;
+inline constexpr int kPngBigPictureLevel = 6;
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap);
 
 // A tEXt chunk: a Latin-1 key of 1 to 79 characters and its text.

@@ -296,3 +296,142 @@ bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zer
 bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
   return MaskAnyRow(entries, zero, positive);
 }
+
+void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
+  g_ = &g;
+  x0_ = x0;
+  x1_ = x1;
+  std::size_t total = 0;
+  for (int p = 0; p < 2; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const std::int64_t first = g.Cells(p)[x0];
+    const std::int64_t last = g.Cells(p)[x1 + 1];
+    base_[i] = (first >> 6) * 64;  // rounded down, also below 0
+    words_[i] = static_cast<std::size_t>((last - base_[i]) >> 6) + 2;
+    rows_[i] = 0;
+    total += words_[i];
+  }
+  planes_.assign(kPlanes * total, 0);
+  carry_.resize(std::max(words_[0], words_[1]));
+  whole_.assign(static_cast<std::size_t>(x1 - x0) + 2, 0);
+}
+
+namespace {
+
+// The rows' places move by a whole word every 128 rows and by 0 ... 63 bits
+// in between: word k of the counted places is the mask's bits from `shift`
+// on in words lo + k and lo + k + 1, 0 outside the mask.
+CORVANA_SHADE_CLONES
+void CarryIn(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo, unsigned shift,
+             std::uint64_t* carry, std::size_t words, std::uint64_t* planes, std::size_t planeWords, int used) {
+  const auto at = [&](std::int64_t k) { return k >= 0 && k < maskWords ? mask[k] : 0; };
+  // Words k with both source words inside the mask: kBegin <= k < kEnd.
+  const std::int64_t kBegin = std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(words));
+  const std::int64_t kEnd = std::clamp<std::int64_t>(maskWords - 1 - lo, kBegin, static_cast<std::int64_t>(words));
+  const auto joined = [shift](std::uint64_t a, std::uint64_t b) {
+    return shift == 0 ? a : (a >> shift) | (b << (64 - shift));
+  };
+  for (std::int64_t k = 0; k < kBegin; ++k) carry[k] = joined(at(lo + k), at(lo + k + 1));
+  const std::uint64_t* m = mask + lo;
+  if (shift == 0) {
+    for (std::int64_t k = kBegin; k < kEnd; ++k) carry[k] = m[k];
+  } else {
+    for (std::int64_t k = kBegin; k < kEnd; ++k) carry[k] = (m[k] >> shift) | (m[k + 1] << (64 - shift));
+  }
+  for (std::int64_t k = kEnd; k < static_cast<std::int64_t>(words); ++k) carry[k] = joined(at(lo + k), at(lo + k + 1));
+  for (int p = 0; p < used; ++p) {
+    std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
+    for (std::size_t k = 0; k < words; ++k) {
+      const std::uint64_t c = carry[k];
+      const std::uint64_t v = plane[k];
+      plane[k] = v ^ c;
+      carry[k] = v & c;
+    }
+  }
+}
+
+}  // namespace
+
+void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask) {
+  const int parity = n & 1;
+  const auto p = static_cast<std::size_t>(parity);
+  const std::int64_t first = base_[p] + (n >> 1);  // the cell at bit 0 of word 0
+  const int used = std::bit_width(static_cast<unsigned>(rows_[p] + 1));
+  CarryIn(mask.data(), static_cast<std::int64_t>(mask.size()), first >> 6, static_cast<unsigned>(first & 63),
+          carry_.data(), words_[p], planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]), words_[p], used);
+  ++rows_[p];
+  // The row's cells, set or not: 2D in the columns it covers whole, its ends' shares at its ends.
+  const int a = std::max(x0_, g_->FirstColumn(n));
+  const int b = std::min(x1_, g_->LastColumn(n));
+  if (a > b) return;
+  const std::int64_t d = g_->Slots();
+  const std::int64_t left = std::int64_t{g_->Width()} * (d - n - 1);
+  const std::int64_t right = left + g_->CellWidth() * (std::int64_t{n} + 1);
+  const auto add = [&](int x, std::int64_t v) {
+    whole_[static_cast<std::size_t>(x - x0_)] += v;
+    whole_[static_cast<std::size_t>(x - x0_ + 1)] -= v;
+  };
+  const auto overlap = [&](int x) { return std::min(right, 2 * d * (x + 1)) - std::max(left, 2 * d * x); };
+  add(a, overlap(a));
+  if (b > a) {
+    add(b, overlap(b));
+    if (b > a + 1) {
+      whole_[static_cast<std::size_t>(a + 1 - x0_)] += 2 * d;
+      whole_[static_cast<std::size_t>(b - x0_)] -= 2 * d;
+    }
+  }
+}
+
+CORVANA_SHADE_CLONES
+void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
+  if (rows_[0] == 0 && rows_[1] == 0) return;
+  const std::int64_t cw = g_->CellWidth();
+  for (int parity = 0; parity < 2; ++parity) {
+    const auto p = static_cast<std::size_t>(parity);
+    if (rows_[p] == 0) continue;
+    const std::size_t words = words_[p];
+    std::uint64_t* planes = planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]);
+    const int used = std::bit_width(static_cast<unsigned>(rows_[p]));
+    // prefix[k]: the count of the places in words before k.
+    if (prefix_.size() < words + 1) prefix_.resize(words + 1);
+    std::uint32_t total = 0;
+    for (std::size_t k = 0; k < words; ++k) {
+      prefix_[k] = total;
+      for (int i = 0; i < used; ++i) {
+        total += static_cast<std::uint32_t>(std::popcount(planes[static_cast<std::size_t>(i) * words + k])) << i;
+      }
+    }
+    const std::int32_t* cells = g_->Cells(parity);
+    const std::int32_t* offsets = g_->Offsets(parity);
+    // cw * (counted set cells before the boundary) + r * (counted set cells at it).
+    const auto measure = [&](int x) {
+      const auto c = static_cast<std::uint64_t>(cells[x] - base_[p]);
+      const std::size_t k = c >> 6;
+      const unsigned s = static_cast<unsigned>(c & 63);
+      const std::uint64_t below = (std::uint64_t{1} << s) - 1;
+      std::int64_t before = prefix_[k];
+      std::int64_t at = 0;
+      for (int i = 0; i < used; ++i) {
+        const std::uint64_t w = planes[static_cast<std::size_t>(i) * words + k];
+        before += std::int64_t{std::popcount(w & below)} << i;
+        at += static_cast<std::int64_t>(w >> s & 1) << i;
+      }
+      return cw * before + offsets[x] * at;
+    };
+    std::int64_t previous = measure(x0_);
+    for (int x = x0_; x <= x1_; ++x) {
+      const std::int64_t next = measure(x + 1);
+      set[x] += next - previous;
+      rest[x] -= next - previous;
+      previous = next;
+    }
+    std::fill(planes, planes + static_cast<std::size_t>(used) * words, 0);
+    rows_[p] = 0;
+  }
+  std::int64_t whole = 0;
+  for (int x = x0_; x <= x1_; ++x) {
+    whole += whole_[static_cast<std::size_t>(x - x0_)];
+    rest[x] += whole;
+  }
+  std::fill(whole_.begin(), whole_.end(), 0);
+}

@@ -87,3 +87,41 @@ void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_
 // Returns whether an entry is negative.
 bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive);
 bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive);
+
+// Rows wholly inside one pixel row, given as masks of their set cells (bits
+// past the row 0), counted first and measured in columns x0 ... x1 once for
+// all of them. Moving two rows down moves a column's boundaries one cell to
+// the right (TShadeGeometry), so row n's cell j + (n >> 1) sits at the same
+// place, relative to the columns, as cell j of the rows of n's parity
+// before it; rows are counted at those places, per parity, in bit-sliced
+// counters: bit i of plane p says whether the count of set cells at bit i's
+// place has bit p. Adding a row is a ripple carry through the planes, a word
+// (64 places) at a time; the measure is then read off the planes' prefix
+// popcounts once per column instead of once per row and column.
+class TMaskCounters {
+ public:
+  static constexpr int kPlanes = 8;
+  static constexpr int kMaxRows = (1 << kPlanes) - 1;  // per parity between two Flushes
+
+  // Counts for columns x0 ... x1, nothing counted yet.
+  void Reset(const TShadeGeometry& g, int x0, int x1);
+  // Row n's mask (mask.size() words, reaching past bit n+1). Flush first
+  // when Rows(n & 1) == kMaxRows.
+  void Add(int n, std::span<const std::uint64_t> mask);
+  int Rows(int parity) const { return rows_[static_cast<std::size_t>(parity)]; }
+  // For every column x0 ... x1, set[x] += the measure of the counted rows'
+  // set cells and rest[x] += that of their other cells; then counts nothing.
+  void Flush(std::int64_t* set, std::int64_t* rest);
+
+ private:
+  const TShadeGeometry* g_ = nullptr;
+  int x0_ = 0;
+  int x1_ = -1;
+  std::array<std::int64_t, 2> base_{};    // the cell, less n >> 1, at bit 0 of word 0, per parity
+  std::array<std::size_t, 2> words_{};    // words a plane, per parity
+  std::array<int, 2> rows_{};
+  std::vector<std::uint64_t> planes_;     // parity 0's planes, then parity 1's: kPlanes * words_ each
+  std::vector<std::uint64_t> carry_;      // a row's words at the counted places
+  std::vector<std::int64_t> whole_;       // per column, the rows' measure (all cells), as differences
+  std::vector<std::uint32_t> prefix_;
+};

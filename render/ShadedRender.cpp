@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,6 +28,7 @@ struct TKeptRow {
   std::size_t At = 0;  // in the batch's store of the kind
   std::size_t Words = 0;  // of each mask
   bool Apex = false;  // coloured by the apex's own table
+  std::size_t ValuesAt = 0;  // of a row laid out in a block, in Values32
 };
 
 // Rows computed ahead of their painting.
@@ -81,6 +83,12 @@ struct TColumnSums {
   }
 };
 
+// What one part paints with, besides the shared sums.
+struct TPartScratch {
+  std::vector<std::uint32_t> Prefix;
+  TMaskCounters Counters;
+};
+
 // Where painting stands: the same for every part at the start of a batch.
 struct TPaintState {
   int OpenY = -1;    // the pixel row not yet written
@@ -102,7 +110,20 @@ class TShadePainter {
   const TPalette& Palette() const { return palette_; }
 
   // Paints the batch's rows in columns x0 ... x1, from `state` on.
-  void Paint(const TBatch& batch, int x0, int x1, TPaintState& state, std::vector<std::uint32_t>& prefix) {
+  void Paint(const TBatch& batch, int x0, int x1, TPaintState& state, TPartScratch& scratch) {
+    std::vector<std::uint32_t>& prefix = scratch.Prefix;
+    TMaskCounters& counters = scratch.Counters;
+    counters.Reset(geometry_, x0, x1);
+    const auto finish = [&] {
+      counters.Flush(sums_.Positive.data(), sums_.Zero.data());
+      Finish(state, x0, x1);
+    };
+    const auto open = [&](int y) {
+      if (state.OpenY != y) {
+        finish();
+        state.OpenY = y;
+      }
+    };
     for (const TKeptRow& row : batch.Rows) {
       const int n = row.N;
       const int a = std::max(x0, geometry_.FirstColumn(n));
@@ -112,10 +133,16 @@ class TShadePainter {
       const int y0 = static_cast<int>(top / d_);
       const int y1 = static_cast<int>((bottom - 1) / d_);
       if (y0 == y1) {
-        Open(y0, state, x0, x1);
-        if (a <= b) Add(batch, row, a, b, sums_.Zero.data(), sums_.Positive.data(), sums_.ByValue.data(), prefix);
+        open(y0);
+        if (row.Kept == TKept::Positive) {
+          // Counted with the pixel row's other such rows, measured when it is finished.
+          if (counters.Rows(n & 1) == TMaskCounters::kMaxRows) counters.Flush(sums_.Positive.data(), sums_.Zero.data());
+          counters.Add(n, std::span<const std::uint64_t>(batch.Masks).subspan(row.At, row.Words));
+        } else if (a <= b) {
+          Add(batch, row, a, b, sums_.Zero.data(), sums_.Positive.data(), sums_.ByValue.data(), prefix);
+        }
         state.OpenRow = n;
-        if (bottom >= d_ * (y0 + 1)) Finish(state, x0, x1);
+        if (bottom >= d_ * (y0 + 1)) finish();
         continue;
       }
       if (a <= b) {
@@ -125,7 +152,7 @@ class TShadePainter {
         Add(batch, row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
       }
       for (int y = y0; y <= y1; ++y) {
-        Open(y, state, x0, x1);
+        open(y);
         const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
         for (int x = a; x <= b; ++x) {
           const auto i = static_cast<std::size_t>(x);
@@ -136,9 +163,10 @@ class TShadePainter {
           }
         }
         state.OpenRow = n;
-        if (bottom >= d_ * (y + 1)) Finish(state, x0, x1);
+        if (bottom >= d_ * (y + 1)) finish();
       }
     }
+    counters.Flush(sums_.Positive.data(), sums_.Zero.data());
   }
 
   // Writes the open pixel row in columns x0 ... x1.
@@ -179,12 +207,6 @@ class TShadePainter {
     return q;
   }
 
-  void Open(int y, TPaintState& state, int x0, int x1) {
-    if (state.OpenY == y) return;
-    Finish(state, x0, x1);
-    state.OpenY = y;
-  }
-
   void Add(const TBatch& batch, const TKeptRow& row, int a, int b, std::int64_t* zero, std::int64_t* positive,
            std::int64_t* byValue, std::vector<std::uint32_t>& prefix) {
     const int n = row.N;
@@ -222,18 +244,76 @@ class TShadePainter {
 // positive entries differ in colour.
 class TShadedRowSource {
  public:
-  TShadedRowSource(const TRenderJob& job, TShadedRows rowsAs, std::size_t batchBytes)
-      : job_(job), rowsAs_(rowsAs), batchBytes_(batchBytes) {
+  TShadedRowSource(const TRenderJob& job, TShadedRows rowsAs) : job_(job), rowsAs_(rowsAs) {
     recurrence_.Start(job.Settings.Range);
+    recurrence_.UseWorkers(job.Workers);
   }
 
   bool Done() const { return next_ >= job_.Settings.Range; }
 
-  void Fill(TBatch& batch) {
+  // Whether rows come in blocks computed and kept on the workers' threads.
+  bool InBlocks() const { return rowsAs_ == TShadedRows::AsHeld && job_.Settings.Modulus >= 2; }
+
+  // The next rows, up to `bytes` of them, computed by the engine on its
+  // workers (when it has some); each thread keeps its own stretch of every row
+  // as masks or entries in the batch, which is laid out beforehand.
+  void FillBlock(TBatch& batch, std::size_t bytes) {
+    // Every word and entry of a row's place is written by the stretches, so
+    // the stores are only ever grown.
+    batch.Rows.clear();
+    const TDrawingSettings& s = job_.Settings;
+    const bool divisible = job_.Mode == TColorMode::DivisibleOnly;
+    if (next_ == 0) {
+      batch.Rows.push_back({0, TKept::Values32, 0, 0, true});
+      if (batch.Values32.size() < 2) batch.Values32.resize(2);
+      batch.Values32[0] = 1;
+      batch.Values32[1] = 0;
+      ++next_;
+      return;
+    }
+    // Lay out rows first ... first + rows - 1: masks of zero and positive
+    // entries (divisible) or of the set bits (bits) and 32-bit entries (remainder).
+    const int first = next_;
+    std::size_t masks = 0;
+    std::size_t values = 0;
+    std::size_t used = 0;
+    // As many rows as the engine computes between two meetings of its threads.
+    constexpr std::size_t kMaxRows = 128;
+    while (next_ < s.Range && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || used < bytes)) {
+      const int n = next_++;
+      const auto count = static_cast<std::size_t>(n) + 1;
+      const std::size_t words = count / 64 + 2;
+      TKeptRow row{n, TKept::Positive, masks, words};
+      row.ValuesAt = values;
+      masks += divisible ? 2 * words : words;
+      if (!divisible) values += count + 1;
+      used = 8 * masks + 4 * values;
+      batch.Rows.push_back(row);
+    }
+    if (batch.Masks.size() < masks) batch.Masks.resize(masks);
+    if (batch.Values32.size() < values) batch.Values32.resize(values);
+    negative_ = std::vector<std::atomic<std::uint8_t>>(batch.Rows.size());
+    locks_.assign(batch.Rows.size(), job_.LockOnes ? 1 : 0);
+    recurrence_.AdvanceRows(first, locks_, s.K, s.L, s.M, s.Modulus, [&](const TRowRecurrence::TStretch& stretch) {
+      Keep(batch, batch.Rows[static_cast<std::size_t>(stretch.Row - first)], stretch, divisible,
+           negative_[static_cast<std::size_t>(stretch.Row - first)]);
+    });
+    // Rows of masks with no negative entry keep their positive mask alone (TKept::Positive).
+    for (std::size_t r = 0; r < batch.Rows.size(); ++r) {
+      TKeptRow& row = batch.Rows[r];
+      if (row.Kept == TKept::Values32) row.At = row.ValuesAt;
+      if (row.Kept == TKept::ZeroAndPositive && negative_[r].load(std::memory_order_relaxed) == 0) {
+        row.Kept = TKept::Positive;
+        row.At += row.Words;
+      }
+    }
+  }
+
+  void Fill(TBatch& batch, std::size_t batchBytes) {
     batch.Clear();
     const TDrawingSettings& s = job_.Settings;
     constexpr std::size_t kMaxRows = 4096;
-    while (!Done() && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || batch.Bytes() < batchBytes_)) {
+    while (!Done() && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || batch.Bytes() < batchBytes)) {
       const int n = next_++;
       if (n == 0) {
         batch.Rows.push_back({0, TKept::Values32, batch.Values32.size(), 0, true});
@@ -246,6 +326,45 @@ class TShadedRowSource {
   }
 
  private:
+  // One thread's stretch of a row, into the row's place in the batch. The
+  // stretch that starts the row also sets how the row is kept.
+  static void Keep(TBatch& batch, TKeptRow& row, const TRowRecurrence::TStretch& stretch, bool divisible,
+                   std::atomic<std::uint8_t>& negative) {
+    using TForm = TRowRecurrence::TForm;
+    const auto count = static_cast<std::size_t>(row.N) + 1;
+    const auto from = static_cast<std::size_t>(stretch.From);
+    const auto to = static_cast<std::size_t>(stretch.To);
+    const bool last = stretch.Form == TForm::Bits ? to == static_cast<std::size_t>(row.N) / 64 + 1 : to == count;
+    std::uint64_t* masks = batch.Masks.data() + row.At;
+    if (stretch.Form == TForm::Bits) {
+      if (from == 0) row.Kept = TKept::Positive;
+      std::copy(stretch.Words(), stretch.Words() + (to - from), masks + from);
+      if (last) std::fill(masks + to, masks + row.Words, 0);
+      return;
+    }
+    if (divisible) {
+      if (from == 0) row.Kept = TKept::ZeroAndPositive;
+      const std::size_t word = from / 64;
+      const std::size_t words = last ? row.Words - word : (to - from) / 64;
+      const std::size_t entries = to - from;
+      const bool any = stretch.Form == TForm::Int16
+                           ? MaskRow({stretch.Entries16(), entries}, {masks + word, words},
+                                     {masks + row.Words + word, words})
+                           : MaskRow({stretch.Entries32(), entries}, {masks + word, words},
+                                     {masks + row.Words + word, words});
+      if (any) negative.store(1, std::memory_order_relaxed);
+      return;
+    }
+    if (from == 0) row.Kept = TKept::Values32;
+    std::int32_t* values = batch.Values32.data() + row.ValuesAt;
+    if (stretch.Form == TForm::Int16) {
+      std::copy(stretch.Entries16(), stretch.Entries16() + (to - from), values + from);
+    } else {
+      std::copy(stretch.Entries32(), stretch.Entries32() + (to - from), values + from);
+    }
+    if (last) values[count] = 0;
+  }
+
   void Keep(TBatch& batch, int n) {
     using TForm = TRowRecurrence::TForm;
     const auto count = static_cast<std::size_t>(n) + 1;
@@ -291,9 +410,10 @@ class TShadedRowSource {
 
   const TRenderJob& job_;
   TShadedRows rowsAs_;
-  std::size_t batchBytes_;
   TRowRecurrence recurrence_;
   int next_ = 0;
+  std::vector<std::uint8_t> locks_;
+  std::vector<std::atomic<std::uint8_t>> negative_;
 };
 
 }  // namespace
@@ -302,19 +422,45 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
                      const TShadeParallel& parallel) {
   TBitmap bitmap(job.Width, job.Height);
   TShadePainter painter(job, bitmap);
+  TShadedRowSource source(job, rowsAs);
   const int parts = std::max(1, parallel.Parts);
   const TParallelFor run = parallel.Run ? parallel.Run : TParallelFor([](int count, const std::function<void(int)>& fn) {
     for (int i = 0; i < count; ++i) fn(i);
   });
+  // Four rows of 16-bit entries a part: in one block, or in each of two batches.
+  const std::size_t blockBytes = static_cast<std::size_t>(parts) * 4 * 2 * (static_cast<std::size_t>(job.Settings.Range) + 1);
+  if (source.InBlocks()) {
+    // The engine computes a block of rows on all threads, then all paint it.
+    TBatch batch;
+    TPaintState state;
+    std::vector<TPaintState> states(static_cast<std::size_t>(parts));
+    std::vector<TPartScratch> scratch(static_cast<std::size_t>(parts));
+    while (!source.Done()) {
+      source.FillBlock(batch, blockBytes);
+      const int last = batch.Rows.back().N;
+      const int first = painter.Geometry().FirstColumn(last);
+      const int columns = painter.Geometry().LastColumn(last) - first + 1;
+      std::fill(states.begin(), states.end(), state);
+      run(parts, [&](int p) {
+        const int x0 = first + static_cast<int>(static_cast<std::int64_t>(columns) * p / parts);
+        const int x1 = first + static_cast<int>(static_cast<std::int64_t>(columns) * (p + 1) / parts) - 1;
+        painter.Paint(batch, x0, x1, states[static_cast<std::size_t>(p)], scratch[static_cast<std::size_t>(p)]);
+      });
+      state = states[0];
+      if (progress) progress(last, job.Settings.Range);
+    }
+    painter.Finish(state, 0, job.Width - 1);
+    return bitmap;
+  }
   // Two rows of 16-bit entries a part in each of the two batches.
   const std::size_t batchBytes = static_cast<std::size_t>(parts) * 2 * 2 * (static_cast<std::size_t>(job.Settings.Range) + 1);
-  TShadedRowSource source(job, rowsAs, batchBytes);
+
   std::array<TBatch, 2> batches;
   int current = 0;
-  source.Fill(batches[0]);
+  source.Fill(batches[0], batchBytes);
   TPaintState state;
   std::vector<TPaintState> states(static_cast<std::size_t>(parts));
-  std::vector<std::vector<std::uint32_t>> prefixes(static_cast<std::size_t>(parts));
+  std::vector<TPartScratch> scratch(static_cast<std::size_t>(parts));
   while (!batches[static_cast<std::size_t>(current)].Rows.empty()) {
     const TBatch& paint = batches[static_cast<std::size_t>(current)];
     TBatch& fill = batches[static_cast<std::size_t>(1 - current)];
@@ -328,13 +474,13 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
     const int engineParts = more ? 1 : 0;
     run(parts + engineParts, [&](int part) {
       if (part < engineParts) {
-        source.Fill(fill);
+        source.Fill(fill, batchBytes);
         return;
       }
       const int p = part - engineParts;
       const int x0 = first + static_cast<int>(static_cast<std::int64_t>(columns) * p / parts);
       const int x1 = first + static_cast<int>(static_cast<std::int64_t>(columns) * (p + 1) / parts) - 1;
-      painter.Paint(paint, x0, x1, states[static_cast<std::size_t>(p)], prefixes[static_cast<std::size_t>(p)]);
+      painter.Paint(paint, x0, x1, states[static_cast<std::size_t>(p)], scratch[static_cast<std::size_t>(p)]);
     });
     state = states[0];
     if (progress) progress(last, job.Settings.Range);

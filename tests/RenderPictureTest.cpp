@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <ostream>
@@ -393,7 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
         TExactCase{"Int32Divisible", 40000, 120, 23, 13, TColorMode::DivisibleOnly, 1, 1, 0, false, TForm::Int32},
         TExactCase{"Int32RemainderNegative", 40000, 150, 31, 11, TColorMode::Remainder, 7, -3, 5, true,
                    TForm::Int32},
-        TExactCase{"Int16FewRowsManyPixels", 5, 12, 64, 50, TColorMode::Remainder, 1, 1, 0, false, TForm::Int16}),
+        TExactCase{"Int16FewRowsManyPixels", 5, 12, 64, 50, TColorMode::Remainder, 1, 1, 0, false, TForm::Int16},
+        // Rows wholly inside a pixel row are counted in counters of 8 bits
+        // per parity: 100 rows a pixel row (not a power of two, and rows
+        // straddling pixel rows), 600 and 1500 (the counters fill and are
+        // measured in between), masks made from 16-bit rows.
+        TExactCase{"BitsCountedRowsStraddling", 2, 700, 50, 7},
+        TExactCase{"BitsCountersFill", 2, 1200, 40, 2, TColorMode::Remainder},
+        TExactCase{"BitsCountersFillLocked", 2, 1500, 23, 1, TColorMode::DivisibleOnly, 1, 1, 0, true},
+        TExactCase{"Int16MasksCounted", 97, 1100, 45, 3, TColorMode::DivisibleOnly, 3, 5, 1, false, TForm::Int16}),
     [](const ::testing::TestParamInfo<TExactCase>& info) { return info.param.Name; });
 
 // Split over parts of pixel columns, one batch of rows computed while the one
@@ -427,6 +436,15 @@ TEST_P(ShadedParts, GiveTheOnePartPicture) {
       EXPECT_EQ(DifferingPixels(RenderShaded(job, {}, TShadedRows::AsHeld, parallel), one), 0)
           << threads << " threads, " << parts << " parts";
     }
+    // As corvana-render runs it: the engine's rows and the painting on one pool.
+    TWorkers workers(threads);
+    TRenderJob shared = job;
+    shared.Workers = &workers;
+    TShadeParallel parallel;
+    parallel.Parts = threads;
+    parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
+    EXPECT_EQ(DifferingPixels(RenderShaded(shared, {}, TShadedRows::AsHeld, parallel), one), 0)
+        << threads << " threads shared with the engine";
   }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -238,6 +239,62 @@ TEST(RowRecurrenceThreads, RefusesRowsOutOfOrderOrPastTheRange) {
   EXPECT_THROW(engine.AdvanceRows(4, three, 1, 1, 0, 2, values), std::invalid_argument);  // no samples
   engine.AdvanceRows(4, std::vector<std::uint8_t>(5, 0), 1, 1, 0, 2);
   EXPECT_EQ(engine.RowIndex(), 8);
+}
+
+// AdvanceRows with a visitor: the stretches of each row, put together, are
+// the row the plain loop gives, each element handed over once, the entry
+// stretches split at multiples of 64; for bits, 16-bit and 32-bit rows,
+// with and without Lock Ones, rows long enough to be split between threads.
+TEST_P(RowRecurrenceThreads, VisitedStretchesMakeUpEachRow) {
+  const TRule rules[] = {{1, 1, 0, 2}, {1, 1, 0, 9973}, {3, 5, 1, 97}, {-2, 3, -1, 11}, {7, -3, 5, 40000}};
+  TWorkers workers(GetParam());
+  constexpr int kRange = 6000;
+  for (const TRule& c : rules) {
+    for (const bool lock : {false, true}) {
+      TRowRecurrence engine;
+      engine.UseWorkers(&workers, {256, 1024, 0});
+      engine.Start(kRange);
+      TPlainRows plain;
+      plain.Start(kRange);
+      const int first = 4000;
+      for (int n = 1; n < first; ++n) engine.Advance(n, c.K, c.L, c.M, c.m, lock);
+      const int rows = 300;
+      std::vector<TValues> seen(rows);
+      std::vector<std::vector<int>> times(rows);
+      for (int r = 0; r < rows; ++r) {
+        seen[static_cast<std::size_t>(r)].assign(static_cast<std::size_t>(first + r) + 1, -1);
+        times[static_cast<std::size_t>(r)].assign(static_cast<std::size_t>(first + r) + 1, 0);
+      }
+      std::mutex mutex;
+      bool aligned = true;
+      const std::vector<std::uint8_t> locks(rows, lock ? 1 : 0);
+      engine.AdvanceRows(first, locks, c.K, c.L, c.M, c.m, [&](const TRowRecurrence::TStretch& s) {
+        const std::lock_guard<std::mutex> hold(mutex);
+        const auto r = static_cast<std::size_t>(s.Row - first);
+        const bool bits = s.Form == TRowRecurrence::TForm::Bits;
+        if (!bits && s.From % 64 != 0) aligned = false;
+        for (int e = s.From; e < s.To; ++e) {
+          for (int i = bits ? 64 * e : e; i < (bits ? 64 * e + 64 : e + 1) && i <= s.Row; ++i) {
+            const int k = i - (bits ? 64 * s.From : s.From);
+            const std::int32_t v = bits ? static_cast<std::int32_t>(s.Words()[k / 64] >> (k % 64) & 1U)
+                                 : s.Form == TRowRecurrence::TForm::Int16 ? s.Entries16()[k]
+                                                                          : s.Entries32()[k];
+            seen[r][static_cast<std::size_t>(i)] = v;
+            ++times[r][static_cast<std::size_t>(i)];
+          }
+        }
+      });
+      EXPECT_TRUE(aligned) << Describe(c);
+      for (int n = 1; n < first; ++n) plain.Advance(n, c.K, c.L, c.M, c.m, lock);
+      for (int r = 0; r < rows; ++r) {
+        plain.Advance(first + r, c.K, c.L, c.M, c.m, lock);
+        const auto i = static_cast<std::size_t>(r);
+        const TValues expected(plain.Row().begin(), plain.Row().begin() + first + r + 1);
+        ASSERT_EQ(seen[i], expected) << Describe(c) << " row " << first + r << (lock ? " locked" : "");
+        ASSERT_EQ(std::count(times[i].begin(), times[i].end(), 1), first + r + 1) << Describe(c);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -241,6 +241,18 @@ void TRowRecurrence::Advance(int n, std::int32_t K, std::int32_t L, std::int32_t
 void TRowRecurrence::AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K,
                                  std::int32_t L, std::int32_t M, std::int32_t modulus,
                                  std::span<std::int32_t> sampleRows) {
+  AdvanceRowsVisited(firstRow, lockOnes, K, L, M, modulus, sampleRows, nullptr);
+}
+
+void TRowRecurrence::AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K,
+                                 std::int32_t L, std::int32_t M, std::int32_t modulus, const TStretchVisit& visit) {
+  if (modulus < 2 || sampled_) throw std::invalid_argument("Rows read as stretches need modulus 2 or more and no samples");
+  AdvanceRowsVisited(firstRow, lockOnes, K, L, M, modulus, {}, &visit);
+}
+
+void TRowRecurrence::AdvanceRowsVisited(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K,
+                                        std::int32_t L, std::int32_t M, std::int32_t modulus,
+                                        std::span<std::int32_t> sampleRows, const TStretchVisit* visit) {
   const auto rows = static_cast<std::int64_t>(lockOnes.size());
   if (rows == 0) return;
   if (firstRow != row_ + 1 || firstRow + rows > range_) {
@@ -291,7 +303,7 @@ void TRowRecurrence::AdvanceRows(int firstRow, std::span<const std::uint8_t> loc
       ++planned;
     }
     wholeRowOf_ = -1;
-    RunSteps(n, {plan_.data(), static_cast<std::size_t>(planned)}, sampleRowsOf(r, planned));
+    RunSteps(n, {plan_.data(), static_cast<std::size_t>(planned)}, sampleRowsOf(r, planned), visit);
     bounds_ = bounds;
     binomialModulus_ = binomialModulus;
     r += planned;
@@ -354,19 +366,21 @@ std::int32_t EntryAt(const T* elements, int i) {
 
 }  // namespace
 
-void TRowRecurrence::RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows) {
+void TRowRecurrence::RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows,
+                              const TStretchVisit* visit) {
   const TForm form = FormOf(steps[0].Kernel);
   HoldAs(form);
   switch (form) {
-    case TForm::Bits: RunForm(bits_, bitTiles_, firstRow, steps, sampleRows); break;
-    case TForm::Int16: RunForm(rows16_, tiles16_, firstRow, steps, sampleRows); break;
-    default: RunForm(rows32_, tiles32_, firstRow, steps, sampleRows); break;
+    case TForm::Bits: RunForm(bits_, bitTiles_, firstRow, steps, sampleRows, visit); break;
+    case TForm::Int16: RunForm(rows16_, tiles16_, firstRow, steps, sampleRows, visit); break;
+    default: RunForm(rows32_, tiles32_, firstRow, steps, sampleRows, visit); break;
   }
 }
 
 template <class T>
 void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int firstRow,
-                             std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows) {
+                             std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows,
+                             const TStretchVisit* visit) {
   constexpr int kPer = kEntriesPer<T>;
   std::array<TKernelOf<T>, kMaxBlock> kernels{};
   const int count = static_cast<int>(steps.size());
@@ -395,6 +409,7 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
       rows.Swap();
       if (steps[static_cast<std::size_t>(s)].LockOnes) SetLeftEdge(rows.Cur() + 1);
       row_ = n;
+      if (visit != nullptr) (*visit)({n, form_, 0, static_cast<int>(elements), rows.Cur() + 1});
       if (sampled_) {
         ReadSamples();
         if (!sampleRows.empty()) {
@@ -417,7 +432,7 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
   const std::int64_t total = ElementsOf<T>(lastRow);
   if (count > 1) {
     const std::size_t need =
-        static_cast<std::size_t>(ElementsOf<T>(range_ - 1) / tileCount) + kMaxBlock / kPer + 8;
+        static_cast<std::size_t>(ElementsOf<T>(range_ - 1) / tileCount) + kMaxBlock / kPer + 8 + 64;
     if (tiles.size() < static_cast<std::size_t>(tileCount)) tiles.resize(static_cast<std::size_t>(tileCount));
     for (int k = 0; k < tileCount; ++k) {
       for (auto& b : tiles[static_cast<std::size_t>(k)].Buffers) {
@@ -427,9 +442,15 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
   }
   const T* sharedAbove = rows.Cur();
   T* sharedBelow = rows.Next();
+  // A visited row's entries are split at multiples of 64 (see TStretch).
+  const auto split = [&](int k) {
+    const auto at = static_cast<int>(total * k / tileCount);
+    return visit != nullptr && kPer == 1 && k < tileCount ? at / 64 * 64 : at;
+  };
+  const TForm form = form_;
   workers_->Run(tileCount, [&](int k) {
-    const int own = static_cast<int>(total * k / tileCount);
-    const int end = static_cast<int>(total * (k + 1) / tileCount);
+    const int own = split(k);
+    const int end = split(k + 1);
     const auto firstElement = [&](int left) { return std::max(0, own * kPer - left) / kPer; };
     const int base = firstElement(count - 1);
     std::array<T*, 2> buffers{};
@@ -462,6 +483,7 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
         if (last == ElementsOf<T>(n)) below[width - 1] &= row_entries::LastWordMask(n);
       }
       if (first == 0 && steps[static_cast<std::size_t>(s)].LockOnes) SetLeftEdge(below);
+      if (visit != nullptr && own < last) (*visit)({n, form, own, last, below + (own - first)});
       if (!sampleRows.empty()) {
         std::int32_t* out = sampleRows.data() + static_cast<std::size_t>(s) * sampleCount;
         for (auto j = lo; j < hi && samples_[static_cast<std::size_t>(j)] <= n; ++j) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,30 @@ class TRowRecurrence {
   // sampleRows[r * samples ...], as far as the samples lie within that row.
   void AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
                    std::int32_t M, std::int32_t modulus, std::span<std::int32_t> sampleRows = {});
+  // One thread's share of a row computed by the AdvanceRows below: elements
+  // From ... To-1 of row Row, entries or (in the Bits form) words of 64
+  // entries laid out as Bits() lays them out; Elements points at element From.
+  struct TStretch {
+    int Row = 0;
+    TForm Form = TForm::Int32;  // Bits, Int16 or Int32
+    int From = 0;
+    int To = 0;
+    const void* Elements = nullptr;
+    const std::uint64_t* Words() const { return static_cast<const std::uint64_t*>(Elements); }
+    const std::int16_t* Entries16() const { return static_cast<const std::int16_t*>(Elements); }
+    const std::int32_t* Entries32() const { return static_cast<const std::int32_t*>(Elements); }
+  };
+  using TStretchVisit = std::function<void(const TStretch&)>;
+  // The same rows as AdvanceRows above, for a caller that reads every row
+  // while it is computed: right after a thread computes its stretch of a
+  // row, it calls visit with it. The stretches of a row are disjoint and
+  // cover the row; in the entry forms every stretch but the first starts at
+  // a multiple of 64 entries, so that each word of bits made from a row's
+  // entries comes from one stretch. Calls for one row may run at once on
+  // different threads; one thread's calls come in row order. Needs a modulus
+  // of at least 2 and a Start without samples.
+  void AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
+                   std::int32_t M, std::int32_t modulus, const TStretchVisit& visit);
   // How rows are split between threads; 0 takes the measured default.
   struct TSplit {
     std::int64_t MinTileElements = 0;  // entries, or words of bits, per thread at least
@@ -148,10 +173,14 @@ class TRowRecurrence {
   bool ReadsDirectly(int n, std::int32_t modulus, bool binomial);
   // Rows firstRow ... by the kernels planned, all of one form; leaves the
   // last of them current (bounds excepted, which the caller sets).
-  void RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows);
+  void RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows,
+                const TStretchVisit* visit = nullptr);
   template <class T>
   void RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int firstRow, std::span<const TPlannedStep> steps,
-               std::span<std::int32_t> sampleRows);
+               std::span<std::int32_t> sampleRows, const TStretchVisit* visit);
+  void AdvanceRowsVisited(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
+                          std::int32_t M, std::int32_t modulus, std::span<std::int32_t> sampleRows,
+                          const TStretchVisit* visit);
   // How many stretches to split rows firstRow ... firstRow+rows-1 into.
   int TilesFor(TForm form, int firstRow, int rows) const;
   void HoldAs(TForm form);
