@@ -31,10 +31,11 @@ enum class TShadedRows { AsHeld, Expanded };
 // when all have returned (as TWorkers::Run does).
 using TParallelFor = std::function<void(int parts, const std::function<void(int part)>& fn)>;
 
-// How the work is split: rows are computed in batches by one part while
-// `Parts` others paint the batch before, each over its own range of pixel
-// columns. An empty Run runs the parts one after another. The rows held in
-// the two batches take about four rows of 16-bit entries per part.
+// How the work is split: a block of rows is computed on the job's threads
+// (each keeping its own stretch of every row), then `Parts` parts paint the
+// block, each over its own range of pixel columns. An empty Run runs the
+// parts one after another. A block holds at most 128 rows, kept as masks,
+// bits or a few rows of entries per thread.
 struct TShadeParallel {
   int Parts = 1;
   TParallelFor Run;
