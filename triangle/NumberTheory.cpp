@@ -1,5 +1,7 @@
 #include "triangle/NumberTheory.h"
 
+#include <algorithm>
+
 std::vector<std::uint32_t> PrimeFactors(std::uint32_t m) {
   std::vector<std::uint32_t> primes;
   for (std::uint32_t p = 2; static_cast<std::uint64_t>(p) * p <= m; ++p) {
@@ -46,12 +48,21 @@ std::uint64_t FineCount(std::uint64_t n, std::uint32_t p) {
 }
 
 std::string BaseDigits(std::uint64_t n, std::uint32_t p) {
+  // Digits from the lowest, then turned around; a digit of 10 or more is
+  // written as "[d]", reversed here so that it reads right at the end.
   std::string out;
   do {
     const std::uint64_t d = n % p;
-    std::string digit = d < 10 ? std::string(1, static_cast<char>('0' + d)) : "[" + std::to_string(d) + "]";
-    out.insert(0, digit);
+    if (d < 10) {
+      out.push_back(static_cast<char>('0' + d));
+    } else {
+      out.push_back(']');
+      const std::string number = std::to_string(d);
+      out.append(number.rbegin(), number.rend());
+      out.push_back('[');
+    }
     n /= p;
   } while (n != 0);
+  std::reverse(out.begin(), out.end());
   return out;
 }
