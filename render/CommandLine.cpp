@@ -52,9 +52,6 @@ void CheckRegionOptions(const TRenderOptions& options) {
     }
   }
   const bool region = options.Rows || options.Entries || !options.Location.empty();
-  if (region && options.Stats != TStatsFormat::None) {
-    throw TUsageError("--stats counts rows 0 to range-1; it does not go with --rows, --entries or --location");
-  }
   if (region && options.Animate.Kind != TAnimateKind::None) {
     throw TUsageError("--animate grows or recolours rows 0 to range-1; it does not go with --rows, --entries or "
                       "--location");

@@ -134,6 +134,18 @@ void CheckMemory(int width, int height) {
   }
 }
 
+// Progress of the work on a region, done of total, for the bar.
+std::function<void(std::uint64_t, std::uint64_t)> RegionProgress(std::optional<TProgressBar>& bar) {
+  if (!bar) return {};
+  // The bar takes rows of a triangle and shows the share of its cells (the
+  // square of the rows'): a share of the work is its square root.
+  return [&bar](std::uint64_t done, std::uint64_t total) {
+    constexpr double kSteps = 1000000;
+    const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+    bar->Rows(static_cast<int>(kSteps * std::sqrt(share)), static_cast<int>(kSteps));
+  };
+}
+
 }  // namespace
 
 int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -211,15 +223,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       TBitmap picture(1, 1);
       if (region) {
         region->Job.Workers = job.Workers;
-        if (bar) {
-          // The bar takes rows of a triangle and shows the share of its cells
-          // (the square of the rows'): a share of the work is its square root.
-          constexpr double kSteps = 1000000;
-          region->Job.Progress = [&](std::uint64_t done, std::uint64_t total) {
-            const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-            bar->Rows(static_cast<int>(kSteps * std::sqrt(share)), static_cast<int>(kSteps));
-          };
-        }
+        region->Job.Progress = RegionProgress(bar);
         picture = RenderRegion(region->View, region->Job);
       } else {
         picture = options.Shade ? RenderShaded(job, progress, TShadedRows::AsHeld, parallel)
@@ -229,7 +233,9 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       output->Commit(OutputFormatInfo(options.Format).Encode(picture));
     }
     if (options.Stats != TStatsFormat::None) {
-      const TCellStats stats = CountCells(job, progress);
+      const TCellStats stats =
+          region ? CountRegionCells(region->View, region->Job.Rule, region->Job.LockOnes, job.Workers, RegionProgress(bar))
+                 : CountCells(job, progress);
       if (bar) bar->Finish();
       out << (options.Stats == TStatsFormat::Csv ? StatsCsv(stats) : StatsTable(stats));
     }
