@@ -136,14 +136,14 @@ void ParseAnimate(string_view text, TAnimateRequest& animate) {
     animate.To = number("modulus", f[2], kMinModulus, kMaxModulus);
     animate.Frames = static_cast<int>((animate.To > animate.From ? animate.To - animate.From : animate.From - animate.To) + 1);
   } else if (f[0] == "rows" && f.size() == 4) {
+    // A range, or a region's top row: which, and its bounds, the command line
+    // as a whole decides (CheckRegionOptions).
     animate.Kind = TAnimateKind::Rows;
-    animate.From = number("range", f[1], kMinRange, kMaxRange);
-    animate.To = number("range", f[2], kMinRange, kMaxRange);
+    animate.FromText = std::string(f[1]);
+    animate.ToText = std::string(f[2]);
+    animate.From = ParseWhole(f[1]).value_or(-1);
+    animate.To = ParseWhole(f[2]).value_or(-1);
     animate.Frames = static_cast<int>(number("frame count", f[3], 1, TAnimationEncoder::kMaxFrames));
-    if (animate.Frames == 1 && animate.From != animate.To) {
-      throw TUsageError("invalid --animate '" + std::string(text) + "': one frame cannot go from " +
-                        std::to_string(animate.From) + " to " + std::to_string(animate.To) + " rows");
-    }
   } else {
     throw TUsageError("invalid --animate '" + std::string(text) +
                       "': must be modulus:FROM:TO or rows:FROM:TO:FRAMES, as in --animate=modulus:2:30");

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "DecodedAnimation.h"
 #include "TemporaryDirectory.h"
 #include "fuzz/PlainRows.h"
 #include "picture/PngEncoder.h"
@@ -268,3 +269,140 @@ TEST(RegionStats, FollowTheRegionsPictureAndTakeTheLocationsView) {
   // Block (1, 0) of 3^6: 6^6 cells not zero.
   EXPECT_EQ(Csv(rows.Out).at("not zero").first, "46656");
 }
+
+// ---- Animations over regions ----
+
+namespace {
+
+TRegionJob RegionJob(std::int32_t modulus, TColorMode mode) {
+  TRegionJob job;
+  job.Rule = {1, 1, 0, modulus};
+  job.Mode = mode;
+  job.Colors = RenderColors(modulus, 1, true, {});
+  return job;
+}
+
+}  // namespace
+
+struct TRegionAnimation {
+  const char* Name;
+  const char* File;
+  std::vector<std::string> Args;
+  std::vector<std::pair<TTriangleView, TRegionJob>> Frames;  // each frame's region, as a single render draws it
+};
+void PrintTo(const TRegionAnimation& c, std::ostream* os) { *os << c.Name; }
+class RegionAnimations : public testing::TestWithParam<TRegionAnimation> {};
+
+TEST_P(RegionAnimations, ComeBackFrameByFrameAsEachFramesRegion) {
+  const TRegionAnimation& c = GetParam();
+  TTemporaryDirectory temp;
+  std::vector<std::string> args = c.Args;
+  args.push_back((temp.Path() / c.File).string());
+  const TRun run = Render(args);
+  ASSERT_EQ(run.Code, kExitOk) << run.Err;
+  const std::string bytes = ContentOf(temp.Path() / c.File);
+  const auto frames = std::string(c.File).ends_with(".gif") ? DecodeGif(bytes) : DecodeWebp(bytes);
+  ASSERT_EQ(frames.size(), c.Frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_TRUE(frames[i].first == PixelsOf(RenderRegion(c.Frames[i].first, c.Frames[i].second))) << "frame " << i;
+  }
+}
+
+// Whole rows deep down moved up: the same width in half cells, wider than the rows above.
+const TTriangleView kDeepRows =
+    TTriangleView::OfRegion(1000000000001000ULL, 1000000000001099ULL, 0, 1000000000001099ULL, 100, 60);
+
+// Frames moved down by an even number of rows keep their width in half
+// cells, so the entries of their last rows move on by half as many.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegionAnimations,
+    testing::Values(
+        TRegionAnimation{"rows_moving_down_as_gif",
+                         "d.gif",
+                         {"-m", "5", "--mode=remainder", "--size=120x90", "--rows=1000:1099", "--entries=200:500",
+                          "--animate=rows:1000:1400:5"},
+                         {{TTriangleView::OfRegion(1000, 1099, 200, 500, 120, 90), RegionJob(5, TColorMode::Remainder)},
+                          {TTriangleView::OfRegion(1100, 1199, 250, 550, 120, 90), RegionJob(5, TColorMode::Remainder)},
+                          {TTriangleView::OfRegion(1200, 1299, 300, 600, 120, 90), RegionJob(5, TColorMode::Remainder)},
+                          {TTriangleView::OfRegion(1300, 1399, 350, 650, 120, 90), RegionJob(5, TColorMode::Remainder)},
+                          {TTriangleView::OfRegion(1400, 1499, 400, 700, 120, 90), RegionJob(5, TColorMode::Remainder)}}},
+        TRegionAnimation{"deep_rows_moving_up_as_webp",
+                         "u.webp",
+                         {"-m", "10000", "--mode=remainder", "--size=100x60", "--rows=1000000000001000:1000000000001099",
+                          "--animate=rows:1000000000001000:1000000000000000:3"},
+                         {{kDeepRows, RegionJob(10000, TColorMode::Remainder)},
+                          {kDeepRows.MovedTo(1000000000000500ULL), RegionJob(10000, TColorMode::Remainder)},
+                          {kDeepRows.MovedTo(1000000000000000ULL), RegionJob(10000, TColorMode::Remainder)}}},
+        TRegionAnimation{"moduli_over_a_location",
+                         "m.webp",
+                         {"--location=corvana:mode=remainder;rows=729:1457;entries=0:728;size=81x54",
+                          "--animate=modulus:3:5"},
+                         {{TTriangleView::OfRegion(729, 1457, 0, 728, 81, 54), RegionJob(3, TColorMode::Remainder)},
+                          {TTriangleView::OfRegion(729, 1457, 0, 728, 81, 54), RegionJob(4, TColorMode::Remainder)},
+                          {TTriangleView::OfRegion(729, 1457, 0, 728, 81, 54), RegionJob(5, TColorMode::Remainder)}}}),
+    [](const testing::TestParamInfo<TRegionAnimation>& info) { return std::string(info.param.Name); });
+
+// A frame of a moved view is the picture of its region drawn alone.
+TEST(RegionAnimation, NumberedFramesAreTheSingleRendersOfTheirRegions) {
+  TTemporaryDirectory temp;
+  const std::string pattern = (temp.Path() / "f%d.png").string();
+  ASSERT_EQ(Render({"-m", "3", "--size=64x48", "--rows=81:161", "--animate=rows:81:241:2", "--frames=" + pattern}).Code,
+            kExitOk);
+  const fs::path single = temp.Path() / "single.png";
+  // Moved down 160 rows: entries 80 ... 161 + 80 of row 241 + 80.
+  ASSERT_EQ(Render({"-m", "3", "--size=64x48", "--rows=241:321", "--entries=80:241", single.string()}).Code, kExitOk);
+  EXPECT_EQ(ContentOf(temp.Path() / "f1.png"), ContentOf(single));
+}
+
+struct TBadRegionLine {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Message;
+  bool Hint;
+};
+void PrintTo(const TBadRegionLine& c, std::ostream* os) { *os << c.Name; }
+class BadRegionReports : public testing::TestWithParam<TBadRegionLine> {};
+
+TEST_P(BadRegionReports, SayWhatIsWrongExitWithTwoAndWriteNothing) {
+  TTemporaryDirectory temp;
+  std::vector<std::string> args = GetParam().Args;
+  for (std::string& a : args) {
+    if (a == "OUT") a = (temp.Path() / "a.gif").string();
+  }
+  const TRun run = Render(args);
+  EXPECT_EQ(run.Code, kExitUsage);
+  EXPECT_EQ(run.Err, "corvana-render: " + std::string(GetParam().Message) + "\n" +
+                         (GetParam().Hint ? "Try 'corvana-render --help' for more information.\n" : ""));
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(fs::is_empty(temp.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadRegionReports,
+    testing::Values(
+        TBadRegionLine{"print_with_rows", {"--print=10:0:3", "--rows=5:9"},
+                       "--print names its own row and entries; it does not go with --rows, --entries or --location", true},
+        TBadRegionLine{"print_with_a_location", {"--print=10:0:3", "--location=corvana:rows=0:9;size=5x5"},
+                       "--print names its own row and entries; it does not go with --rows, --entries or --location", true},
+        TBadRegionLine{"top_row_past_ten_to_the_18", {"--rows=5:9", "--animate=rows:0:1000000000000000001:3", "OUT"},
+                       "invalid top row '1000000000000000001' in --animate: must be a whole number from 0 to 10^18", true},
+        TBadRegionLine{"top_row_not_a_number", {"--rows=5:9", "--animate=rows:x:10:3", "OUT"},
+                       "invalid top row 'x' in --animate: must be a whole number from 0 to 10^18", true},
+        TBadRegionLine{"range_below_two_without_a_region", {"--animate=rows:1:10:3", "OUT"},
+                       "invalid range '1' in --animate: must be a whole number from 2 to 500000", true},
+        TBadRegionLine{"one_frame_two_top_rows", {"--rows=5:9", "--animate=rows:5:10:1", "OUT"},
+                       "invalid --animate 'rows:5:10:1': one frame cannot go from 5 to 10 as the top row", true},
+        TBadRegionLine{"frames_past_ten_to_the_18", {"--rows=0:99", "--animate=rows:0:1000000000000000000:5", "OUT"},
+                       "invalid --animate 'rows:0:1000000000000000000:5': the frame with top row 1000000000000000000 "
+                       "would show rows 1000000000000000000 to 1000000000000000099, past row 10^18",
+                       false},
+        TBadRegionLine{"frames_too_deep_for_the_rule", {"-K", "2", "-L", "3", "-M", "1", "--rows=0:99",
+                                                        "--animate=rows:0:2097100:3", "OUT"},
+                       "row 2097199 is too deep for this rule (K=2, L=3, M=1, modulus 2): it has no closed form, so its "
+                       "rows are computed one after another from row 0, every entry of every row, and this rule goes to "
+                       "row 2097151 (about 2 minutes on 15 threads; the time grows with the square of the depth). Rules "
+                       "read straight from n and k reach any row to 10^18: K=L=1, M=0 (the binomials, with or without "
+                       "--lock-ones); M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (without --lock-ones, or with L mod m = "
+                       "1); K=L=1 with M > 0 and 2(m-1)+M < 2^31, without --lock-ones; and modulus 1",
+                       false}),
+    [](const testing::TestParamInfo<TBadRegionLine>& info) { return std::string(info.param.Name); });
