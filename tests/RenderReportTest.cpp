@@ -430,12 +430,13 @@ INSTANTIATE_TEST_SUITE_P(
         TBadReport{"print_with_a_file", {"--print=10:0:3", "OUTa.png"},
                    "--print writes entries to standard output and draws no picture: give no FILE ('OUTa.png')"},
         TBadReport{"print_with_stats", {"--print=10:0:3", "--stats"}, "--print and --stats cannot be given together"},
-        TBadReport{"print_too_deep_without_a_closed_form", {"-K", "2", "-L", "-1", "--print=500000:0:3"},
-                   "cannot print row 500000: K=2, L=-1, M=0, modulus 2 has no closed form, and rows without one are "
-                   "computed row by row, to row 499999; rows to 10^18 are read straight from n and k for K=L=1, M=0 "
-                   "(any modulus, --lock-ones or not), for M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (with "
-                   "--lock-ones only when L mod m = 1), for K=L=1 with M > 0 and 2(m-1)+M < 2^31 without "
-                   "--lock-ones, and for modulus 1",
+        TBadReport{"print_too_deep_without_a_closed_form", {"-K", "2", "-L", "-1", "--print=2097152:0:3"},
+                   "row 2097152 is too deep for this rule (K=2, L=-1, M=0, modulus 2): it has no closed form, so its "
+                   "rows are computed one after another from row 0, every entry of every row, and this rule goes to "
+                   "row 2097151 (about 2 minutes on 15 threads; the time grows with the square of the depth). Rules "
+                   "read straight from n and k reach any row to 10^18: K=L=1, M=0 (the binomials, with or without "
+                   "--lock-ones); M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (without --lock-ones, or with L mod m = "
+                   "1); K=L=1 with M > 0 and 2(m-1)+M < 2^31, without --lock-ones; and modulus 1",
                    false},
         TBadReport{"stats_unknown_format", {"--stats=xml"}, "invalid --stats 'xml': must be 'table' or 'csv'"},
         TBadReport{"stats_with_animate", {"--stats", "--animate=modulus:2:3", "OUTa.gif"}, "--stats and --animate cannot be given together"},
