@@ -129,6 +129,33 @@ void TTriangleView::Runs(std::uint64_t n, std::vector<TEntryRun>& runs) const {
   }
 }
 
+std::uint64_t TTriangleView::LastCoveredRow() const {
+  // Rows r < TopRow + Height RowsPerPixel.
+  const u128 rows = (static_cast<u128>(height_) * rowsPerPixel_.Num + rowsPerPixel_.Den - 1) / rowsPerPixel_.Den;
+  if (rows - 1 > kMaxRow - topRow_) return kMaxRow;
+  return topRow_ + static_cast<std::uint64_t>(rows - 1);
+}
+
+bool TTriangleView::CoveredEntries(std::uint64_t n, std::uint64_t& first, std::uint64_t& last) const {
+  // 2k - n + 2 > LeftU: k >= floor((LeftU + n) / 2); 2k - n < LeftU + Width Num / Den:
+  // 2 Den k < (LeftU + n) Den + Width Num.
+  const i128 lo = std::max<i128>(0, FloorDiv(static_cast<i128>(leftU_) + static_cast<i128>(n), 2));
+  const i128 x = (static_cast<i128>(leftU_) + static_cast<i128>(n)) * static_cast<i128>(uPerPixel_.Den) +
+                 static_cast<i128>(width_) * static_cast<i128>(uPerPixel_.Num);
+  const i128 hi = std::min<i128>(static_cast<i128>(n), FloorDiv(x - 1, i128{2} * static_cast<i128>(uPerPixel_.Den)));
+  if (lo > hi) return false;
+  first = static_cast<std::uint64_t>(lo);
+  last = static_cast<std::uint64_t>(hi);
+  return true;
+}
+
+TTriangleView TTriangleView::MovedTo(std::uint64_t topRow) const {
+  if (topRow > kMaxRow) throw TViewError("row " + std::to_string(topRow) + " is past the last row, 10^18");
+  TTriangleView view = *this;
+  view.topRow_ = topRow;
+  return view;
+}
+
 TTriangleView TTriangleView::Refined(int sx, int sy) const {
   if (sx < 1 || sy < 1 || width_ > kMaxSide / sx || height_ > kMaxSide / sy) {
     throw TViewError("a view sampled " + std::to_string(sx) + "x" + std::to_string(sy) + " times per pixel is too large");

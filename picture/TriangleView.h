@@ -99,6 +99,21 @@ class TTriangleView {
   // empty when none does. Costs one 128-bit division per run.
   void Runs(std::uint64_t n, std::vector<TEntryRun>& runs) const;
 
+  // The cells any part of which lies within the picture's rectangle (what
+  // --stats counts over a region): rows TopRow() ... LastCoveredRow(), the row
+  // of the bottom edge (at most kMaxRow), and of each row n the entries whose
+  // cells [2k - n, 2k - n + 2) overlap the width [LeftU, LeftU + Width
+  // UPerPixel): FirstEntry ... LastEntry, false when none does. For OfRegion
+  // those are rows firstRow ... lastRow, and of row lastRow entries
+  // firstEntry ... lastEntry; a row of the other parity has its cells half a
+  // cell over, so one more, both edge cells in part.
+  std::uint64_t LastCoveredRow() const;
+  bool CoveredEntries(std::uint64_t n, std::uint64_t& first, std::uint64_t& last) const;
+
+  // The same view, size, scales and left edge, with its top edge on row
+  // topRow: the view moved straight down (or up). Throws TViewError past kMaxRow.
+  TTriangleView MovedTo(std::uint64_t topRow) const;
+
   // The same geometry sampled finer: pixel (x, y) becomes the sx x sy pixels
   // (x sx + i, y sy + j) of the result, whose centres lie on a regular grid
   // inside the pixel. Throws TViewError when a side or a denominator would

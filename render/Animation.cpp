@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "files/FileCreateError.h"
@@ -32,6 +33,49 @@ TRenderJob FrameJob(const TRenderJob& base, const TRenderOptions& options, const
   return job;
 }
 
+TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options,
+                         const TGivenColors& given, int frame) {
+  TRegionFrame f{view, job};
+  const std::int64_t value = options.Animate.ValueOf(frame);
+  if (options.Animate.Kind == TAnimateKind::Modulus) {
+    f.Job.Rule.Modulus = static_cast<std::int32_t>(value);
+    f.Job.Colors = RenderColors(f.Job.Rule.Modulus, options.Drawing, options.BlackZero, given);
+  } else {
+    f.View = view.MovedTo(static_cast<std::uint64_t>(value));
+  }
+  return f;
+}
+
+void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options) {
+  const TAnimateRequest& a = options.Animate;
+  // The deepest row a frame shows: the last pixel line's.
+  const auto lastShown = [](const TTriangleView& v) {
+    std::uint64_t n = 0;
+    for (int y = v.Height() - 1; y >= 0; --y) {
+      if (v.RowAt(y, n)) return n;
+    }
+    return n;
+  };
+  if (a.Kind == TAnimateKind::Rows) {
+    const auto deepest = static_cast<std::uint64_t>(std::max(a.From, a.To));
+    const std::uint64_t tall = view.LastCoveredRow() - view.TopRow();
+    if (tall > TTriangleView::kMaxRow - deepest) {
+      throw TUsageError("invalid --animate 'rows:" + a.FromText + ":" + a.ToText + ":" + std::to_string(a.Frames) +
+                        "': the frame with top row " + std::to_string(deepest) + " would show rows " +
+                        std::to_string(deepest) + " to " + std::to_string(deepest + tall) + ", past row 10^18");
+    }
+    const std::string refusal = RegionRowRefusal(job.Rule, job.LockOnes, lastShown(view.MovedTo(deepest)));
+    if (!refusal.empty()) throw TUsageError(refusal);
+    return;
+  }
+  for (int i = 0; i < a.Frames; ++i) {
+    TRowRule rule = job.Rule;
+    rule.Modulus = static_cast<std::int32_t>(a.ValueOf(i));
+    const std::string refusal = RegionRowRefusal(rule, job.LockOnes, lastShown(view));
+    if (!refusal.empty()) throw TUsageError(refusal);
+  }
+}
+
 std::uint64_t PhysicalMemory() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long size = ::sysconf(_SC_PAGESIZE);
@@ -54,8 +98,7 @@ void CheckAnimationMemory(const TRenderOptions& o, std::uint64_t memory) {
   }
 }
 
-TAnimationReport WriteAnimation(const TRenderJob& base, const TRenderOptions& o, const TGivenColors& given,
-                                const std::function<TBitmap(const TRenderJob&)>& render,
+TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBitmap(int)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
                                 const std::function<void(int)>& frameDone) {
   const int frames = o.Animate.Frames;
@@ -74,14 +117,14 @@ TAnimationReport WriteAnimation(const TRenderJob& base, const TRenderOptions& o,
     const TOutputFormatInfo& format = OutputFormatInfo(o.Format);
     for (int i = 0; i < frames; ++i) {
       TOutputFile file(FrameName(o.Animate.FramePattern, i), o.Force);
-      file.Commit(format.Encode(render(FrameJob(base, o, given, i))));
+      file.Commit(format.Encode(render(i)));
       if (frameDone) frameDone(i);
     }
     return report;
   }
   const auto encoder = MakeAnimationEncoder(*OutputFormatInfo(o.Format).Animation);
   for (int i = 0; i < frames; ++i) {
-    encoder->AddFrame(render(FrameJob(base, o, given, i)), o.Animate.DelayMs);
+    encoder->AddFrame(render(i), o.Animate.DelayMs);
     if (frameDone) frameDone(i);
   }
   const TEncodedAnimation encoded = encoder->Finish();

@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "picture/Bitmap.h"
+#include "picture/RegionRender.h"
+#include "picture/TriangleView.h"
 #include "render/ColorFile.h"
 #include "render/RenderJob.h"
 #include "render/RenderOptions.h"
@@ -13,6 +15,21 @@
 // frame's modulus (and the colours the single render of that modulus takes:
 // --drawing, --colors and --black-zero apply to every frame alike) or range.
 TRenderJob FrameJob(const TRenderJob& base, const TRenderOptions& options, const TGivenColors& given, int frame);
+
+// Frame `frame` of --animate over a region (--rows, --entries, --location):
+// with rows:FROM:TO:FRAMES the view moved straight down (TTriangleView::MovedTo)
+// to the frame's top row, the same size, scales and left edge, so that the
+// frames are equally tall; with modulus:FROM:TO the same view under the
+// frame's modulus, in the colours a single render of that modulus takes.
+struct TRegionFrame {
+  TTriangleView View;
+  TRegionJob Job;
+};
+TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options,
+                         const TGivenColors& given, int frame);
+// Throws TUsageError, before anything is drawn, when a frame's rows would pass
+// row 10^18 or lie deeper than its rule reaches (RegionRowRefusal).
+void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options);
 
 // The physical memory of this machine, in bytes (sysconf).
 std::uint64_t PhysicalMemory();
@@ -29,12 +46,11 @@ struct TAnimationReport {
   int FirstReducedFrame = -1;  // counted from 0
 };
 
-// Renders every frame with `render` and writes them: numbered still pictures
+// Renders every frame with `render` (given its number) and writes them: numbered still pictures
 // (--frames, each made whole, an existing one replaced only with --force, all
 // names checked before the first frame is drawn), or one animated file through
 // `commit`. frameDone(i) is told after frame i.
-TAnimationReport WriteAnimation(const TRenderJob& base, const TRenderOptions& options, const TGivenColors& given,
-                                const std::function<TBitmap(const TRenderJob&)>& render,
+TAnimationReport WriteAnimation(const TRenderOptions& options, const std::function<TBitmap(int frame)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
                                 const std::function<void(int frame)>& frameDone = {});
 

@@ -139,43 +139,76 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>
   } else {
     stats = CountShown(job, progress);
   }
-  stats.Rows = rows;
+  stats.Cells = "rows 0 to " + std::to_string(rows - 1) + ", every entry";
   stats.AllCells = all;
   return stats;
 }
 
-std::string StatsTable(const TCellStats& stats) {
+namespace {
+
+// The table's and the CSV's rows: value, cells, share of which whole, whether over every cell.
+struct TStatsRow {
+  std::string Value;
+  TCellCount Cells;
+  TCellCount Whole;
+  bool Every;
+};
+
+std::vector<TStatsRow> StatsRows(const TCellStats& stats) {
+  std::vector<TStatsRow> rows;
+  const bool split = stats.Counted == TCountedCells::Split;
+  const bool every = stats.Counted == TCountedCells::Every;
   const TCellCount total = stats.Counts.Total();
-  std::string text = "Cells of rows 0 to " + std::to_string(stats.Rows - 1) + ", every entry: " +
-                     CountText(stats.AllCells) + "\n";
-  text += stats.Counted == TCountedCells::Every
-              ? "Counted: " + stats.Method + ".\n"
-              : "Too many to count: counted over " + stats.Method + ".\n";
-  std::size_t width = std::max<std::size_t>(5, CountText(total).size());
-  text += Padded("value", 9) + "  " + Padded("cells", width) + "  " + Padded("share", 9) + "\n";
   for (std::int32_t v = stats.Counts.MinValue(); v <= stats.Counts.MaxValue(); ++v) {
+    if (split && v == 0) {
+      rows.push_back({"0", stats.AllCells - stats.ExactNonZero, stats.AllCells, true});
+      continue;
+    }
     const TCellCount c = stats.Counts.Of(v);
     if (c == 0) continue;
-    text += Padded(std::to_string(v), 9) + "  " + Padded(CountText(c), width) + "  " + Padded(Percent(c, total), 9) +
+    rows.push_back({std::to_string(v), c, total, every});
+  }
+  if (split) {
+    rows.push_back({"not zero", stats.ExactNonZero, stats.AllCells, true});
+    rows.push_back({"all", stats.AllCells, stats.AllCells, true});
+  } else {
+    rows.push_back({"not zero", stats.Counts.NonZero(), total, every});
+    rows.push_back({"all", total, total, every});
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string StatsTable(const TCellStats& stats) {
+  std::string text = "Cells of " + stats.Cells +
+                     (stats.AllCellsKnown ? ": " + CountText(stats.AllCells) : std::string(" (too many rows to sum)")) +
+                     "\n";
+  if (stats.Counted == TCountedCells::Every) {
+    text += "Counted: " + stats.Method + ".\n";
+  } else if (stats.Counted == TCountedCells::Pixels) {
+    text += "Too many to count: counted over " + stats.Method + ".\n";
+  } else {
+    text += "Counted: zero and not zero over every cell, " + stats.SplitMethod +
+            "; too many to count by value: the values not zero over " + stats.Method +
+            ", their shares of those.\n";
+  }
+  const std::vector<TStatsRow> rows = StatsRows(stats);
+  std::size_t width = 5;
+  for (const TStatsRow& r : rows) width = std::max(width, CountText(r.Cells).size());
+  text += Padded("value", 9) + "  " + Padded("cells", width) + "  " + Padded("share", 9) + "\n";
+  for (const TStatsRow& r : rows) {
+    text += Padded(r.Value, 9) + "  " + Padded(CountText(r.Cells), width) + "  " + Padded(Percent(r.Cells, r.Whole), 9) +
             "\n";
   }
-  text += Padded("not zero", 9) + "  " + Padded(CountText(stats.Counts.NonZero()), width) + "  " +
-          Padded(Percent(stats.Counts.NonZero(), total), 9) + "\n";
-  text += Padded("all", 9) + "  " + Padded(CountText(total), width) + "  " + Padded(Percent(total, total), 9) + "\n";
   return text;
 }
 
 std::string StatsCsv(const TCellStats& stats) {
-  const TCellCount total = stats.Counts.Total();
-  const std::string counted = stats.Counted == TCountedCells::Every ? "every cell" : "pixel cells";
   std::string text = "value,cells,share,counted\n";
-  for (std::int32_t v = stats.Counts.MinValue(); v <= stats.Counts.MaxValue(); ++v) {
-    const TCellCount c = stats.Counts.Of(v);
-    if (c == 0) continue;
-    text += std::to_string(v) + "," + CountText(c) + "," + Share(c, total) + "," + counted + "\n";
+  for (const TStatsRow& r : StatsRows(stats)) {
+    text += r.Value + "," + CountText(r.Cells) + "," + Share(r.Cells, r.Whole) + "," +
+            (r.Every ? "every cell" : "pixel cells") + "\n";
   }
-  text += "not zero," + CountText(stats.Counts.NonZero()) + "," + Share(stats.Counts.NonZero(), total) + "," +
-          counted + "\n";
-  text += "all," + CountText(total) + "," + Share(total, total) + "," + counted + "\n";
   return text;
 }

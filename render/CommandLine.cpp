@@ -5,6 +5,7 @@
 
 #include "picture/OutputFormats.h"
 #include "render/OptionTable.h"
+#include "triangle/Limits.h"
 #include "render/UsageError.h"
 
 namespace {
@@ -52,12 +53,23 @@ void CheckRegionOptions(const TRenderOptions& options) {
     }
   }
   const bool region = options.Rows || options.Entries || !options.Location.empty();
-  if (region && options.Stats != TStatsFormat::None) {
-    throw TUsageError("--stats counts rows 0 to range-1; it does not go with --rows, --entries or --location");
-  }
-  if (region && options.Animate.Kind != TAnimateKind::None) {
-    throw TUsageError("--animate grows or recolours rows 0 to range-1; it does not go with --rows, --entries or "
-                      "--location");
+  const TAnimateRequest& animate = options.Animate;
+  if (animate.Kind == TAnimateKind::Rows) {
+    // Rows 0 ... range-1 grow; a region's view moves down (or up), its top row going from FROM to TO.
+    const std::int64_t lo = region ? 0 : kMinRange;
+    const std::int64_t hi = region ? static_cast<std::int64_t>(kMaxDeepRow) : kMaxRange;
+    const char* what = region ? "top row" : "range";
+    for (const auto& [value, text] : {std::pair{animate.From, animate.FromText}, std::pair{animate.To, animate.ToText}}) {
+      if (value < lo || value > hi) {
+        throw TUsageError("invalid " + std::string(what) + " '" + text + "' in --animate: must be a whole number from " +
+                          std::to_string(lo) + " to " + (region ? std::string("10^18") : std::to_string(hi)));
+      }
+    }
+    if (animate.Frames == 1 && animate.From != animate.To) {
+      throw TUsageError("invalid --animate 'rows:" + animate.FromText + ":" + animate.ToText + ":1': one frame cannot go from " +
+                        std::to_string(animate.From) + " to " + std::to_string(animate.To) +
+                        (region ? " as the top row" : " rows"));
+    }
   }
   if (region && options.Print.Active) {
     throw TUsageError("--print names its own row and entries; it does not go with --rows, --entries or --location");

@@ -136,14 +136,14 @@ void ParseAnimate(string_view text, TAnimateRequest& animate) {
     animate.To = number("modulus", f[2], kMinModulus, kMaxModulus);
     animate.Frames = static_cast<int>((animate.To > animate.From ? animate.To - animate.From : animate.From - animate.To) + 1);
   } else if (f[0] == "rows" && f.size() == 4) {
+    // A range, or a region's top row: which, and its bounds, the command line
+    // as a whole decides (CheckRegionOptions).
     animate.Kind = TAnimateKind::Rows;
-    animate.From = number("range", f[1], kMinRange, kMaxRange);
-    animate.To = number("range", f[2], kMinRange, kMaxRange);
+    animate.FromText = std::string(f[1]);
+    animate.ToText = std::string(f[2]);
+    animate.From = ParseWhole(f[1]).value_or(-1);
+    animate.To = ParseWhole(f[2]).value_or(-1);
     animate.Frames = static_cast<int>(number("frame count", f[3], 1, TAnimationEncoder::kMaxFrames));
-    if (animate.Frames == 1 && animate.From != animate.To) {
-      throw TUsageError("invalid --animate '" + std::string(text) + "': one frame cannot go from " +
-                        std::to_string(animate.From) + " to " + std::to_string(animate.To) + " rows");
-    }
   } else {
     throw TUsageError("invalid --animate '" + std::string(text) +
                       "': must be modulus:FROM:TO or rows:FROM:TO:FRAMES, as in --animate=modulus:2:30");
@@ -257,21 +257,26 @@ std::vector<TOptionSpec> MakeTable() {
        "write entries FIRST to LAST of row ROW to standard output, one line each, \"k value\", and draw no "
        "picture (give no FILE); ROW up to 10^18, exact at every depth for the rules with a closed form "
        "(K=L=1 and M=0 with any modulus, and the others the manual names), row by row up to row " +
-           Num(kMaxRange - 1) + " for the rest; e.g. --print=1000000000000000000:0:9 -m 10",
+           Num(static_cast<std::int64_t>(kMaxRowByRowRow)) + " for the rest (as regions); not with --rows, "
+           "--entries or --location; e.g. --print=1000000000000000000:0:9 -m 10",
        [](string_view v, C& c) { c.Options.Print = ParsePrint(v); }},
       {"", 0, "stats", "[FORMAT]",
-       "after the picture, or alone with no FILE, write to standard output how many cells of rows 0 to RANGE-1 "
-       "hold each value and the share that is not zero, as a table or (FORMAT 'csv') as CSV; every cell is "
-       "counted for binomials (K=L=1, M=0) under a prime modulus at any range, and for other rules up to " +
-           Num(kMaxStatsCells) + " cells (rows 0 to 199999); beyond, the counts are over the cells the pixels "
-           "show, and the output says so; e.g. --stats=csv -m 6 -r 1000",
+       "after the picture, or alone with no FILE, write to standard output how many cells of rows 0 to RANGE-1, "
+       "or of a region (every cell of its rows any part of which lies within the picture), hold each value and "
+       "the share that is not zero, as a table or (FORMAT 'csv') as CSV; every cell is counted for binomials "
+       "(K=L=1, M=0) under a prime modulus at any depth, for closed forms up to " + Num(static_cast<std::int64_t>(TRegionCountLimits{}.DirectCells)) + " cells of a region, and "
+       "for other rules up to " +
+           Num(kMaxStatsCells) + " cells of the rows 0 to the last (rows 0 to 199999); beyond, the counts are over "
+           "the cells the pixels show, and the output says so; e.g. --stats=csv -m 6 -r 1000",
        [](string_view v, C& c) { c.Options.Stats = ParseStats(v); }},
 
       {"Animations", 0, "animate", "WHAT",
        "write FILE (.gif or .webp) as an animation, one frame a value: 'modulus:FROM:TO' one frame per "
        "modulus from FROM to TO, 'rows:FROM:TO:FRAMES' the triangle growing from FROM to TO rows in FRAMES "
-       "frames; at most " + Num(TAnimationEncoder::kMaxFrames) +
-           " frames; each frame is the picture corvana-render draws with that modulus or range; "
+       "frames, or over --rows, --entries or --location the view moving straight down (or up), its top row "
+       "going from FROM to TO, 0 to 10^18, each frame as tall and wide; at most " +
+           Num(TAnimationEncoder::kMaxFrames) +
+           " frames; each frame is the picture corvana-render draws with that modulus, range or view; "
            "e.g. --animate=modulus:2:30 moduli.webp",
        [](string_view v, C& c) { ParseAnimate(v, c.Options.Animate); }},
       {"", 0, "frames", "PATTERN",

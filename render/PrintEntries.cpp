@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "picture/RegionRender.h"
 #include "render/UsageError.h"
 #include "triangle/CellFormula.h"
 #include "triangle/RowRecurrence.h"
@@ -30,17 +31,9 @@ void Append(std::string& text, std::uint64_t k, std::int32_t value) {
 }  // namespace
 
 void CheckPrintable(const TRenderOptions& o) {
-  if (o.Print.Row <= kMaxPrintRowByRow || FormulaOf(o)) return;
   const TDrawingSettings& s = o.Settings;
-  throw TUsageError(
-      "cannot print row " + std::to_string(o.Print.Row) + ": K=" + std::to_string(s.K) + ", L=" +
-      std::to_string(s.L) + ", M=" + std::to_string(s.M) + ", modulus " + std::to_string(s.Modulus) +
-      (o.LockOnes ? " with --lock-ones" : "") +
-      " has no closed form, and rows without one are computed row by row, to row " +
-      std::to_string(kMaxPrintRowByRow) +
-      "; rows to 10^18 are read straight from n and k for K=L=1, M=0 (any modulus, --lock-ones or not), "
-      "for M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (with --lock-ones only when L mod m = 1), for K=L=1 with "
-      "M > 0 and 2(m-1)+M < 2^31 without --lock-ones, and for modulus 1");
+  const std::string refusal = RegionRowRefusal({s.K, s.L, s.M, s.Modulus}, o.LockOnes, o.Print.Row);
+  if (!refusal.empty()) throw TUsageError(refusal);
 }
 
 void PrintEntries(const TRenderOptions& o, TWorkers* workers, std::ostream& out,

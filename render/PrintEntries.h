@@ -7,13 +7,9 @@
 
 class TWorkers;
 
-// The deepest row --print computes row by row, for the rules that have no
-// closed form (TCellFormula): the engine's last row.
-inline constexpr std::uint64_t kMaxPrintRowByRow = kMaxRange - 1;
-
 // Throws TUsageError, before anything is written, when the rule has no closed
-// form and the row lies beyond kMaxPrintRowByRow; the message names the rules
-// that reach every row.
+// form and the row lies beyond kMaxRowByRowRow, the depth limit regions and
+// --stats share, with their message (RegionRowRefusal).
 void CheckPrintable(const TRenderOptions& options);
 
 // --print: entries First ... Last of row Row, "k value" a line, to `out`.

@@ -29,21 +29,28 @@ struct TAnimateRequest {
   static constexpr int kDefaultDelayMs = 100;
 
   TAnimateKind Kind = TAnimateKind::None;
+  // Rows: the range of rows 0 ... range-1, or over a region (--rows,
+  // --entries, --location) the top row of the view; checked once the command
+  // line is read, the texts kept for the message.
   std::int64_t From = 0;
   std::int64_t To = 0;
+  std::string FromText;
+  std::string ToText;
   int Frames = 0;             // frames of the animation
   std::string FramePattern;   // --frames: numbered still pictures instead of one animated file
   int DelayMs = kDefaultDelayMs;
   bool DelayGiven = false;
 
-  // The value of frame i (0 ... Frames-1): the modulus or the range, from
-  // From to To in equal steps, rounded to the nearest whole number.
+  // The value of frame i (0 ... Frames-1): the modulus, the range or the top
+  // row, from From to To in equal steps, rounded to the nearest whole number
+  // (halves away from From).
   std::int64_t ValueOf(int frame) const {
     if (Frames <= 1) return From;
-    const std::int64_t span = To - From;
-    const std::int64_t steps = Frames - 1;
-    const std::int64_t twice = 2 * span * frame;
-    const std::int64_t q = (twice + (twice >= 0 ? steps : -steps)) / (2 * steps);  // rounded, halves away from 0
-    return From + q;
+    __extension__ typedef __int128 i128;
+    const i128 span = static_cast<i128>(To) - From;
+    const i128 steps = Frames - 1;
+    const i128 twice = 2 * span * frame;
+    const i128 q = (twice + (twice >= 0 ? steps : -steps)) / (2 * steps);  // rounded, halves away from 0
+    return From + static_cast<std::int64_t>(q);
   }
 };

@@ -53,7 +53,8 @@ TRenderJob JobOf(const TRenderOptions& options, const TGivenColors& given) {
 
 // A region to draw instead of rows 0 ... Range-1; nothing when the options ask
 // for a picture today's drawing gives (rows 0 ... R-1 of a whole triangle,
-// R in range), which then takes its path so that it equals -r R pixel for pixel.
+// R in range, not moved by --animate=rows), which then takes its path so that
+// it equals -r R pixel for pixel.
 struct TRegionPlan {
   TTriangleView View;
   TRegionJob Job;
@@ -62,6 +63,8 @@ struct TRegionPlan {
 std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColors& given) {
   TRegionPlan plan;
   TRegionJob& job = plan.Job;
+  // --animate=rows over a region moves its view, which rows 0 ... R-1 of a range do not.
+  const bool movesView = options.Animate.Kind == TAnimateKind::Rows;
   if (!options.Location.empty()) {
     const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
     options.Settings.Modulus = l.Modulus;
@@ -81,7 +84,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     }
     plan.View = l.View;
     std::uint64_t lastRow = 0;
-    if (l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
+    if (!movesView && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
         lastRow < static_cast<std::uint64_t>(kMaxRange) &&
         l.View == TTriangleView::OfRows(0, lastRow, l.View.Width(), l.View.Height()) && lastRow >= 1) {
       options.Settings.Range = static_cast<int>(lastRow) + 1;
@@ -90,7 +93,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   } else if (options.Rows || options.Entries) {
     const std::uint64_t first = options.Rows ? options.Rows->first : 0;
     const std::uint64_t last = options.Rows ? options.Rows->second : static_cast<std::uint64_t>(options.Settings.Range - 1);
-    if (!options.Entries && first == 0 && last + 1 >= static_cast<std::uint64_t>(kMinRange) &&
+    if (!movesView && !options.Entries && first == 0 && last + 1 >= static_cast<std::uint64_t>(kMinRange) &&
         last + 1 <= static_cast<std::uint64_t>(kMaxRange)) {
       options.Settings.Range = static_cast<int>(last) + 1;
       return std::nullopt;
@@ -134,6 +137,18 @@ void CheckMemory(int width, int height) {
   }
 }
 
+// Progress of the work on a region, done of total, for the bar.
+std::function<void(std::uint64_t, std::uint64_t)> RegionProgress(std::optional<TProgressBar>& bar) {
+  if (!bar) return {};
+  // The bar takes rows of a triangle and shows the share of its cells (the
+  // square of the rows'): a share of the work is its square root.
+  return [&bar](std::uint64_t done, std::uint64_t total) {
+    constexpr double kSteps = 1000000;
+    const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+    bar->Rows(static_cast<int>(kSteps * std::sqrt(share)), static_cast<int>(kSteps));
+  };
+}
+
 }  // namespace
 
 int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -163,6 +178,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     const bool animating = options.Animate.Kind != TAnimateKind::None;
     if (options.Print.Active) CheckPrintable(options);
     if (animating) CheckAnimationMemory(options);
+    if (animating && region) CheckRegionAnimation(region->View, region->Job, options);
 
     // Made before the render, so that a file that cannot be written fails at once.
     std::optional<TOutputFile> output;
@@ -198,8 +214,19 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
         return options.Shade ? RenderShaded(frameJob, frameProgress, TShadedRows::AsHeld, parallel)
                              : RenderSampled(frameJob, frameProgress);
       };
+      const auto renderFrame = [&](int i) {
+        if (!region) return render(FrameJob(job, options, given, i));
+        TRegionFrame f = RegionFrame(region->View, region->Job, options, given, i);
+        f.Job.Workers = job.Workers;
+        if (bar) {
+          f.Job.Progress = [&](std::uint64_t done, std::uint64_t total) {
+            bar->Frames(frame, frames, total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
+          };
+        }
+        return RenderRegion(f.View, f.Job);
+      };
       const TAnimationReport report = WriteAnimation(
-          job, options, given, render, [&](std::span<const std::uint8_t> bytes) { output->Commit(bytes); },
+          options, renderFrame, [&](std::span<const std::uint8_t> bytes) { output->Commit(bytes); },
           [&](int done) { frame = done + 1; });
       if (bar) bar->Finish();
       if (const std::string message = ReductionMessage(report); !message.empty()) {
@@ -211,15 +238,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       TBitmap picture(1, 1);
       if (region) {
         region->Job.Workers = job.Workers;
-        if (bar) {
-          // The bar takes rows of a triangle and shows the share of its cells
-          // (the square of the rows'): a share of the work is its square root.
-          constexpr double kSteps = 1000000;
-          region->Job.Progress = [&](std::uint64_t done, std::uint64_t total) {
-            const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-            bar->Rows(static_cast<int>(kSteps * std::sqrt(share)), static_cast<int>(kSteps));
-          };
-        }
+        region->Job.Progress = RegionProgress(bar);
         picture = RenderRegion(region->View, region->Job);
       } else {
         picture = options.Shade ? RenderShaded(job, progress, TShadedRows::AsHeld, parallel)
@@ -229,7 +248,9 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       output->Commit(OutputFormatInfo(options.Format).Encode(picture));
     }
     if (options.Stats != TStatsFormat::None) {
-      const TCellStats stats = CountCells(job, progress);
+      const TCellStats stats =
+          region ? CountRegionCells(region->View, region->Job.Rule, region->Job.LockOnes, job.Workers, RegionProgress(bar))
+                 : CountCells(job, progress);
       if (bar) bar->Finish();
       out << (options.Stats == TStatsFormat::Csv ? StatsCsv(stats) : StatsTable(stats));
     }

@@ -135,3 +135,81 @@ INSTANTIATE_TEST_SUITE_P(
                     TRule{"negative_coefficients_give_negative_values", -3, 2, -5, 7, false},
                     TRule{"wrapping_sums_mod_9999", 100000, 70000, 12345, 9999, true},
                     TRule{"lock_ones_with_M", 2, 1, 3, 12, true}, TRule{"modulus_one_locked", 5, 5, 5, 1, true}));
+
+// Residues of entries first ... last of a row, by Lucas digit by digit, as the
+// plain loop counts them, on rows long enough to have several digits.
+TEST(LucasCounts, OfPartsOfRowsAgreeWithThePlainLoop) {
+  for (const std::uint32_t p : {2U, 3U, 7U, 31U}) {
+    const TLucasResidues lucas(p);
+    const int rows = 400;
+    TPlainRows plain;
+    plain.Start(rows);
+    for (int n = 1; n < rows; ++n) {
+      plain.Advance(n, 1, 1, 0, static_cast<std::int32_t>(p), false);
+      if (n % 37 != 5 && n != rows - 1) continue;
+      for (const auto& [first, last] : {std::pair{0, n}, std::pair{0, n / 3}, std::pair{n / 5, n - 2}, std::pair{n, n},
+                                        std::pair{n / 2, n}}) {
+        if (first > last) continue;
+        std::vector<TCellCount> counted(p, 0);
+        lucas.AddEntries(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(first),
+                         static_cast<std::uint64_t>(last), counted);
+        std::vector<TCellCount> expected(p, 0);
+        for (int k = first; k <= last; ++k) expected[static_cast<std::size_t>(plain.Row()[static_cast<std::size_t>(k)])] += 1;
+        ASSERT_EQ(counted, expected) << "p " << p << " row " << n << " entries " << first << ":" << last;
+      }
+    }
+  }
+}
+
+// Deep down the parts agree with Fine's count and the whole rows with the
+// rows' digit recursion: rows N ... N+99 summed are rows 0 ... N+99 less 0 ... N-1.
+TEST(LucasCounts, OfDeepRowsAgreeWithFineAndTheRowsRecursion) {
+  for (const std::uint32_t p : {2U, 5U, 101U}) {
+    const TLucasResidues lucas(p);
+    const std::uint64_t first = 999999999999999000ULL;
+    std::vector<TCellCount> rows(p, 0);
+    for (std::uint64_t n = first; n < first + 100; ++n) {
+      lucas.AddEntries(n, 0, n, rows);
+      std::vector<TCellCount> part(p, 0);
+      const std::uint64_t a = n / 3;
+      const std::uint64_t b = n / 3 + 123456789;
+      lucas.AddEntries(n, a, b, part);
+      TCellCount nonZero = 0;
+      for (std::size_t r = 1; r < p; ++r) nonZero += part[r];
+      ASSERT_EQ(nonZero, NonZeroInRowUpTo(p, n, b) - NonZeroInRowUpTo(p, n, a - 1)) << p << " " << n;
+      ASSERT_EQ(part[0] + nonZero, TCellCount{b - a + 1});
+    }
+    const std::vector<TCellCount> upper = ResidueCountsInRows(p, first + 100);
+    const std::vector<TCellCount> lower = ResidueCountsInRows(p, first);
+    for (std::size_t r = 0; r < p; ++r) EXPECT_EQ(rows[r], upper[r] - lower[r]) << "p " << p << " residue " << r;
+  }
+}
+
+// Part of the rows, each row's own span of entries, on threads, as the plain loop counts them.
+TEST_P(RowByRowCounts, OverSpansOfRowsAgreeWithThePlainLoop) {
+  const TRule r = GetParam();
+  const int firstRow = 1100;
+  const int lastRow = 1700;
+  const auto spanOf = [](int n) { return TEntrySpan{n / 2 - 300 + n % 3, n / 2 + 170}; };
+  TPlainRows plain;
+  plain.Start(lastRow + 1);
+  std::map<std::int32_t, std::uint64_t> expected;
+  for (int n = 1; n <= lastRow; ++n) {
+    plain.Advance(n, r.K, r.L, r.M, r.Modulus, r.Lock);
+    if (n < firstRow) continue;
+    const TEntrySpan s = spanOf(n);
+    for (std::int64_t k = s.First; k <= s.Last; ++k) ++expected[plain.Row()[static_cast<std::size_t>(k)]];
+  }
+  TWorkers workers(4);
+  const TValueCounts counts = CountRowByRowIn(r.K, r.L, r.M, r.Modulus, r.Lock, firstRow, lastRow, spanOf, &workers);
+  TCellCount total = 0;
+  for (const auto& [value, cells] : expected) {
+    EXPECT_EQ(counts.Of(value), cells) << "value " << value;
+    total += cells;
+  }
+  EXPECT_EQ(counts.Total(), total);
+  // Spans past the row's ends are clipped to it; row 0 counts as 1.
+  const TValueCounts clipped =
+      CountRowByRowIn(r.K, r.L, r.M, r.Modulus, r.Lock, 0, 40, [](int n) { return TEntrySpan{-5, n + 9}; }, nullptr);
+  EXPECT_EQ(clipped, CountRowByRow(r.K, r.L, r.M, r.Modulus, r.Lock, 41, nullptr));
+}

@@ -4,15 +4,14 @@
 // read back with giflib and libwebp's demuxer, frame by frame against single
 // renders; every bad command line with its message, exit code 2 and nothing written.
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <webp/demux.h>
 
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
+#include "DecodedAnimation.h"
 #include "TemporaryDirectory.h"
 #include "fuzz/PlainRows.h"
 #include "picture/PngEncoder.h"
@@ -285,85 +284,6 @@ TEST(RenderStats, FollowThePictureAndItsTableNamesTheShares) {
 
 namespace {
 
-using TFrame = std::vector<TColor>;
-
-// A colour as TColor holds it: red in the low byte.
-constexpr TColor Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
-TFrame PixelsOf(const TBitmap& b) {
-  TFrame f;
-  for (int y = 0; y < b.Height(); ++y) {
-    for (int x = 0; x < b.Width(); ++x) f.push_back(b.Pixel(x, y));
-  }
-  return f;
-}
-
-struct TReader {
-  const std::string* Bytes;
-  std::size_t At = 0;
-};
-
-int ReadGif(GifFileType* gif, GifByteType* out, int length) {
-  auto* r = static_cast<TReader*>(gif->UserData);
-  const std::size_t n = std::min(static_cast<std::size_t>(length), r->Bytes->size() - r->At);
-  std::memcpy(out, r->Bytes->data() + r->At, n);
-  r->At += n;
-  return static_cast<int>(n);
-}
-
-// The frames a viewer shows, with their delays in ms.
-std::vector<std::pair<TFrame, int>> DecodeGif(const std::string& bytes) {
-  TReader reader{&bytes};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, ReadGif, &error);
-  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) throw std::runtime_error("not a GIF");
-  std::vector<std::pair<TFrame, int>> frames;
-  TFrame canvas(static_cast<std::size_t>(gif->SWidth) * static_cast<std::size_t>(gif->SHeight), clWhite);
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    const GifImageDesc& d = image.ImageDesc;
-    const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
-    GraphicsControlBlock control{};
-    DGifSavedExtensionToGCB(gif, i, &control);
-    for (int y = 0; y < d.Height; ++y) {
-      for (int x = 0; x < d.Width; ++x) {
-        const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
-        canvas[static_cast<std::size_t>(d.Top + y) * static_cast<std::size_t>(gif->SWidth) +
-               static_cast<std::size_t>(d.Left + x)] = Rgb(c.Red, c.Green, c.Blue);
-      }
-    }
-    frames.emplace_back(canvas, control.DelayTime * 10);
-  }
-  DGifCloseFile(gif, &error);
-  return frames;
-}
-
-std::vector<std::pair<TFrame, int>> DecodeWebp(const std::string& bytes) {
-  WebPAnimDecoderOptions options;
-  WebPAnimDecoderOptionsInit(&options);
-  options.color_mode = MODE_RGBA;
-  WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-  if (decoder == nullptr) throw std::runtime_error("not a WebP animation");
-  WebPAnimInfo info;
-  WebPAnimDecoderGetInfo(decoder, &info);
-  std::vector<std::pair<TFrame, int>> frames;
-  int before = 0;
-  while (WebPAnimDecoderHasMoreFrames(decoder)) {
-    std::uint8_t* rgba = nullptr;
-    int timestamp = 0;
-    WebPAnimDecoderGetNext(decoder, &rgba, &timestamp);
-    TFrame f;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(info.canvas_width) * info.canvas_height; ++i) {
-      f.push_back(Rgb(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]));
-    }
-    frames.emplace_back(std::move(f), timestamp - before);
-    before = timestamp;
-  }
-  WebPAnimDecoderDelete(decoder);
-  return frames;
-}
-
 TRenderJob Job(int modulus, int range, int width, int height, TColorMode mode) {
   TRenderJob job;
   job.Settings.Modulus = modulus;
@@ -510,12 +430,13 @@ INSTANTIATE_TEST_SUITE_P(
         TBadReport{"print_with_a_file", {"--print=10:0:3", "OUTa.png"},
                    "--print writes entries to standard output and draws no picture: give no FILE ('OUTa.png')"},
         TBadReport{"print_with_stats", {"--print=10:0:3", "--stats"}, "--print and --stats cannot be given together"},
-        TBadReport{"print_too_deep_without_a_closed_form", {"-K", "2", "-L", "-1", "--print=500000:0:3"},
-                   "cannot print row 500000: K=2, L=-1, M=0, modulus 2 has no closed form, and rows without one are "
-                   "computed row by row, to row 499999; rows to 10^18 are read straight from n and k for K=L=1, M=0 "
-                   "(any modulus, --lock-ones or not), for M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (with "
-                   "--lock-ones only when L mod m = 1), for K=L=1 with M > 0 and 2(m-1)+M < 2^31 without "
-                   "--lock-ones, and for modulus 1",
+        TBadReport{"print_too_deep_without_a_closed_form", {"-K", "2", "-L", "-1", "--print=2097152:0:3"},
+                   "row 2097152 is too deep for this rule (K=2, L=-1, M=0, modulus 2): it has no closed form, so its "
+                   "rows are computed one after another from row 0, every entry of every row, and this rule goes to "
+                   "row 2097151 (about 2 minutes on 15 threads; the time grows with the square of the depth). Rules "
+                   "read straight from n and k reach any row to 10^18: K=L=1, M=0 (the binomials, with or without "
+                   "--lock-ones); M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (without --lock-ones, or with L mod m = "
+                   "1); K=L=1 with M > 0 and 2(m-1)+M < 2^31, without --lock-ones; and modulus 1",
                    false},
         TBadReport{"stats_unknown_format", {"--stats=xml"}, "invalid --stats 'xml': must be 'table' or 'csv'"},
         TBadReport{"stats_with_animate", {"--stats", "--animate=modulus:2:3", "OUTa.gif"}, "--stats and --animate cannot be given together"},

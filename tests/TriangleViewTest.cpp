@@ -323,3 +323,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TBadLocation>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+std::pair<std::int64_t, std::int64_t> Covered(const TTriangleView& view, std::uint64_t n) {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (!view.CoveredEntries(n, first, last)) return {-1, -1};
+  return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
+}
+
+}  // namespace
+
+// The cells any part of which lies within the picture, worked out by hand
+// from the half-cell positions: entry k of row n covers [2k - n, 2k - n + 2).
+TEST(TriangleView, CoveredCellsAreThoseThePicturesRectangleOverlaps) {
+  // Width [2*5 - 20, 2*8 - 20 + 2) = [-10, -2).
+  const TTriangleView region = TTriangleView::OfRegion(10, 20, 5, 8, 7, 3);
+  EXPECT_EQ(region.LastCoveredRow(), 20U);
+  EXPECT_EQ(Covered(region, 20), (std::pair<std::int64_t, std::int64_t>{5, 8}));
+  EXPECT_EQ(Covered(region, 19), (std::pair<std::int64_t, std::int64_t>{4, 8}));  // cells 4 and 8 in part
+  EXPECT_EQ(Covered(region, 10), (std::pair<std::int64_t, std::int64_t>{0, 3}));  // clipped at the row's start
+  // Whole rows, deep down: every entry of every row.
+  const TTriangleView rows = TTriangleView::OfRows(kE18 - 1000, kE18, 592, 506);
+  EXPECT_EQ(rows.LastCoveredRow(), kE18);
+  EXPECT_EQ(Covered(rows, kE18 - 1000), (std::pair<std::int64_t, std::int64_t>{0, static_cast<std::int64_t>(kE18 - 1000)}));
+  EXPECT_EQ(Covered(rows, kE18), (std::pair<std::int64_t, std::int64_t>{0, static_cast<std::int64_t>(kE18)}));
+  // Half a cell a pixel down and across on 4x3: rows [7, 8.5), width [-5, -1).
+  const TTriangleView scaled = TTriangleView::OfScale(7, -5, TRatio{1, 2}, 4, 3);
+  EXPECT_EQ(scaled.LastCoveredRow(), 8U);
+  EXPECT_EQ(Covered(scaled, 7), (std::pair<std::int64_t, std::int64_t>{1, 2}));
+  EXPECT_EQ(Covered(scaled, 8), (std::pair<std::int64_t, std::int64_t>{1, 3}));
+  // A width right of the rows covers none of them; the bottom edge stops at 10^18.
+  const TTriangleView beside = TTriangleView::OfScale(0, 100, TRatio{1, 1}, 2, 2);
+  EXPECT_EQ(Covered(beside, 1), (std::pair<std::int64_t, std::int64_t>{-1, -1}));
+  EXPECT_EQ(TTriangleView::OfScale(kE18 - 1, 0, TRatio{1, 1}, 5, 5).LastCoveredRow(), kE18);
+}
+
+TEST(TriangleView, MovedViewsKeepEverythingButTheTopRow) {
+  const TTriangleView region = TTriangleView::OfRegion(1000, 1505, 100, 1300, 592, 506);
+  const TTriangleView moved = region.MovedTo(3000);
+  EXPECT_EQ(moved.TopRow(), 3000U);
+  EXPECT_EQ(moved.LeftU(), region.LeftU());
+  EXPECT_EQ(moved.UPerPixel(), region.UPerPixel());
+  EXPECT_EQ(moved.RowsPerPixel(), region.RowsPerPixel());
+  // Moved down by an even number of rows, the same width holds entries half as many further on.
+  EXPECT_EQ(moved, TTriangleView::OfRegion(3000, 3505, 1100, 2300, 592, 506));
+  EXPECT_EQ(moved.MovedTo(1000), region);
+  EXPECT_THROW(region.MovedTo(kE18 + 1), TViewError);
+}

@@ -218,6 +218,85 @@ std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows)
   return byResidue;
 }
 
+TLucasResidues::TLucasResidues(std::uint32_t p) : p_(p) {
+  CheckPrime(p);
+  const std::uint32_t g = p - 1;
+  root_ = PrimitiveRoot(p);
+  logOf_.assign(p, 0);
+  std::uint64_t x = 1;
+  for (std::uint32_t i = 0; i < g; ++i) {
+    logOf_[x] = i;
+    x = x * root_ % p;
+  }
+  // log d! = log (d-1)! + log d, so C(d, e) needs no division.
+  logFactorial_.assign(p, 0);
+  for (std::uint32_t d = 1; d < p; ++d) logFactorial_[d] = g == 1 ? 0 : (logFactorial_[d - 1] + logOf_[d]) % g;
+}
+
+std::uint32_t TLucasResidues::LogBinomial(std::uint32_t d, std::uint32_t e) const {
+  const std::uint32_t g = p_ - 1;
+  if (g == 1) return 0;
+  return (logFactorial_[d] + 2 * g - logFactorial_[e] - logFactorial_[d - e]) % g;
+}
+
+std::uint64_t TLucasResidues::Cost(std::uint64_t n) const {
+  std::uint64_t digits = 1;
+  for (; n > 0; n /= p_) digits += n % p_ + 1;
+  return 3 * static_cast<std::uint64_t>(p_) * digits;
+}
+
+void TLucasResidues::AddPrefix(const std::vector<std::uint32_t>& nd, const std::vector<TGroupCounts>& below,
+                               std::uint64_t last, TGroupCounts& counts, bool subtract) const {
+  const std::size_t g = p_ - 1;
+  std::vector<std::uint32_t> ld = Digits(p_, last);
+  ld.resize(nd.size(), 0);  // last < n has no more digits than n
+  const auto add = [&](std::size_t i, TCellCount c) { counts[i] = subtract ? counts[i] - c : counts[i] + c; };
+  // k follows last's digits from the top; where its digit d first falls below
+  // last's (d <= n_j, or C(n_j, d) = 0), the lower digits are free: the
+  // products of the digit rows below j, times C(n_j, d) and the digits above.
+  std::size_t prefix = 0;  // log of prod over the digits above j of C(n_i, last_i)
+  TGroupCounts choices(g, 0);
+  for (std::size_t j = nd.size(); j-- > 0;) {
+    const std::uint32_t limit = std::min(ld[j], nd[j] + 1);
+    if (limit > 0) {
+      std::fill(choices.begin(), choices.end(), 0);
+      for (std::uint32_t d = 0; d < limit; ++d) choices[(prefix + LogBinomial(nd[j], d)) % g] += 1;
+      const TGroupCounts part = Convolve(below[j], choices);
+      for (std::size_t i = 0; i < g; ++i) add(i, part[i]);
+    }
+    if (ld[j] > nd[j]) return;  // k cannot follow last further
+    prefix = (prefix + LogBinomial(nd[j], ld[j])) % g;
+  }
+  add(prefix, 1);  // k = last itself
+}
+
+void TLucasResidues::AddEntries(std::uint64_t n, std::uint64_t first, std::uint64_t last,
+                                std::vector<TCellCount>& byResidue) const {
+  if (first > last || last > n) throw std::invalid_argument("entries first ... last of row n: first <= last <= n");
+  const std::size_t g = p_ - 1;
+  const std::vector<std::uint32_t> nd = Digits(p_, n);
+  // below[j]: the residues of prod_{i < j} C(n_i, k_i) over every k_0 ... k_{j-1}.
+  std::vector<TGroupCounts> below(nd.size() + 1, TGroupCounts(g, 0));
+  below[0][0] = 1;
+  TGroupCounts digitRow(g, 0);
+  for (std::size_t j = 0; j < nd.size(); ++j) {
+    std::fill(digitRow.begin(), digitRow.end(), 0);
+    for (std::uint32_t e = 0; e <= nd[j]; ++e) digitRow[LogBinomial(nd[j], e)] += 1;
+    below[j + 1] = Convolve(below[j], digitRow);
+  }
+  TGroupCounts counts = last == n ? below[nd.size()] : TGroupCounts(g, 0);
+  if (last < n) AddPrefix(nd, below, last, counts, false);
+  if (first > 0) AddPrefix(nd, below, first - 1, counts, true);
+  TCellCount nonZero = 0;
+  std::uint64_t x = 1;
+  for (std::size_t i = 0; i < g; ++i) {
+    byResidue[x] += counts[i];
+    nonZero += counts[i];
+    x = x * root_ % p_;
+  }
+  byResidue[0] += static_cast<TCellCount>(last - first + 1) - nonZero;
+}
+
 namespace {
 
 // A row is counted in parts of at least this many entries, one per thread:
@@ -256,17 +335,56 @@ void CountValues(std::span<const T> row, std::int64_t from, std::int64_t to, std
 
 }  // namespace
 
+namespace {
+
+// Bits first ... last (first <= last) of the words set.
+std::uint64_t BitsSet(std::span<const std::uint64_t> words, std::int64_t first, std::int64_t last) {
+  const auto wa = static_cast<std::size_t>(first / 64);
+  const auto wb = static_cast<std::size_t>(last / 64);
+  const std::uint64_t low = ~std::uint64_t{0} << (first % 64);
+  const std::uint64_t high = ~std::uint64_t{0} >> (63 - last % 64);
+  if (wa == wb) return static_cast<std::uint64_t>(std::popcount(words[wa] & low & high));
+  std::uint64_t set = static_cast<std::uint64_t>(std::popcount(words[wa] & low)) +
+                      static_cast<std::uint64_t>(std::popcount(words[wb] & high));
+  for (std::size_t w = wa + 1; w < wb; ++w) set += static_cast<std::uint64_t>(std::popcount(words[w]));
+  return set;
+}
+
+}  // namespace
+
 TValueCounts CountRowByRow(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus, bool lockOnes,
                            int rows, TWorkers* workers, const std::function<void(int)>& progress) {
   if (rows < 1 || rows > kMaxRange) throw std::out_of_range("Rows to count: 1 ... " + std::to_string(kMaxRange));
+  return CountRowByRowIn(K, L, M, modulus, lockOnes, 0, rows - 1, [](int n) { return TEntrySpan{0, n}; }, workers,
+                         progress);
+}
+
+TValueCounts CountRowByRowIn(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus, bool lockOnes,
+                             int firstRow, int lastRow, const std::function<TEntrySpan(int n)>& entriesOf,
+                             TWorkers* workers, const std::function<void(int)>& progress) {
+  if (firstRow < 0 || firstRow > lastRow || lastRow >= kMaxComputedRange) {
+    throw std::out_of_range("Rows to count: 0 ... " + std::to_string(kMaxComputedRange - 1));
+  }
+  const auto spanOf = [&](int n) {
+    TEntrySpan s = entriesOf(n);
+    s.First = std::max<std::int64_t>(s.First, 0);
+    s.Last = std::min<std::int64_t>(s.Last, n);
+    return s;
+  };
   TValueCounts counts(modulus);
-  counts.Add(1, 1);  // row 0
-  if (progress) progress(0);
+  if (firstRow == 0) {
+    const TEntrySpan s = spanOf(0);
+    if (s.First <= s.Last) counts.Add(1, 1);  // row 0
+    if (progress) progress(0);
+  }
   if (modulus == 1) {
     // Every remainder by 1 is 0; only a locked edge is 1.
-    for (int n = 1; n < rows; ++n) {
-      counts.Add(lockOnes ? 1 : 0, 1);
-      counts.Add(0, static_cast<TCellCount>(n));
+    for (int n = std::max(firstRow, 1); n <= lastRow; ++n) {
+      const TEntrySpan s = spanOf(n);
+      if (s.First <= s.Last) {
+        if (s.First == 0) counts.Add(lockOnes ? 1 : 0, 1);
+        counts.Add(0, static_cast<TCellCount>(s.Last - std::max<std::int64_t>(s.First, 1) + 1));
+      }
       if (progress) progress(n);
     }
     return counts;
@@ -285,7 +403,7 @@ TValueCounts CountRowByRow(std::int32_t K, std::int32_t L, std::int32_t M, std::
   // batch is counted on every thread at once: one Run for millions of
   // entries, where a Run per row would cost as much as the counting.
   std::vector<std::int32_t> batch;
-  batch.reserve(static_cast<std::size_t>(kBatchEntries) + static_cast<std::size_t>(rows));
+  batch.reserve(static_cast<std::size_t>(kBatchEntries) + static_cast<std::size_t>(lastRow) + 1);
   const auto flush = [&] {
     const auto total = static_cast<std::int64_t>(batch.size());
     const int parts = static_cast<int>(std::clamp<std::int64_t>(total / kMinPartEntries, 1, threads));
@@ -304,23 +422,34 @@ TValueCounts CountRowByRow(std::int32_t K, std::int32_t L, std::int32_t M, std::
 
   TRowRecurrence rec;
   rec.UseWorkers(workers);
-  rec.Start(rows);
-  for (int n = 1; n < rows; ++n) {
+  rec.Start(lastRow + 1);
+  // The rows above the first counted go by in blocks, the threads meeting once a block.
+  constexpr int kBlock = 1024;
+  const std::vector<std::uint8_t> locks(kBlock, lockOnes ? 1 : 0);
+  while (rec.RowIndex() + 1 < firstRow) {
+    const int count = std::min(kBlock, firstRow - 1 - rec.RowIndex());
+    rec.AdvanceRows(rec.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), K, L, M, modulus);
+    if (progress) progress(rec.RowIndex());
+  }
+  for (int n = rec.RowIndex() + 1; n <= lastRow; ++n) {
     rec.Advance(n, K, L, M, modulus, lockOnes);
-    const std::int64_t entries = n + 1;
+    const TEntrySpan s = spanOf(n);
+    if (n < firstRow || s.First > s.Last) {
+      if (progress) progress(n);
+      continue;
+    }
+    const std::int64_t entries = s.Last - s.First + 1;
     const TRowRecurrence::TForm form = rec.Form();
     if (form == TRowRecurrence::TForm::Bits) {
-      const std::span<const std::uint64_t> words = rec.Bits();
-      std::uint64_t set = 0;
-      for (const std::uint64_t w : words) set += static_cast<std::uint64_t>(std::popcount(w));
+      const std::uint64_t set = BitsSet(rec.Bits(), s.First, s.Last);
       ones[0] += set;
       bitCells += static_cast<std::uint64_t>(entries);
     } else if (form == TRowRecurrence::TForm::Int16) {
       const std::span<const std::int16_t> row = rec.Row16();
-      batch.insert(batch.end(), row.begin(), row.begin() + entries);
+      batch.insert(batch.end(), row.begin() + s.First, row.begin() + s.Last + 1);
     } else {
       const std::span<const std::int32_t> row = rec.Row();
-      batch.insert(batch.end(), row.begin(), row.begin() + entries);
+      batch.insert(batch.end(), row.begin() + s.First, row.begin() + s.Last + 1);
     }
     if (static_cast<std::int64_t>(batch.size()) >= kBatchEntries) flush();
     if (progress) progress(n);

@@ -58,6 +58,38 @@ std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows)
 
 bool IsPrime(std::uint32_t n);
 
+// Residues of parts of deep rows, C(n, k) mod a prime p by Lucas' theorem: the
+// entries k <= K of row n split by their top digits where k first falls below
+// K, below that digit every choice free, so the residues are sums of
+// convolutions (over the discrete logarithms) of whole digit rows. The tables
+// of the prime are made once, by the constructor; the counts are const and may
+// be asked from many threads at once.
+class TLucasResidues {
+ public:
+  explicit TLucasResidues(std::uint32_t p);  // a prime below 2^16
+
+  std::uint32_t Prime() const { return p_; }
+  // Adds to byResidue (p entries) the entries first ... last (first <= last
+  // <= n) of row n by residue: entry r counts the k with C(n, k) = r (mod p).
+  void AddEntries(std::uint64_t n, std::uint64_t first, std::uint64_t last, std::vector<TCellCount>& byResidue) const;
+  // About how many multiply-adds AddEntries takes for row n: p times the sum
+  // of n's digits plus one, three times over (at most 3 p^2 log_p n).
+  std::uint64_t Cost(std::uint64_t n) const;
+
+ private:
+  using TGroupCounts = std::vector<TCellCount>;
+  // Entries 0 ... last of row n, last < n, added into `counts` given the
+  // digit rows' products below each digit (`below`).
+  void AddPrefix(const std::vector<std::uint32_t>& nd, const std::vector<TGroupCounts>& below, std::uint64_t last,
+                 TGroupCounts& counts, bool subtract) const;
+  std::uint32_t LogBinomial(std::uint32_t d, std::uint32_t e) const;  // log of C(d, e), e <= d < p
+
+  std::uint32_t p_;
+  std::vector<std::uint32_t> logOf_;        // discrete logarithm of 1 ... p-1
+  std::vector<std::uint32_t> logFactorial_;  // of 0! ... (p-1)!
+  std::uint32_t root_ = 1;
+};
+
 // ---- Every cell, row by row ----
 
 // Counts the values of every cell of rows 0 ... rows-1 (every entry of each)
@@ -66,3 +98,16 @@ bool IsPrime(std::uint32_t n);
 // thread alone). progress(n) is told after row n. rows: 1 ... kMaxRange.
 TValueCounts CountRowByRow(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus, bool lockOnes,
                            int rows, TWorkers* workers, const std::function<void(int)>& progress = {});
+
+// Entries First ... Last of a row; none when First > Last.
+struct TEntrySpan {
+  std::int64_t First = 0;
+  std::int64_t Last = -1;
+};
+
+// The same for part of the rows: entries entriesOf(n) (clipped to 0 ... n) of
+// each row n = firstRow ... lastRow, every row above computed all the same.
+// 0 <= firstRow <= lastRow < kMaxComputedRange.
+TValueCounts CountRowByRowIn(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus, bool lockOnes,
+                             int firstRow, int lastRow, const std::function<TEntrySpan(int n)>& entriesOf,
+                             TWorkers* workers, const std::function<void(int)>& progress = {});
