@@ -14,6 +14,36 @@ i128 FloorDiv(i128 a, i128 b) {
 // a / b to the nearest whole number, for b > 0.
 i128 RoundDiv(i128 a, i128 b) { return FloorDiv(2 * a + b, 2 * b); }
 
+__extension__ typedef unsigned __int128 u128;
+
+// n / d (both > 0) as a ratio of 62-bit whole numbers: halved together until
+// they fit, which changes the value by less than one part in 2^60.
+TRatio Reduced(u128 n, u128 d) {
+  constexpr u128 kMost = std::uint64_t{1} << 62;
+  while (n > kMost || d > kMost) {
+    n = (n + 1) / 2;
+    d = (d + 1) / 2;
+  }
+  return TRatio::Of(static_cast<std::uint64_t>(std::max<u128>(n, 1)), static_cast<std::uint64_t>(std::max<u128>(d, 1)));
+}
+
+// r times f, f of 62-bit terms.
+TRatio Times(TRatio r, TRatio f) { return Reduced(u128{r.Num} * f.Num, u128{r.Den} * f.Den); }
+
+// b / a, the factor that takes a to b.
+TRatio FactorTo(TRatio a, TRatio b) { return Reduced(u128{b.Num} * a.Den, u128{b.Den} * a.Num); }
+
+bool Less(TRatio a, TRatio b) { return u128{a.Num} * b.Den < u128{b.Num} * a.Den; }
+
+// r to the nearest multiple of 1 / kScaleDen when its denominator is larger (at least 1 / kScaleDen).
+TRatio Rounded(TRatio r) {
+  constexpr std::uint64_t kDen = TExploreView::kScaleDen;
+  if (r.Num == 0) return TRatio{1, 1};
+  if (r.Den <= kDen) return r;
+  const u128 num = (u128{r.Num} * kDen + r.Den / 2) / r.Den;
+  return TRatio::Of(static_cast<std::uint64_t>(std::max<u128>(num, 1)), kDen);
+}
+
 }  // namespace
 
 TExploreView TExploreView::Whole(std::uint64_t rows, int width, int height) {
@@ -28,28 +58,42 @@ TExploreView TExploreView::Triangle(std::uint64_t row, std::uint64_t entry, std:
   // rows + 1 rows over the height and 2 (rows + 1) half cells over the width,
   // whichever is tighter, as the main window leaves a row's room around its drawing.
   const std::uint64_t span = std::min<std::uint64_t>(rows, 2 * kMaxRow) + 1;
-  v.SetScale(TRatio::Of(span, static_cast<std::uint64_t>(std::min(v.width_, v.height_))));
+  const auto side = static_cast<std::uint64_t>(std::min(v.width_, v.height_));
+  v.SetScales(TRatio::Of(span, side), Reduced(u128{2} * span, side));
   v.topRow_ = std::min(row, kMaxRow);
   // The middle of cell (row, entry) at the middle of the width.
   const i128 middle = 2 * static_cast<i128>(entry) - static_cast<i128>(row) + 1;
-  v.leftU_ = static_cast<std::int64_t>(middle - RoundDiv(static_cast<i128>(v.width_) * v.scale_.Num, v.scale_.Den));
+  v.leftU_ = static_cast<std::int64_t>(
+      middle - RoundDiv(static_cast<i128>(v.width_) * v.uScale_.Num, 2 * static_cast<i128>(v.uScale_.Den)));
   v.Clamp();
   return v;
 }
 
 TExploreView TExploreView::Of(std::uint64_t topRow, std::int64_t leftU, TRatio cellsPerPixel, int width,
                               int height) {
+  if (cellsPerPixel.Num == 0 || cellsPerPixel.Den == 0) cellsPerPixel = TRatio{1, 1};
+  return Of(topRow, leftU, cellsPerPixel, Reduced(u128{2} * cellsPerPixel.Num, cellsPerPixel.Den), width, height);
+}
+
+TExploreView TExploreView::Of(std::uint64_t topRow, std::int64_t leftU, TRatio rowsPerPixel, TRatio uPerPixel,
+                              int width, int height) {
   TExploreView v{TBlank{}};
   v.width_ = std::clamp(width, 1, TTriangleView::kMaxSide);
   v.height_ = std::clamp(height, 1, TTriangleView::kMaxSide);
   v.topRow_ = std::min(topRow, kMaxRow);
   v.leftU_ = std::clamp(leftU, -TTriangleView::kMaxU, TTriangleView::kMaxU);
-  v.SetScale(cellsPerPixel);
-  v.Clamp();
+  if (rowsPerPixel.Num == 0 || rowsPerPixel.Den == 0) rowsPerPixel = TRatio{1, 1};
+  if (uPerPixel.Num == 0 || uPerPixel.Den == 0) uPerPixel = TRatio{2, 1};
+  // As given, even off to the side of the triangle: the next move clamps it.
+  v.SetScales(rowsPerPixel, uPerPixel);
   return v;
 }
 
-TTriangleView TExploreView::View() const { return TTriangleView::OfScale(topRow_, leftU_, scale_, width_, height_); }
+TTriangleView TExploreView::View() const {
+  return TTriangleView::OfScales(topRow_, leftU_, scale_, uScale_, width_, height_);
+}
+
+bool TExploreView::SquareCells() const { return u128{uScale_.Num} * scale_.Den == u128{2} * scale_.Num * uScale_.Den; }
 
 std::uint64_t TExploreView::CentreRow() const {
   std::uint64_t n = kMaxRow;
@@ -58,7 +102,8 @@ std::uint64_t TExploreView::CentreRow() const {
 }
 
 std::int64_t TExploreView::CentreU() const {
-  return static_cast<std::int64_t>(leftU_ + FloorDiv(static_cast<i128>(width_) * scale_.Num, scale_.Den));
+  return static_cast<std::int64_t>(leftU_ +
+                                   FloorDiv(static_cast<i128>(width_) * uScale_.Num, 2 * static_cast<i128>(uScale_.Den)));
 }
 
 std::uint64_t TExploreView::CentreEntry() const {
@@ -73,59 +118,71 @@ std::uint64_t TExploreView::VisibleRows() const {
   return static_cast<std::uint64_t>(std::min<i128>(rows, static_cast<i128>(UINT64_MAX)));
 }
 
-TRatio TExploreView::MaxScale() const {
-  // Twice the deepest row over the height, and over half the width.
-  return TRatio::Of(2 * (kMaxRow + 1), static_cast<std::uint64_t>(std::max(height_, (width_ + 1) / 2)));
-}
-
-void TExploreView::SetScale(TRatio scale) {
-  if (scale.Num == 0) scale = TRatio{1, 1};
-  if (scale.Den > kScaleDen) {
-    const i128 num = (static_cast<i128>(scale.Num) * kScaleDen + scale.Den / 2) / scale.Den;
-    scale = TRatio::Of(static_cast<std::uint64_t>(std::max<i128>(num, 1)), kScaleDen);
+void TExploreView::SetScales(TRatio rows, TRatio u) {
+  rows = Rounded(rows);
+  u = Rounded(u);
+  // Twice the deepest row over the height, and over half the width; at most
+  // kMaxMagnification pixels a cell each way.
+  const TRatio rowsMost = TRatio::Of(2 * (kMaxRow + 1), static_cast<std::uint64_t>(height_));
+  const TRatio uMost = TRatio::Of(4 * (kMaxRow + 1), static_cast<std::uint64_t>(std::max((width_ + 1) / 2, 1)));
+  const TRatio rowsLeast{1, kMaxMagnification};
+  const TRatio uLeast = TRatio::Of(2, kMaxMagnification);
+  // A scale past its bound brings both back by the same factor; twice round,
+  // as the second scale may then pass one of its own.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (Less(rowsMost, rows)) u = Times(u, FactorTo(rows, rowsMost)), rows = rowsMost;
+    if (Less(rows, rowsLeast)) u = Times(u, FactorTo(rows, rowsLeast)), rows = rowsLeast;
+    if (Less(uMost, u)) rows = Times(rows, FactorTo(u, uMost)), u = uMost;
+    if (Less(u, uLeast)) rows = Times(rows, FactorTo(u, uLeast)), u = uLeast;
+    rows = Rounded(rows);
+    u = Rounded(u);
   }
-  const TRatio most = MaxScale();
-  if (static_cast<i128>(scale.Num) * most.Den > static_cast<i128>(most.Num) * scale.Den) scale = most;
-  if (static_cast<i128>(scale.Num) * kMaxMagnification < scale.Den) scale = TRatio{1, kMaxMagnification};
-  scale_ = scale;
+  // An aspect so extreme that both bounds cannot hold: each on its own.
+  rows = Less(rowsMost, rows) ? rowsMost : Less(rows, rowsLeast) ? rowsLeast : rows;
+  u = Less(uMost, u) ? uMost : Less(u, uLeast) ? uLeast : u;
+  scale_ = rows;
+  uScale_ = u;
   restRow_ = restU_ = 0;
 }
 
 void TExploreView::ZoomAbout(int x, int y, std::uint64_t num, std::uint64_t den) {
   if (num == 0 || den == 0) return;
-  const TRatio before = scale_;
-  const i128 n = static_cast<i128>(before.Num) * num;
-  const i128 d = static_cast<i128>(before.Den) * den;
-  // Bring the product to 64 bits before it is reduced and rounded.
-  i128 nn = n, dd = d;
-  while (nn > static_cast<i128>(UINT64_MAX / 4) || dd > static_cast<i128>(UINT64_MAX / 4)) {
-    nn = (nn + 1) / 2;
-    dd = (dd + 1) / 2;
+  const TRatio before = scale_, beforeU = uScale_;
+  const TRatio factor = Reduced(num, den);
+  SetScales(Times(scale_, factor), Times(uScale_, factor));
+  // Already at a bound: nothing moves, so that pushing on it does not wear
+  // the aspect down one rounding at a time.
+  const TRatio after = scale_, afterU = uScale_;
+  if ((num > den && !Less(before, after) && !Less(beforeU, afterU)) ||
+      (num < den && !Less(after, before) && !Less(afterU, beforeU))) {
+    scale_ = before;
+    uScale_ = beforeU;
+    return;
   }
-  SetScale(TRatio::Of(static_cast<std::uint64_t>(std::max<i128>(nn, 1)), static_cast<std::uint64_t>(std::max<i128>(dd, 1))));
-  const TRatio after = scale_;
   // The cell under pixel (x, y) stays under it: the row the line shows and
   // the half cell the column's centre falls in are kept, the top row and the
   // left edge being whole numbers.
-  const i128 lineRow = FloorDiv((2 * static_cast<i128>(y) + 1) * before.Num, 2 * static_cast<i128>(before.Den));
-  const i128 columnU = FloorDiv((2 * static_cast<i128>(x) + 1) * before.Num, before.Den);
-  const i128 lineRowAfter = FloorDiv((2 * static_cast<i128>(y) + 1) * after.Num, 2 * static_cast<i128>(after.Den));
-  const i128 columnUAfter = FloorDiv((2 * static_cast<i128>(x) + 1) * after.Num, after.Den);
-  const i128 top = static_cast<i128>(topRow_) + lineRow - lineRowAfter;
-  const i128 left = static_cast<i128>(leftU_) + columnU - columnUAfter;
+  const auto rowOf = [y](TRatio s) {
+    return FloorDiv((2 * static_cast<i128>(y) + 1) * s.Num, 2 * static_cast<i128>(s.Den));
+  };
+  const auto uOf = [x](TRatio s) {
+    return FloorDiv((2 * static_cast<i128>(x) + 1) * s.Num, 2 * static_cast<i128>(s.Den));
+  };
+  const i128 top = static_cast<i128>(topRow_) + rowOf(before) - rowOf(after);
+  const i128 left = static_cast<i128>(leftU_) + uOf(beforeU) - uOf(afterU);
   topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
   leftU_ = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
   Clamp();
 }
 
 void TExploreView::Pan(int dx, int dy) {
-  // A pixel is s = Num / Den rows and 2 s half cells; the rests count 1 / Den.
+  // A pixel is Num / Den rows and UNum / UDen half cells; the rests count 1 / Den and 1 / UDen.
   restRow_ -= static_cast<i128>(dy) * scale_.Num;
-  restU_ -= 2 * static_cast<i128>(dx) * scale_.Num;
+  restU_ -= static_cast<i128>(dx) * uScale_.Num;
   const i128 rows = restRow_ / static_cast<i128>(scale_.Den);
-  const i128 us = restU_ / static_cast<i128>(scale_.Den);
+  const i128 us = restU_ / static_cast<i128>(uScale_.Den);
   restRow_ -= rows * scale_.Den;
-  restU_ -= us * scale_.Den;
+  restU_ -= us * uScale_.Den;
   const i128 top = static_cast<i128>(topRow_) + rows;
   if (top < 0 || top > static_cast<i128>(kMaxRow)) restRow_ = 0;
   topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
@@ -142,18 +199,18 @@ void TExploreView::Frame(int x0, int y0, int x1, int y1) {
   if (y1 < y0) std::swap(y0, y1);
   const std::uint64_t w = static_cast<std::uint64_t>(std::max(x1 - x0, 1));
   const std::uint64_t h = static_cast<std::uint64_t>(std::max(y1 - y0, 1));
-  // The rectangle's middle, in 1 / (2 Den) of a row and of a half cell.
-  const TRatio before = scale_;
+  // The rectangle's middle, in 1 / (2 Den) of a row and 1 / (2 UDen) of a half cell.
+  const TRatio before = scale_, beforeU = uScale_;
   const i128 midRow = 2 * static_cast<i128>(topRow_) * before.Den + static_cast<i128>(y0 + y1) * before.Num;
-  const i128 midU = 2 * static_cast<i128>(leftU_) * before.Den + 2 * static_cast<i128>(x0 + x1) * before.Num;
+  const i128 midU = 2 * static_cast<i128>(leftU_) * beforeU.Den + static_cast<i128>(x0 + x1) * beforeU.Num;
   const bool byWidth = w * static_cast<std::uint64_t>(height_) >= h * static_cast<std::uint64_t>(width_);
   ZoomAbout(0, 0, byWidth ? w : h, static_cast<std::uint64_t>(byWidth ? width_ : height_));
-  const TRatio after = scale_;
-  // top = mid - H s / 2, left = mid - W s (the width spans 2 W s half cells).
+  const TRatio after = scale_, afterU = uScale_;
+  // top = mid - H s / 2, left = mid - W u / 2.
   const i128 top = FloorDiv(midRow * after.Den - static_cast<i128>(height_) * after.Num * before.Den,
                             2 * static_cast<i128>(before.Den) * after.Den);
-  const i128 left = FloorDiv(midU * after.Den - 2 * static_cast<i128>(width_) * after.Num * before.Den,
-                             2 * static_cast<i128>(before.Den) * after.Den);
+  const i128 left = FloorDiv(midU * afterU.Den - static_cast<i128>(width_) * afterU.Num * beforeU.Den,
+                             2 * static_cast<i128>(beforeU.Den) * afterU.Den);
   topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
   leftU_ = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
   Clamp();
@@ -164,7 +221,7 @@ void TExploreView::CentreOn(std::uint64_t n, std::uint64_t k) {
   k = std::min(k, n);
   const i128 top = static_cast<i128>(n) - FloorDiv(static_cast<i128>(height_) * scale_.Num, 2 * static_cast<i128>(scale_.Den));
   const i128 left = 2 * static_cast<i128>(k) - static_cast<i128>(n) + 1 -
-                    RoundDiv(static_cast<i128>(width_) * scale_.Num, scale_.Den);
+                    RoundDiv(static_cast<i128>(width_) * uScale_.Num, 2 * static_cast<i128>(uScale_.Den));
   topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
   leftU_ = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
   restRow_ = restU_ = 0;
@@ -172,9 +229,12 @@ void TExploreView::CentreOn(std::uint64_t n, std::uint64_t k) {
 }
 
 void TExploreView::Resize(int width, int height) {
-  width_ = std::clamp(width, 1, TTriangleView::kMaxSide);
-  height_ = std::clamp(height, 1, TTriangleView::kMaxSide);
-  SetScale(scale_);
+  width = std::clamp(width, 1, TTriangleView::kMaxSide);
+  height = std::clamp(height, 1, TTriangleView::kMaxSide);
+  if (width == width_ && height == height_) return;  // a view as given stays so
+  width_ = width;
+  height_ = height;
+  SetScales(scale_, uScale_);
   Clamp();
 }
 

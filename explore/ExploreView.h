@@ -5,16 +5,21 @@
 #include "picture/TriangleView.h"
 
 // Where the explorer looks and how it moves: a top row, a left position in
-// half cells and a scale in cells per pixel (a whole-number ratio, below 1
-// when cells are magnified), the same both ways, so that the picture is
-// TTriangleView::OfScale of them and every pixel's cell is worked out in
-// whole numbers to row 10^18.
+// half cells and two scales, rows down a pixel and half cells across it
+// (whole-number ratios, below 1 when cells are magnified), so that the
+// picture is TTriangleView::OfScales of them and every pixel's cell is worked
+// out in whole numbers to row 10^18. The scales are those of square cells
+// (twice as many half cells across a pixel as rows down it) unless the view
+// was given otherwise (a location of a region with many more entries than
+// rows, say); zooming multiplies both by the same factor, so that the aspect
+// stays as it was given until Whole or Triangle make the cells square again.
 //
 // The navigation keeps the point under the pointer in place (to within a
 // row and a half cell, as the top row and the left edge are whole), keeps
 // the middle of the view over the triangle (its middle row in 0 ... 10^18,
-// its middle position within that row's cells) and the scale between
-// 1 / kMaxMagnification and what shows twice the deepest row.
+// its middle position within that row's cells) and the scales between
+// 1 / kMaxMagnification cell a pixel and what shows twice the deepest row
+// (a zoom stops where either scale reaches its bound, the aspect kept).
 class TExploreView {
  public:
   static constexpr std::uint64_t kMaxRow = TTriangleView::kMaxRow;
@@ -31,13 +36,26 @@ class TExploreView {
   static TExploreView Triangle(std::uint64_t row, std::uint64_t entry, std::uint64_t rows, int width, int height);
   // The view a TTriangleView of the scale form shows (a location read back).
   static TExploreView Of(std::uint64_t topRow, std::int64_t leftU, TRatio cellsPerPixel, int width, int height);
+  // The view with these scales, rows down and half cells across a pixel
+  // (any view a location names; scales with denominators past kScaleDen are
+  // rounded to multiples of 1 / kScaleDen), exactly where it is given,
+  // even with its middle off the triangle, which the first move then mends.
+  static TExploreView Of(std::uint64_t topRow, std::int64_t leftU, TRatio rowsPerPixel, TRatio uPerPixel, int width,
+                         int height);
+  static TExploreView Of(const TTriangleView& view) {
+    return Of(view.TopRow(), view.LeftU(), view.RowsPerPixel(), view.UPerPixel(), view.Width(), view.Height());
+  }
 
   TTriangleView View() const;
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::uint64_t TopRow() const { return topRow_; }
   std::int64_t LeftU() const { return leftU_; }
+  // Rows down a pixel (cells per pixel, both ways, when cells are square).
   TRatio Scale() const { return scale_; }
+  // Half cells across a pixel: twice Scale() when cells are square.
+  TRatio UScale() const { return uScale_; }
+  bool SquareCells() const;
 
   // The row and half-cell position of the middle of the view.
   std::uint64_t CentreRow() const;
@@ -56,7 +74,8 @@ class TExploreView {
   void Frame(int x0, int y0, int x1, int y1);
   // Cell (n, k) at the middle of the view, the scale unchanged.
   void CentreOn(std::uint64_t n, std::uint64_t k);
-  // The same top left corner and scale in a picture of another size.
+  // The same top left corner and scale in a picture of another size (none
+  // changes for the same size).
   void Resize(int width, int height);
   // The block of p^j rows, for the smallest j >= 1 with more rows than the
   // view shows now, that holds the middle of the view: rows a p^j ... from
@@ -70,22 +89,24 @@ class TExploreView {
 
   friend bool operator==(const TExploreView& a, const TExploreView& b) {
     return a.width_ == b.width_ && a.height_ == b.height_ && a.topRow_ == b.topRow_ && a.leftU_ == b.leftU_ &&
-           a.scale_ == b.scale_;
+           a.scale_ == b.scale_ && a.uScale_ == b.uScale_;
   }
 
  private:
   struct TBlank {};
   explicit TExploreView(TBlank) {}
-  void SetScale(TRatio scale);
+  // Both scales, rounded and brought within their bounds by one factor.
+  void SetScales(TRatio rows, TRatio u);
   void Clamp();
-  TRatio MaxScale() const;
 
   int width_ = 592;
   int height_ = 506;
   std::uint64_t topRow_ = 0;
   std::int64_t leftU_ = 0;
-  TRatio scale_{1, 1};
-  // Parts of a row and of a half cell that drags have moved, in 1 / (2 Den) of one.
+  TRatio scale_{1, 1};   // rows down a pixel
+  TRatio uScale_{2, 1};  // half cells across a pixel
+  // Parts of a row and of a half cell that drags have moved, in 1 / Den of one
+  // (each of its own scale).
   __extension__ __int128 restRow_ = 0;
   __extension__ __int128 restU_ = 0;
 };

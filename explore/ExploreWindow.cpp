@@ -229,13 +229,19 @@ void TExploreWindow::SettingsChanged() {
   s.Prime = prime_->count() > 0 ? prime_->currentData().toUInt() : 2;
   if (s.Coloring == TExploreColoring::Valuation && prime_->count() == 0) s.Coloring = TExploreColoring::Divisibility;
   s.Colors = colors_;
+  s.MaxRowByRow = maxRowByRow_;
   canvas_->SetSettings(s);
   UpdateSwatches();
   const bool direct = TCellFormula::For(s.K, s.L, s.M, s.Modulus, s.LockOnes).has_value();
   note_->setText(direct ? QString()
                         : QStringLiteral("This rule has no closed form: rows are computed one after another on every "
                                          "core, down to row %1.")
-                              .arg(TViewPainter::kMaxRowByRow));
+                              .arg(std::min(maxRowByRow_, TViewPainter::kMaxRowByRow)));
+}
+
+void TExploreWindow::SetMaxRowByRow(std::uint64_t row) {
+  maxRowByRow_ = std::max<std::uint64_t>(row, 1);
+  SettingsChanged();
 }
 
 void TExploreWindow::UpdateSwatches() {
@@ -299,8 +305,12 @@ QString TExploreWindow::CellText(int x, int y) const {
 
 void TExploreWindow::UpdateViewStatus() {
   const TExploreView& v = canvas_->View();
-  QString text = QStringLiteral("%1 cells/pixel, rows %2 - %3")
-                     .arg(Ratio(v.Scale()), Number(v.TopRow()), Number(v.TopRow() + v.VisibleRows()));
+  // Cells not square (a location's): rows down a pixel and cells across it.
+  const QString scale = v.SquareCells() ? QStringLiteral("%1 cells/pixel").arg(Ratio(v.Scale()))
+                                        : QStringLiteral("%1 rows/pixel down, %2 cells/pixel across")
+                                              .arg(Ratio(v.Scale()), Ratio(TRatio::Of(v.UScale().Num, 2 * v.UScale().Den)));
+  QString text = QStringLiteral("%1, rows %2 - %3")
+                     .arg(scale, Number(v.TopRow()), Number(v.TopRow() + v.VisibleRows()));
   const TFrame* frame = canvas_->LastFrame();
   if (frame != nullptr && canvas_->FrameCurrent()) {
     if (frame->Share.Cells > 0) {
@@ -359,6 +369,7 @@ TViewLocation TExploreWindow::Location() const {
   l.M = s.M;
   l.LockOnes = s.LockOnes;
   l.Mode = s.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
+  if (s.Coloring == TExploreColoring::Valuation) l.ValuationPrime = s.Prime;
   l.Drawing = drawing_;
   l.BlackZero = blackZero_->isChecked();
   l.View = canvas_->View().View();
@@ -385,16 +396,25 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   L_->setValue(l.L);
   M_->setValue(l.M);
   lockOnes_->setChecked(l.LockOnes);
-  coloring_->setCurrentIndex(l.Mode == TColorMode::Remainder ? 1 : 0);
+  coloring_->setCurrentIndex(l.ValuationPrime != 0                ? static_cast<int>(TExploreColoring::Valuation)
+                             : l.Mode == TColorMode::Remainder ? static_cast<int>(TExploreColoring::Residue)
+                                                               : static_cast<int>(TExploreColoring::Divisibility));
   blackZero_->setChecked(l.BlackZero);
   drawing_ = l.Drawing;
   ownColors_ = false;
   updating_ = false;
   UpdatePrimes();
+  if (l.ValuationPrime != 0) {
+    const bool was = updating_;
+    updating_ = true;
+    prime_->setCurrentIndex(prime_->findData(l.ValuationPrime));
+    updating_ = was;
+  }
   SettingsChanged();
-  // The location's region, as large as it fits into the canvas.
+  // The location's view, with its scales down and across as given; in a
+  // canvas of another size, as large as it fits.
   const TTriangleView& from = l.View;
-  TExploreView place = TExploreView::Of(from.TopRow(), from.LeftU(), from.RowsPerPixel(), from.Width(), from.Height());
+  const TExploreView place = TExploreView::Of(from);
   TExploreView fitted = place;
   fitted.Frame(0, 0, from.Width(), from.Height());
   fitted.Resize(canvas_->width(), canvas_->height());

@@ -41,6 +41,9 @@ class TExploreWindow : public QMainWindow {
   void SaveView(const QString& path, int width, int height);
   // Uses this colour table from now on (e.g. the main window's).
   void SetColors(const std::vector<TColor>& colors);
+  // Rules without a closed form are computed to this row (kMaxRowByRowRow
+  // unless a test asks for less).
+  void SetMaxRowByRow(std::uint64_t row);
 
   // The widgets, for the tests.
   QLineEdit* RowField() const { return rowField_; }
@@ -90,5 +93,6 @@ class TExploreWindow : public QMainWindow {
   bool ownColors_ = false;
   std::vector<TColor> colors_;
   bool updating_ = false;
+  std::uint64_t maxRowByRow_ = TViewPainter::kMaxRowByRow;
   QPoint pointer_{-1, -1};
 };

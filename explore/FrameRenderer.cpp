@@ -123,7 +123,7 @@ void TFrameRenderer::Render(const TRequest& request) {
     if (cancel_.load(std::memory_order_relaxed)) return false;
     std::uint64_t n = 0;
     if (view.RowAt(y, n)) {
-      if (n > TViewPainter::kMaxRowByRow) beyond = true;
+      if (n > painter_->MaxRowByRow()) beyond = true;
       lastRow = n;
     }
     if (std::chrono::duration<double, std::milli>(TClock::now() - lastHandOver).count() >= kPartialIntervalMs) {
@@ -141,7 +141,7 @@ void TFrameRenderer::Render(const TRequest& request) {
   frame->Share = CountCells(view, frame->Image);
   if (beyond) {
     frame->Note = "this rule has no closed form: it is computed row by row, to row " +
-                  std::to_string(TViewPainter::kMaxRowByRow) + "; rows below are left blank";
+                  std::to_string(painter_->MaxRowByRow()) + "; rows below are left blank";
   }
   deliver_(frame);
 }

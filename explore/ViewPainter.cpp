@@ -155,7 +155,7 @@ bool TViewPainter::Paint(const TTriangleView& view, int step, TExploreImage& ima
 
 void TViewPainter::AdvanceTo(std::uint64_t n, TWorkers* workers) {
   if (!rowsStarted_ || n < static_cast<std::uint64_t>(rows_.RowIndex())) {
-    rows_.Start(kMaxRange);
+    rows_.Start(static_cast<int>(MaxRowByRow()) + 1);
     rows_.UseWorkers(workers);
     rowsStarted_ = true;
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "palette/Color.h"
 #include "triangle/CellFormula.h"
@@ -35,6 +36,9 @@ struct TExploreSettings {
   TExploreColoring Coloring = TExploreColoring::Divisibility;
   std::uint32_t Prime = 2;     // for TExploreColoring::Valuation; a prime factor of Modulus
   std::vector<TColor> Colors;  // entry i: the colour of value (or exponent) i
+  // The deepest row a rule without a closed form is computed to: corvana-render's
+  // (kMaxRowByRowRow) unless a test asks for less; at most that.
+  std::uint64_t MaxRowByRow = kMaxRowByRowRow;
 
   friend bool operator==(const TExploreSettings&, const TExploreSettings&) = default;
 };
@@ -56,11 +60,11 @@ struct TExploreImage {
 // TTriangleView says it shows, and that value's colour. Rules with a closed form
 // (TCellFormula) are read straight from n and k at any depth, on any number
 // of threads at once; the others go row by row (TRowRecurrence), down to row
-// kMaxRowByRow, and remember where they are, so that a view further down goes
-// on from there.
+// MaxRowByRow() (corvana-render's kMaxRowByRowRow), and remember where they
+// are, so that a view further down goes on from there.
 class TViewPainter {
  public:
-  static constexpr std::uint64_t kMaxRowByRow = static_cast<std::uint64_t>(kMaxRange) - 1;
+  static constexpr std::uint64_t kMaxRowByRow = kMaxRowByRowRow;
   // White, as the main window's drawing area before a drawing.
   static constexpr TColor kBackground = clWhite;
 
@@ -69,6 +73,8 @@ class TViewPainter {
   const TExploreSettings& Settings() const { return settings_; }
   // Read straight from n and k (true) or row by row.
   bool Direct() const { return formula_.has_value(); }
+  // The deepest row painted row by row: Settings().MaxRowByRow, at most kMaxRowByRow.
+  std::uint64_t MaxRowByRow() const { return std::min(settings_.MaxRowByRow, kMaxRowByRow); }
   // The exponent of Settings().Prime in the modulus.
   int PrimeExponent() const { return primeExponent_; }
 
@@ -96,7 +102,7 @@ class TViewPainter {
              const std::atomic<bool>* cancel = nullptr);
 
   // Row-by-row rules: paints the view's lines in order, computing rows as far
-  // as needed (at most kMaxRowByRow); lines below that are kNotComputed.
+  // as needed (at most MaxRowByRow()); lines below that are kNotComputed.
   // afterLine(y) is called after each painted line and may return false to stop.
   template <class AfterLine>
   bool PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers, AfterLine&& afterLine);
@@ -129,7 +135,7 @@ bool TViewPainter::PaintRowByRow(const TTriangleView& view, TExploreImage& image
     std::uint64_t n = 0;
     if (!view.RowAt(y, n)) {
       BlankLine(y, 1, TExploreImage::kNoCell, image);
-    } else if (n > kMaxRowByRow) {
+    } else if (n > MaxRowByRow()) {
       BlankLine(y, 1, TExploreImage::kNotComputed, image);
     } else {
       AdvanceTo(n, workers);

@@ -69,10 +69,7 @@ TTriangleView TTriangleView::OfRegion(std::uint64_t firstRow, std::uint64_t last
 
 TTriangleView TTriangleView::OfScale(std::uint64_t topRow, std::int64_t leftU, TRatio cellsPerPixel, int width,
                                      int height) {
-  CheckSides(width, height);
-  if (topRow > kMaxRow) throw TViewError("row " + std::to_string(topRow) + " is past the last row, 10^18");
-  if (leftU < -kMaxU || leftU > kMaxU) throw TViewError("a view's left edge lies within -2^62 ... 2^62 half cells");
-  const TRatio rows = TRatio::Of(cellsPerPixel.Num, cellsPerPixel.Den);
+  const TRatio rows = cellsPerPixel.Den == 0 ? cellsPerPixel : TRatio::Of(cellsPerPixel.Num, cellsPerPixel.Den);
   CheckRatio("the scale", rows);
   TRatio u = rows;
   if (u.Den % 2 == 0) {
@@ -82,6 +79,19 @@ TTriangleView TTriangleView::OfScale(std::uint64_t topRow, std::int64_t leftU, T
   } else {
     u.Num *= 2;
   }
+  return OfScales(topRow, leftU, rows, u, width, height);
+}
+
+TTriangleView TTriangleView::OfScales(std::uint64_t topRow, std::int64_t leftU, TRatio rowsPerPixel,
+                                      TRatio uPerPixel, int width, int height) {
+  CheckSides(width, height);
+  if (topRow > kMaxRow) throw TViewError("row " + std::to_string(topRow) + " is past the last row, 10^18");
+  if (leftU < -kMaxU || leftU > kMaxU) throw TViewError("a view's left edge lies within -2^62 ... 2^62 half cells");
+  if (rowsPerPixel.Den == 0 || uPerPixel.Den == 0) throw TViewError("a scale's denominator must not be 0");
+  const TRatio rows = TRatio::Of(rowsPerPixel.Num, rowsPerPixel.Den);
+  const TRatio u = TRatio::Of(uPerPixel.Num, uPerPixel.Den);
+  CheckRatio("the scale down", rows);
+  CheckRatio("the scale across", u);
   TTriangleView view;
   view.width_ = width;
   view.height_ = height;

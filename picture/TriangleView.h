@@ -80,6 +80,14 @@ class TTriangleView {
   // whose denominator passes kMaxDen.
   static TTriangleView OfScale(std::uint64_t topRow, std::int64_t leftU, TRatio cellsPerPixel, int width,
                                int height);
+  // A scale of its own each way, for a view whose cells are not square (a
+  // region of many more entries than rows, say): line 0's top edge on row
+  // topRow's top, column 0's left edge at U = leftU, rowsPerPixel rows down
+  // a pixel and uPerPixel half cells across it. OfScale(t, l, s, w, h) is
+  // OfScales(t, l, s, 2 s, w, h). Throws TViewError as OfScale does, for
+  // either scale.
+  static TTriangleView OfScales(std::uint64_t topRow, std::int64_t leftU, TRatio rowsPerPixel, TRatio uPerPixel,
+                                int width, int height);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include "triangle/NumberTheory.h"
+
 namespace {
 
 using std::string_view;
@@ -74,6 +76,26 @@ std::uint64_t Row(string_view field, string_view value) {
   }
 }
 
+// NUM/DEN, both whole numbers, NUM 1 ... 2^64-1, DEN 1 ... kMaxDen.
+TRatio Fraction(string_view field, string_view value, string_view what) {
+  const std::size_t slash = value.find('/');
+  std::uint64_t num = 0, den = 0;
+  bool ok = slash != string_view::npos;
+  if (ok) {
+    const string_view a = value.substr(0, slash), b = value.substr(slash + 1);
+    const auto [endA, errorA] = std::from_chars(a.data(), a.data() + a.size(), num);
+    const auto [endB, errorB] = std::from_chars(b.data(), b.data() + b.size(), den);
+    ok = !a.empty() && !b.empty() && errorA == std::errc() && errorB == std::errc() && endA == a.data() + a.size() &&
+         endB == b.data() + b.size();
+  }
+  if (!ok) Bad(field, value, "must be NUM/DEN, " + std::string(what));
+  if (num == 0) Bad(field, value, "must not be 0");
+  if (den == 0 || den > TTriangleView::kMaxDen) Bad(field, value, "the denominator must be 1 to 2^62");
+  return TRatio::Of(num, den);
+}
+
+std::string FractionText(TRatio r) { return std::to_string(r.Num) + "/" + std::to_string(r.Den); }
+
 std::pair<std::uint64_t, std::uint64_t> Span(string_view field, string_view value) {
   try {
     return ParseRowSpan(field, value);
@@ -91,7 +113,11 @@ std::string FormatLocation(const TViewLocation& l) {
   text += ";L=" + std::to_string(l.L);
   text += ";M=" + std::to_string(l.M);
   text += std::string(";lock-ones=") + (l.LockOnes ? "yes" : "no");
-  text += std::string(";mode=") + (l.Mode == TColorMode::Remainder ? "remainder" : "divisible");
+  if (l.ValuationPrime != 0) {
+    text += ";mode=valuation;p=" + std::to_string(l.ValuationPrime);
+  } else {
+    text += std::string(";mode=") + (l.Mode == TColorMode::Remainder ? "remainder" : "divisible");
+  }
   text += ";drawing=" + std::to_string(l.Drawing);
   text += std::string(";black-zero=") + (l.BlackZero ? "yes" : "no");
   const TTriangleView& v = l.View;
@@ -100,11 +126,17 @@ std::string FormatLocation(const TViewLocation& l) {
     text += ";entries=" + std::to_string(r->FirstEntry) + ":" + std::to_string(r->LastEntry);
   } else {
     const TRatio rows = v.RowsPerPixel();
-    if (TTriangleView::OfScale(v.TopRow(), v.LeftU(), rows, v.Width(), v.Height()) != v) {
-      throw TViewError("the view has different scales across and down and has no location");
+    text += ";top=" + std::to_string(v.TopRow()) + ";left=" + std::to_string(v.LeftU());
+    bool square = false;
+    try {
+      square = TTriangleView::OfScale(v.TopRow(), v.LeftU(), rows, v.Width(), v.Height()) == v;
+    } catch (const TViewError&) {
     }
-    text += ";top=" + std::to_string(v.TopRow()) + ";left=" + std::to_string(v.LeftU()) +
-            ";scale=" + std::to_string(rows.Num) + "/" + std::to_string(rows.Den);
+    if (square) {
+      text += ";scale=" + FractionText(rows);
+    } else {
+      text += ";rows-per-pixel=" + FractionText(rows) + ";u-per-pixel=" + FractionText(v.UPerPixel());
+    }
   }
   text += ";size=" + std::to_string(v.Width()) + "x" + std::to_string(v.Height());
   return text;
@@ -128,7 +160,8 @@ TViewLocation ParseLocation(string_view text) {
     }
     const std::string name(item.substr(0, equals));
     static constexpr string_view kNames[] = {"m", "K", "L", "M", "lock-ones", "mode", "drawing", "black-zero",
-                                             "rows", "entries", "top", "left", "scale", "size"};
+                                             "p", "rows", "entries", "top", "left", "scale",
+                                             "rows-per-pixel", "u-per-pixel", "size"};
     bool known = false;
     for (const string_view n : kNames) known |= n == name;
     if (!known) throw TViewError("invalid location: unknown field " + Quoted(name));
@@ -154,10 +187,19 @@ TViewLocation ParseLocation(string_view text) {
       l.Mode = TColorMode::DivisibleOnly;
     } else if (*v == "remainder") {
       l.Mode = TColorMode::Remainder;
+    } else if (*v == "valuation") {
+      const std::string* p = get("p");
+      if (p == nullptr) throw TViewError("invalid location: mode=valuation needs the field 'p', a prime factor of m");
+      const auto prime = Whole("p", *p, 2, kMaxModulus);
+      bool factor = false;
+      for (const std::uint32_t q : PrimeFactors(static_cast<std::uint32_t>(l.Modulus))) factor |= q == prime;
+      if (!factor) Bad("p", *p, "must be a prime factor of m=" + std::to_string(l.Modulus));
+      l.ValuationPrime = static_cast<std::uint32_t>(prime);
     } else {
-      Bad("mode", *v, "must be divisible or remainder");
+      Bad("mode", *v, "must be divisible, remainder or valuation");
     }
   }
+  if (get("p") != nullptr && l.ValuationPrime == 0) throw TViewError("invalid location: 'p' needs mode=valuation");
   if (const auto* v = get("drawing")) l.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
   if (const auto* v = get("black-zero")) l.BlackZero = YesNo("black-zero", *v);
 
@@ -169,9 +211,13 @@ TViewLocation ParseLocation(string_view text) {
   const auto height = static_cast<int>(Whole("size", string_view(*size).substr(x + 1), 1, TTriangleView::kMaxSide));
 
   const std::string* rows = get("rows");
-  const bool scaleForm = get("top") != nullptr || get("left") != nullptr || get("scale") != nullptr;
+  const bool twoScales = get("rows-per-pixel") != nullptr || get("u-per-pixel") != nullptr;
+  const bool scaleForm = get("top") != nullptr || get("left") != nullptr || get("scale") != nullptr || twoScales;
   if (rows != nullptr && scaleForm) {
     throw TViewError("invalid location: 'rows' and 'entries' do not go with 'top', 'left' and 'scale'");
+  }
+  if (twoScales && get("scale") != nullptr) {
+    throw TViewError("invalid location: 'scale' does not go with 'rows-per-pixel' and 'u-per-pixel'");
   }
   if (rows != nullptr) {
     const auto [firstRow, lastRow] = Span("rows", *rows);
@@ -186,21 +232,28 @@ TViewLocation ParseLocation(string_view text) {
   }
   if (get("entries") != nullptr) throw TViewError("invalid location: 'entries' needs 'rows'");
   if (!scaleForm) throw TViewError("invalid location: the view is missing: give rows=FIRST:LAST or top, left and scale");
-  for (const string_view name : {"top", "left", "scale"}) {
+  for (const string_view name : {"top", "left"}) {
     if (get(name) == nullptr) throw TViewError("invalid location: the field " + Quoted(name) + " is missing");
   }
   const std::uint64_t top = Row("top", *get("top"));
   const std::int64_t left = Whole("left", *get("left"), -TTriangleView::kMaxU, TTriangleView::kMaxU);
-  const std::string& scale = *get("scale");
-  const std::size_t slash = scale.find('/');
-  if (slash == std::string::npos) Bad("scale", scale, "must be NUM/DEN, cells per pixel");
-  const auto num = Whole("scale", string_view(scale).substr(0, slash), 1, std::numeric_limits<std::int64_t>::max());
-  const auto den = Whole("scale", string_view(scale).substr(slash + 1), 1, static_cast<std::int64_t>(TTriangleView::kMaxDen));
   try {
-    l.View = TTriangleView::OfScale(top, left, TRatio::Of(static_cast<std::uint64_t>(num), static_cast<std::uint64_t>(den)),
-                                    width, height);
+    if (twoScales) {
+      for (const string_view name : {"rows-per-pixel", "u-per-pixel"}) {
+        if (get(name) == nullptr) throw TViewError("invalid location: the field " + Quoted(name) + " is missing");
+      }
+      const TRatio down = Fraction("rows-per-pixel", *get("rows-per-pixel"), "rows down a pixel");
+      const TRatio across = Fraction("u-per-pixel", *get("u-per-pixel"), "half cells across a pixel");
+      l.View = TTriangleView::OfScales(top, left, down, across, width, height);
+    } else {
+      if (get("scale") == nullptr) throw TViewError("invalid location: the field 'scale' is missing");
+      const TRatio scale = Fraction("scale", *get("scale"), "cells per pixel");
+      l.View = TTriangleView::OfScale(top, left, scale, width, height);
+    }
   } catch (const TViewError& e) {
-    throw TViewError(std::string("invalid location: ") + e.what());
+    const std::string message = e.what();
+    if (message.starts_with("invalid location")) throw;
+    throw TViewError("invalid location: " + message);
   }
   return l;
 }

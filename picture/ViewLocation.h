@@ -19,16 +19,23 @@
 //   m          the modulus, kMinModulus ... kMaxModulus      (default kDefaultModulus)
 //   K, L, M    the coefficients, 32-bit whole numbers         (defaults 1, 1, 0)
 //   lock-ones  yes or no                                      (default no)
-//   mode       divisible or remainder                         (default divisible)
+//   mode       divisible, remainder or valuation              (default divisible)
+//   p          with mode=valuation (and only then): a prime factor of m; each
+//              cell is coloured by the exponent of p in it (the explorer's
+//              "Valuation (carries)" colouring)
 //   drawing    the palette of the window's Nth "Draw It", 1 ... 10^9 (default 1)
 //   black-zero yes or no                                      (default yes)
 //   size       WIDTHxHEIGHT in pixels                          (required)
-// and the view in one of two forms (TTriangleView's constructors):
+// and the view in one of three forms (TTriangleView's constructors):
 //   rows=FIRST:LAST[;entries=FIRST:LAST]   OfRegion; entries default to the
 //                                          whole of row LAST
 //   top=ROW;left=U;scale=NUM/DEN           OfScale: line 0 starts at row ROW,
 //                                          column 0 at half cell U (may be
 //                                          negative), NUM/DEN cells per pixel
+//   top=ROW;left=U;rows-per-pixel=NUM/DEN;u-per-pixel=NUM/DEN
+//                                          OfScales: as above, with a scale
+//                                          each way, rows down and half cells
+//                                          across a pixel (cells not square)
 // Row and entry numbers are plain decimal digits up to 10^18.
 struct TViewLocation {
   std::int32_t Modulus = kDefaultModulus;
@@ -37,6 +44,8 @@ struct TViewLocation {
   std::int32_t M = kDefaultM;
   bool LockOnes = false;
   TColorMode Mode = TColorMode::DivisibleOnly;
+  // 0, or mode=valuation's prime p (Mode is then DivisibleOnly and unused).
+  std::uint32_t ValuationPrime = 0;
   std::int64_t Drawing = 1;
   bool BlackZero = true;
   TTriangleView View;
@@ -49,8 +58,7 @@ struct TViewLocation {
 
 // The location as text, every field written, in the order above. A view
 // that OfRegion gives is written in the rows form, any other that OfScale
-// gives in the scale form; throws TViewError for a view neither gives (a
-// Refined one whose sampling differs between the two directions).
+// gives in the scale form, and every other in the rows-per-pixel form.
 std::string FormatLocation(const TViewLocation& location);
 // The location the text gives; throws TViewError, with a message that names
 // the field, for anything malformed, out of range, repeated or unknown.

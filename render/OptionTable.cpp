@@ -215,10 +215,16 @@ std::vector<TOptionSpec> MakeTable() {
        "take the rule, the colours and the view from a location such as "
        "corvana:m=3;mode=remainder;rows=0:728;size=729x506 (see the manual)",
        [](string_view v, C& c) {
+         TViewLocation l;
          try {
-           ParseLocation(v);
+           l = ParseLocation(v);
          } catch (const TViewError& e) {
            throw TUsageError(e.what());
+         }
+         if (l.ValuationPrime != 0) {
+           throw TUsageError("the location is coloured by valuation (mode=valuation;p=" +
+                             std::to_string(l.ValuationPrime) +
+                             "), which only corvana-explore draws; give mode=divisible or mode=remainder");
          }
          c.Options.Location = std::string(v);
        }},

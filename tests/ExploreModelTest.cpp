@@ -1,6 +1,7 @@
 // The explorer's pieces below the window: the number forms of "Go to", the
 // number theory of the status line, the navigation and the painter, held
 // against results worked out by hand and against number theory.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -242,6 +243,62 @@ TEST(ExploreView, StaysAtRow1e18AndOverTheRightEdge) {
   for (int i = 0; i < 200; ++i) v.ZoomAbout(v.Width() - 1, v.Height() - 1, 2, 1);
   EXPECT_LE(v.CentreRow(), TExploreView::kMaxRow);
   EXPECT_LE(v.CentreEntry(), v.CentreRow());
+}
+
+// Rows 10^12 ... 10^12 + 505 whole, 10^12 + 506 entries across 592 pixels
+// and 506 rows down 506: the explorer takes the view as it is and keeps its
+// aspect while it zooms.
+TEST(ExploreView, CellsThatAreNotSquareStaySo) {
+  const TTriangleView flat = TTriangleView::OfRows(1000000000000ULL, 1000000000505ULL, 592, 506);
+  TExploreView v = TExploreView::Of(flat);
+  ASSERT_EQ(v.View(), flat);
+  EXPECT_FALSE(v.SquareCells());
+  const auto aspect = [](const TExploreView& e) {
+    return TRatio::Of(e.UScale().Num * e.Scale().Den, e.UScale().Den * e.Scale().Num);
+  };
+  // 2 (10^12 + 506) / 592 half cells a pixel over one row a pixel.
+  const TRatio given = aspect(v);
+  EXPECT_EQ(given, TRatio::Of(2000000001012ULL, 592));
+  // A view off to one side of the triangle opens as it is too (its first
+  // move brings it back over the triangle).
+  const TTriangleView aside = TTriangleView::OfRegion(0, 1000, 0, 10, 300, 200);
+  EXPECT_EQ(TExploreView::Of(aside).View(), aside);
+  // In by 1/2 and 4/5 about a pixel: the cell under it stays, the aspect too.
+  for (const auto& [num, den] : {std::pair<std::uint64_t, std::uint64_t>{1, 2}, {4, 5}, {5, 4}, {2, 1}}) {
+    std::uint64_t n0 = 0, k0 = 0, n1 = 0, k1 = 0;
+    ASSERT_TRUE(v.View().RowAt(300, n0));
+    ASSERT_TRUE(v.View().EntryAt(123, n0, k0));
+    v.ZoomAbout(123, 300, num, den);
+    ASSERT_TRUE(v.View().RowAt(300, n1));
+    ASSERT_TRUE(v.View().EntryAt(123, n1, k1));
+    if (num < den) {
+      EXPECT_EQ(n1, n0);
+      EXPECT_EQ(k1, k0);
+    }
+    EXPECT_EQ(aspect(v), given) << num << "/" << den;
+  }
+  // Out as far as it goes (the half cells across reach their bound first,
+  // the rows follow by the same factor) and back in: the aspect is the one
+  // given, to the rounding of each scale to 1 / kScaleDen.
+  const auto near = [&](const TExploreView& e) {
+    const auto over = [](TRatio r) { return static_cast<double>(r.Num) / static_cast<double>(r.Den); };
+    const double a = over(e.UScale()) / over(e.Scale());
+    const double g = static_cast<double>(given.Num) / static_cast<double>(given.Den);
+    return std::abs(a / g - 1) < 1e-6;
+  };
+  for (int i = 0; i < 80; ++i) v.ZoomAbout(296, 253, 2, 1);
+  EXPECT_TRUE(near(v));
+  EXPECT_EQ(v.UScale(), TRatio::Of(4 * (TExploreView::kMaxRow + 1), 296));
+  for (int i = 0; i < 80; ++i) v.ZoomAbout(296, 253, 1, 2);
+  EXPECT_TRUE(near(v));
+  EXPECT_EQ(v.Scale(), (TRatio{1, TExploreView::kMaxMagnification}));
+  // A drag across the width moves the left edge by the width's half cells, whole.
+  TExploreView dragged = TExploreView::Of(flat);
+  dragged.Pan(-100, 0);
+  EXPECT_EQ(dragged.LeftU(), flat.LeftU() + static_cast<std::int64_t>(100 * 2000000001012ULL / 592));
+  EXPECT_EQ(dragged.TopRow(), flat.TopRow());
+  // Home: square cells again.
+  EXPECT_TRUE(TExploreView::Whole(128, 592, 506).SquareCells());
 }
 
 TEST(ExploreView, FrameShowsTheRectangle) {

@@ -20,6 +20,7 @@
 #include "tests/WindowTestMain.h"
 #include "palette/ColorTable.h"
 #include "picture/RegionRender.h"
+#include "triangle/Limits.h"
 #include "triangle/NumberTheory.h"
 
 namespace {
@@ -384,6 +385,78 @@ class ExploreWindowTest : public QObject {
     }
   }
 
+  // A location corvana-render made, with cells that are not square or a
+  // view off to the side, opens as exactly that view: pixel for pixel the
+  // renderer's picture of it, and it copies back as the view it names.
+  void renderersLocationOpensAsItsView_data() {
+    QTest::addColumn<QString>("location");
+    QTest::newRow("whole rows 10^12 to 10^15 + 505")
+        << "corvana:m=10000;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;"
+           "rows=1000000000000:1000000000000505;size=592x506";
+    QTest::newRow("506 rows, 10^12 entries across")
+        << "corvana:m=10000;mode=remainder;rows=1000000000000:1000000000505;"
+           "entries=1:1000000000000;size=592x506";
+    QTest::newRow("entries narrower than the rows, magnified across")
+        << "corvana:m=9973;mode=remainder;rows=999999999999999000:1000000000000000000;"
+           "entries=499999999999999900:499999999999999999;size=592x506";
+    QTest::newRow("the scales written out, mod 2")
+        << "corvana:m=2;top=123456789;left=-2000;rows-per-pixel=3/7;u-per-pixel=40/3;size=592x506";
+    QTest::newRow("a region off the side of the triangle")
+        << "corvana:m=6;mode=remainder;rows=0:1000;entries=0:10;size=592x506";
+  }
+
+  void renderersLocationOpensAsItsView() {
+    QFETCH(QString, location);
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(location, error), qPrintable(error));
+    QVERIFY(WaitForFrame(*w));
+    const TViewLocation l = ParseLocation(location.toStdString());
+    QVERIFY(w->Canvas()->View().View() == l.View);
+    QCOMPARE(w->CopyLocation(), QString::fromStdString(FormatLocation(l)));
+    TRegionJob job;
+    job.Rule = TRowRule{l.K, l.L, l.M, l.Modulus};
+    job.LockOnes = l.LockOnes;
+    job.Mode = l.Mode;
+    job.Colors = ColorTableOfDrawing(l.Modulus, l.Drawing, l.BlackZero);
+    const TBitmap expected = RenderRegion(l.View, job);
+    const QImage shown = w->Canvas()->Picture();
+    QCOMPARE(shown.size(), QSize(expected.Width(), expected.Height()));
+    for (int y = 0; y < expected.Height(); ++y) {
+      for (int x = 0; x < expected.Width(); ++x) {
+        if (FromQColor(shown.pixelColor(x, y)) != expected.Pixel(x, y)) {
+          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
+        }
+      }
+    }
+    // Zoomed in and out again about the middle: the same scales both ways.
+    const TExploreView opened = w->Canvas()->View();
+    SendWheel(w->Canvas(), QPoint(kWidth / 2, kHeight / 2), 120);
+    SendWheel(w->Canvas(), QPoint(kWidth / 2, kHeight / 2), -120);
+    QCOMPARE(w->Canvas()->View().Scale(), opened.Scale());
+    QCOMPARE(w->Canvas()->View().UScale(), opened.UScale());
+  }
+
+  // Coloured by valuation: the location says so, and opens that way again.
+  void valuationLocationReopensColouredByValuation() {
+    auto w = NewWindow();
+    w->ModulusEdit()->setValue(12);
+    w->ColoringBox()->setCurrentIndex(static_cast<int>(TExploreColoring::Valuation));
+    w->PrimeBox()->setCurrentIndex(w->PrimeBox()->findText(QStringLiteral("3")));
+    QVERIFY(w->GoTo(QStringLiteral("3^30"), QString()));
+    const QString text = w->CopyLocation();
+    QVERIFY2(text.contains(QStringLiteral(";mode=valuation;p=3;")), qPrintable(text));
+    auto other = NewWindow();
+    QString error;
+    QVERIFY2(other->OpenLocation(text, error), qPrintable(error));
+    QCOMPARE(other->Canvas()->Settings(), w->Canvas()->Settings());
+    QCOMPARE(other->Canvas()->Settings().Coloring, TExploreColoring::Valuation);
+    QCOMPARE(other->Canvas()->Settings().Prime, 3U);
+    QCOMPARE(other->CopyLocation(), text);
+  }
+
+  // The window goes as deep as corvana-render (row 2097151) by default; a
+  // small limit shows the note at once, the rows below it left blank.
   void rowByRowRuleSaysHowDeepItGoes() {
     auto w = NewWindow();
     w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(2);
@@ -391,11 +464,26 @@ class ExploreWindowTest : public QObject {
     w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(1);  // no closed form
     w->ModulusEdit()->setValue(7);
     QLabel* note = w->findChild<QLabel*>(QStringLiteral("note"));
-    QVERIFY(note->text().contains(QStringLiteral("row by row")) || note->text().contains(QStringLiteral("one after another")));
+    QVERIFY(note->text().contains(QStringLiteral("one after another")));
+    QVERIFY(note->text().contains(QString::number(kMaxRowByRowRow)));
+    QCOMPARE(kMaxRowByRowRow, quint64(kMaxComputedRange - 1));
     QVERIFY(WaitForFrame(*w));
-    QVERIFY(w->GoTo(QStringLiteral("2e6"), QString()));
+    w->SetMaxRowByRow(2999);
+    QVERIFY(note->text().contains(QStringLiteral("row 2999")));
+    QVERIFY(w->GoTo(QStringLiteral("3000"), QString()));
     QVERIFY(WaitForFrame(*w));
-    QVERIFY(note->text().contains(QStringLiteral("499999")));
+    QVERIFY2(note->text().contains(QStringLiteral("to row 2999; rows below are left blank")), qPrintable(note->text()));
+    // Line by line: row 2999 painted, row 3000 and below not computed.
+    const TTriangleView view = w->Canvas()->View().View();
+    const TFrame* frame = w->Canvas()->LastFrame();
+    QVERIFY(frame != nullptr);
+    for (int y = 0; y < view.Height(); ++y) {
+      std::uint64_t n = 0;
+      if (!view.RowAt(y, n)) continue;
+      const std::int32_t v = frame->Image.Values[static_cast<std::size_t>(y * view.Width() + view.Width() / 2)];
+      if (n > 2999) QCOMPARE(v, TExploreImage::kNotComputed);
+      else QVERIFY(v != TExploreImage::kNotComputed);
+    }
   }
 };
 

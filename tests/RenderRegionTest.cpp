@@ -75,6 +75,14 @@ TEST(RenderRegion, WritesTheRegionPictureAndTheLocationGivesTheSame) {
                     "--shade", "--samples=4", location.string()}),
             kExitOk);
   EXPECT_EQ(Bytes(rows), Bytes(location));
+  // The same view with its scales written out: a row and 2001/296 half cells
+  // a pixel, from U = 2 * 499999999999000 - 1000000000000505.
+  const fs::path scales = temp.Path() / "scales.png";
+  ASSERT_EQ(Render({"--location=corvana:m=10000;mode=remainder;top=1000000000000000;left=-2505;"
+                    "rows-per-pixel=1/1;u-per-pixel=2001/296;size=592x506",
+                    "--shade", "--samples=4", scales.string()}),
+            kExitOk);
+  EXPECT_EQ(Bytes(rows), Bytes(scales));
 
   TRegionJob job;
   job.Rule = {1, 1, 0, 10000};

@@ -40,6 +40,34 @@ TEST(TriangleView, FourRowsOnEightByFourAsWorkedOutByHand) {
   EXPECT_EQ(runs, (std::vector<TEntryRun>{{0, 2, 4}, {1, 4, 6}}));
 }
 
+TEST(TriangleView, SeparateScalesAsWorkedOutByHand) {
+  // Half a row and three half cells a pixel from row 10, U = -10: line y
+  // shows row 10 + floor((2y + 1) / 4); column x has its centre at
+  // U = -10 + 3 (2x + 1) / 2 = -8.5, -5.5, -2.5, 0.5, ..., entry floor((U + n) / 2).
+  const TTriangleView view = TTriangleView::OfScales(10, -10, TRatio{2, 4}, TRatio{6, 2}, 8, 4);
+  EXPECT_EQ(view.RowsPerPixel(), (TRatio{1, 2}));
+  EXPECT_EQ(view.UPerPixel(), (TRatio{3, 1}));
+  std::vector<std::uint64_t> rows;
+  for (int y = 0; y < 4; ++y) {
+    std::uint64_t n = 0;
+    ASSERT_TRUE(view.RowAt(y, n));
+    rows.push_back(n);
+  }
+  EXPECT_EQ(rows, (std::vector<std::uint64_t>{10, 10, 11, 11}));
+  EXPECT_EQ(EntriesAcross(view, 10), (std::vector<std::int64_t>{0, 2, 3, 5, 6, 8, 9, -1}));
+  EXPECT_EQ(EntriesAcross(view, 11), (std::vector<std::int64_t>{1, 2, 4, 5, 7, 8, 10, 11}));
+  // The same scales as a region's, or as OfScale's, give the same view.
+  const TTriangleView region = TTriangleView::OfRegion(1000000, 1000505, 0, 999999, 592, 506);
+  EXPECT_EQ(TTriangleView::OfScales(region.TopRow(), region.LeftU(), region.RowsPerPixel(), region.UPerPixel(), 592,
+                                    506),
+            region);
+  EXPECT_EQ(TTriangleView::OfScales(5, -7, TRatio{3, 4}, TRatio{3, 2}, 9, 9),
+            TTriangleView::OfScale(5, -7, TRatio{3, 4}, 9, 9));
+  EXPECT_THROW(TTriangleView::OfScales(0, 0, TRatio{1, 1}, TRatio{0, 1}, 5, 5), TViewError);
+  EXPECT_THROW(TTriangleView::OfScales(0, 0, TRatio{1, TTriangleView::kMaxDen + 1}, TRatio{1, 1}, 5, 5), TViewError);
+  EXPECT_THROW(TTriangleView::OfScales(kE18 + 1, 0, TRatio{1, 1}, TRatio{1, 1}, 5, 5), TViewError);
+}
+
 TEST(TriangleView, ZoomedRegionTakesTheCellToTheRightOfAnExactBoundary) {
   // Entries 3 ... 4 of row 10 on 5 pixels: centres at U = -3.6, -2.8, -2.0,
   // -1.2, -0.4, i.e. (U + 10) / 2 = 3.2, 3.6, 4.0, 4.4, 4.8; the middle one is
@@ -139,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         TViewCase{"ScaleExtremeLeft", TTriangleView::OfScale(kE18 - 3, -TTriangleView::kMaxU, TRatio{1, 1}, 64, 8)},
         TViewCase{"ScaleFinest", TTriangleView::OfScale(kE18 - 1, -1, TRatio{1, TTriangleView::kMaxDen}, 50, 5)},
         TViewCase{"ScaleCoarsest", TTriangleView::OfScale(0, -(std::int64_t{1} << 40), TRatio{1ULL << 37, 3}, 90, 9)},
+        TViewCase{"ScalesFlat", TTriangleView::OfScales(kE18 / 3, -(std::int64_t{1} << 50), TRatio{1, 7},
+                                                        TRatio{1ULL << 41, 3}, 200, 30)},
+        TViewCase{"ScalesTall", TTriangleView::OfScales(12345, -300, TRatio{1000, 3}, TRatio{1, 5}, 90, 40)},
         TViewCase{"Refined", TTriangleView::OfRows(kE18 - 505, kE18, 59, 50).Refined(4, 3)}),
     [](const testing::TestParamInfo<TViewCase>& info) { return std::string(info.param.Name); });
 
@@ -276,6 +307,27 @@ TEST(ViewLocation, RoundTripsBothForms) {
             "top=1000000000000000000;left=-4611686018427387904;scale=3/2;size=17x3");
   EXPECT_EQ(ParseLocation(scaleText), scale);
 
+  // Cells not square: half a row and three half cells a pixel.
+  TViewLocation scales;
+  scales.Modulus = 12;
+  scales.ValuationPrime = 3;
+  scales.View = TTriangleView::OfScales(10, -10, TRatio{1, 2}, TRatio{3, 1}, 8, 4);
+  const std::string scalesText = FormatLocation(scales);
+  EXPECT_EQ(scalesText,
+            "corvana:m=12;K=1;L=1;M=0;lock-ones=no;mode=valuation;p=3;drawing=1;black-zero=yes;"
+            "top=10;left=-10;rows-per-pixel=1/2;u-per-pixel=3/1;size=8x4");
+  EXPECT_EQ(ParseLocation(scalesText), scales);
+  // The finest and coarsest scales each way, and a refined view, written back exactly.
+  for (const TTriangleView& v :
+       {TTriangleView::OfScales(kE18, TTriangleView::kMaxU, TRatio{1, TTriangleView::kMaxDen},
+                                TRatio{UINT64_MAX, 1}, 3, 2),
+        TTriangleView::OfRows(kE18 - 505, kE18, 59, 50).Refined(4, 3),
+        TTriangleView::OfScale(7, -3, TRatio{1, 3}, 5, 5).Refined(2, 1)}) {
+    TViewLocation l;
+    l.View = v;
+    EXPECT_EQ(ParseLocation(FormatLocation(l)).View, v) << FormatLocation(l);
+  }
+
   // Fields in any order, defaults where left out, the whole last row by default.
   const TViewLocation shortest = ParseLocation("corvana:size=10x20;rows=3:9");
   EXPECT_EQ(shortest.View, TTriangleView::OfRows(3, 9, 10, 20));
@@ -315,7 +367,19 @@ INSTANTIATE_TEST_SUITE_P(
         TBadLocation{"ZeroScale", "corvana:top=0;left=0;scale=0/1;size=5x5", "scale=0"},
         TBadLocation{"ModulusTooLarge", "corvana:m=10001;rows=0:9;size=5x5", "m=10001"},
         TBadLocation{"CoefficientPast32Bits", "corvana:K=2147483648;rows=0:9;size=5x5", "K=2147483648"},
-        TBadLocation{"BadMode", "corvana:mode=rainbow;rows=0:9;size=5x5", "divisible or remainder"},
+        TBadLocation{"BadMode", "corvana:mode=rainbow;rows=0:9;size=5x5", "divisible, remainder or valuation"},
+        TBadLocation{"ValuationWithoutPrime", "corvana:m=12;mode=valuation;rows=0:9;size=5x5", "needs the field 'p'"},
+        TBadLocation{"ValuationPrimeNotOfM", "corvana:m=12;mode=valuation;p=5;rows=0:9;size=5x5", "prime factor of m=12"},
+        TBadLocation{"ValuationCompositeP", "corvana:m=12;mode=valuation;p=4;rows=0:9;size=5x5", "p=4"},
+        TBadLocation{"PrimeWithoutValuation", "corvana:m=12;p=2;rows=0:9;size=5x5", "needs mode=valuation"},
+        TBadLocation{"ScaleWithTwoScales", "corvana:top=0;left=0;scale=1/1;rows-per-pixel=1/1;u-per-pixel=2/1;size=5x5",
+                     "does not go with"},
+        TBadLocation{"OneOfTwoScales", "corvana:top=0;left=0;rows-per-pixel=1/1;size=5x5", "'u-per-pixel' is missing"},
+        TBadLocation{"ZeroScaleAcross", "corvana:top=0;left=0;rows-per-pixel=1/1;u-per-pixel=0/5;size=5x5",
+                     "u-per-pixel=0/5"},
+        TBadLocation{"ScaleDenominatorPast2To62",
+                     "corvana:top=0;left=0;rows-per-pixel=1/4611686018427387905;u-per-pixel=1/1;size=5x5",
+                     "rows-per-pixel=1/4611686018427387905"},
         TBadLocation{"BadYesNo", "corvana:lock-ones=1;rows=0:9;size=5x5", "yes or no"},
         TBadLocation{"RowsPastTheLimit", "corvana:rows=0:1000000000000000001;size=5x5", "past 10^18"},
         TBadLocation{"EntriesOutsideTheRow", "corvana:rows=0:9;entries=5:10;size=5x5", "lies outside row 9"},
