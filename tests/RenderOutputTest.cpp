@@ -22,6 +22,7 @@
 #include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
 #include "render/RenderPalette.h"
+#include "RenderRun.h"
 #include "render/Run.h"
 #include "render/SampledRender.h"
 #include "render/ShadedRender.h"
@@ -33,22 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
-
-TRun RenderWith(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  TRun run;
-  run.Code = RunRender(args, out, err, false);
-  run.Out = out.str();
-  run.Err = err.str();
-  return run;
-}
 
 TRenderJob JobFor(int modulus, int range, TColorMode mode) {
   TRenderJob job;

@@ -16,6 +16,7 @@
 #include "picture/RegionRender.h"
 #include "render/CellStats.h"
 #include "render/RenderPalette.h"
+#include "RenderRun.h"
 #include "render/Run.h"
 #include "triangle/Workers.h"
 
@@ -23,21 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
-
-TRun Render(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  TRun run;
-  run.Code = RunRender(args, out, err, false);
-  run.Out = out.str();
-  run.Err = err.str();
-  return run;
-}
+TRun Render(const std::vector<std::string>& args) { return RenderWith(args); }
 
 // value -> {cells, counted} from --stats=csv.
 std::map<std::string, std::pair<std::string, std::string>> Csv(const std::string& text) {

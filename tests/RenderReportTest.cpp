@@ -20,6 +20,7 @@
 #include "render/FramePattern.h"
 #include "render/RenderPalette.h"
 #include "render/UsageError.h"
+#include "RenderRun.h"
 #include "render/Run.h"
 #include "render/SampledRender.h"
 
@@ -27,21 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
-
-TRun Render(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  TRun run;
-  run.Code = RunRender(args, out, err, false);
-  run.Out = out.str();
-  run.Err = err.str();
-  return run;
-}
+TRun Render(const std::vector<std::string>& args) { return RenderWith(args); }
 
 // "k value" lines as a map.
 std::map<std::uint64_t, std::int64_t> Entries(const std::string& text) {
