@@ -313,7 +313,6 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
     total += words_[i];
   }
   planes_.assign(kPlanes * total, 0);
-  carry_.resize(std::max(words_[0], words_[1]));
   whole_.assign(static_cast<std::size_t>(x1 - x0) + 2, 0);
 }
 

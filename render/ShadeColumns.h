@@ -124,7 +124,6 @@ class TMaskCounters {
   std::array<std::size_t, 2> words_{};    // words a plane, per parity
   std::array<int, 2> rows_{};
   std::vector<std::uint64_t> planes_;     // parity 0's planes, then parity 1's: kPlanes * words_ each
-  std::vector<std::uint64_t> carry_;      // a row's words at the counted places
   std::vector<std::int64_t> whole_;       // per column, the rows' measure (all cells), as differences
   std::vector<std::uint32_t> prefix_;
 };
