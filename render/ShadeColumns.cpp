@@ -49,7 +49,7 @@ TPackedDark PackedDarkOf(std::int32_t color) {
 namespace {
 
 template <bool kRest>
-[[gnu::always_inline]] inline void MaskColumns(const TShadeGeometry& g, int n, const std::uint64_t* mask, int x0,
+[[gnu::always_inline]] inline void MaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_t> mask, int x0,
                                                int x1, std::int64_t* acc, std::int64_t* rest,
                                                std::vector<std::uint32_t>& prefix, std::int64_t origin) {
   const int last = g.LastColumn(n);
@@ -59,17 +59,20 @@ template <bool kRest>
   const std::int64_t base = left.Cell >> 6;
   const std::size_t words = static_cast<std::size_t>((end >> 6) - base + 1);
   if (prefix.size() < words) prefix.resize(words);
-  const std::uint64_t* w = mask + (base - origin);
+  // Words past the mask's end (the one past a row that ends a word) count as 0.
+  const std::uint64_t* w = mask.data() + (base - origin);
+  const std::size_t held = std::min(words, static_cast<std::size_t>(static_cast<std::int64_t>(mask.size()) - (base - origin)));
   std::uint32_t* pre = prefix.data();
   std::uint32_t ones = 0;
-  for (std::size_t k = 0; k < words; ++k) {
+  for (std::size_t k = 0; k < held; ++k) {
     pre[k] = ones;
     ones += static_cast<std::uint32_t>(std::popcount(w[k]));
   }
+  for (std::size_t k = held; k < words; ++k) pre[k] = ones;
   // cw * (set cells before j) + r * (cell j set), with j counted from word `base`.
   const auto measure = [&](std::int64_t j, std::int64_t r) {
     const std::size_t k = static_cast<std::size_t>((j >> 6) - base);
-    const std::uint64_t word = w[k];
+    const std::uint64_t word = k < held ? w[k] : 0;
     const unsigned s = static_cast<unsigned>(j & 63);
     const std::int64_t before = pre[k] + std::popcount(word & ((std::uint64_t{1} << s) - 1));
     return cw * before + r * static_cast<std::int64_t>(word >> s & 1);
@@ -248,9 +251,9 @@ void AddMaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_
                     std::int64_t* acc, std::int64_t* rest, std::vector<std::uint32_t>& prefix,
                     std::int64_t origin) {
   if (rest != nullptr) {
-    MaskColumns<true>(g, n, mask.data(), x0, x1, acc, rest, prefix, origin);
+    MaskColumns<true>(g, n, mask, x0, x1, acc, rest, prefix, origin);
   } else {
-    MaskColumns<false>(g, n, mask.data(), x0, x1, acc, rest, prefix, origin);
+    MaskColumns<false>(g, n, mask, x0, x1, acc, rest, prefix, origin);
   }
 }
 

@@ -329,8 +329,7 @@ class TFusedPaint {
     }
     CatchUp(part, stretch.Row);
     const int n = stretch.Row;
-    // The word past the row's end is 0 when the row ends in the stretch.
-    const auto words = static_cast<std::size_t>(stretch.To - stretch.From) + (stretch.To == n / 64 + 1 ? 1 : 0);
+    const auto words = static_cast<std::size_t>(stretch.To - stretch.From);
     TShadePainter::TRowData row{n, TKept::Positive, {stretch.Words(), words}, stretch.From, nullptr, nullptr};
     painter_.PaintRow(row, part.X0, part.X1, part.State, part.Scratch);
     part.Next = n + 1;
