@@ -49,9 +49,9 @@ TPackedDark PackedDarkOf(std::int32_t color) {
 namespace {
 
 template <bool kRest>
-[[gnu::always_inline]] inline void MaskColumns(const TShadeGeometry& g, int n, const std::uint64_t* mask, int x0,
+[[gnu::always_inline]] inline void MaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_t> mask, int x0,
                                                int x1, std::int64_t* acc, std::int64_t* rest,
-                                               std::vector<std::uint32_t>& prefix) {
+                                               std::vector<std::uint32_t>& prefix, std::int64_t origin) {
   const int last = g.LastColumn(n);
   const std::int64_t cw = g.CellWidth();
   const TShadeGeometry::TBoundary left = g.Boundary(n, x0);
@@ -59,17 +59,20 @@ template <bool kRest>
   const std::int64_t base = left.Cell >> 6;
   const std::size_t words = static_cast<std::size_t>((end >> 6) - base + 1);
   if (prefix.size() < words) prefix.resize(words);
-  const std::uint64_t* w = mask + base;
+  // Words past the mask's end (the one past a row that ends a word) count as 0.
+  const std::uint64_t* w = mask.data() + (base - origin);
+  const std::size_t held = std::min(words, static_cast<std::size_t>(static_cast<std::int64_t>(mask.size()) - (base - origin)));
   std::uint32_t* pre = prefix.data();
   std::uint32_t ones = 0;
-  for (std::size_t k = 0; k < words; ++k) {
+  for (std::size_t k = 0; k < held; ++k) {
     pre[k] = ones;
     ones += static_cast<std::uint32_t>(std::popcount(w[k]));
   }
+  for (std::size_t k = held; k < words; ++k) pre[k] = ones;
   // cw * (set cells before j) + r * (cell j set), with j counted from word `base`.
   const auto measure = [&](std::int64_t j, std::int64_t r) {
     const std::size_t k = static_cast<std::size_t>((j >> 6) - base);
-    const std::uint64_t word = w[k];
+    const std::uint64_t word = k < held ? w[k] : 0;
     const unsigned s = static_cast<unsigned>(j & 63);
     const std::int64_t before = pre[k] + std::popcount(word & ((std::uint64_t{1} << s) - 1));
     return cw * before + r * static_cast<std::int64_t>(word >> s & 1);
@@ -245,11 +248,12 @@ CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int32_t> entries, std::sp
 
 CORVANA_SHADE_CLONES
 void AddMaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_t> mask, int x0, int x1,
-                    std::int64_t* acc, std::int64_t* rest, std::vector<std::uint32_t>& prefix) {
+                    std::int64_t* acc, std::int64_t* rest, std::vector<std::uint32_t>& prefix,
+                    std::int64_t origin) {
   if (rest != nullptr) {
-    MaskColumns<true>(g, n, mask.data(), x0, x1, acc, rest, prefix);
+    MaskColumns<true>(g, n, mask, x0, x1, acc, rest, prefix, origin);
   } else {
-    MaskColumns<false>(g, n, mask.data(), x0, x1, acc, rest, prefix);
+    MaskColumns<false>(g, n, mask, x0, x1, acc, rest, prefix, origin);
   }
 }
 
@@ -312,7 +316,6 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
     total += words_[i];
   }
   planes_.assign(kPlanes * total, 0);
-  carry_.resize(std::max(words_[0], words_[1]));
   whole_.assign(static_cast<std::size_t>(x1 - x0) + 2, 0);
 }
 
@@ -320,45 +323,66 @@ namespace {
 
 // The rows' places move by a whole word every 128 rows and by 0 ... 63 bits
 // in between: word k of the counted places is the mask's bits from `shift`
-// on in words lo + k and lo + k + 1, 0 outside the mask.
-CORVANA_SHADE_CLONES
-void CarryIn(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo, unsigned shift,
-             std::uint64_t* carry, std::size_t words, std::uint64_t* planes, std::size_t planeWords, int used) {
+// on in words lo + k and lo + k + 1, 0 outside the mask. Each word ripples
+// through the `kUsed` planes as soon as it is formed.
+template <int kUsed>
+[[gnu::always_inline]] inline void CarryInto(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo,
+                                             unsigned shift, std::size_t words, std::uint64_t* planes,
+                                             std::size_t planeWords) {
   const auto at = [&](std::int64_t k) { return k >= 0 && k < maskWords ? mask[k] : 0; };
-  // Words k with both source words inside the mask: kBegin <= k < kEnd.
-  const std::int64_t kBegin = std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(words));
-  const std::int64_t kEnd = std::clamp<std::int64_t>(maskWords - 1 - lo, kBegin, static_cast<std::int64_t>(words));
   const auto joined = [shift](std::uint64_t a, std::uint64_t b) {
     return shift == 0 ? a : (a >> shift) | (b << (64 - shift));
   };
-  for (std::int64_t k = 0; k < kBegin; ++k) carry[k] = joined(at(lo + k), at(lo + k + 1));
-  const std::uint64_t* m = mask + lo;
-  if (shift == 0) {
-    for (std::int64_t k = kBegin; k < kEnd; ++k) carry[k] = m[k];
-  } else {
-    for (std::int64_t k = kBegin; k < kEnd; ++k) carry[k] = (m[k] >> shift) | (m[k + 1] << (64 - shift));
-  }
-  for (std::int64_t k = kEnd; k < static_cast<std::int64_t>(words); ++k) carry[k] = joined(at(lo + k), at(lo + k + 1));
-  for (int p = 0; p < used; ++p) {
-    std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
-    for (std::size_t k = 0; k < words; ++k) {
-      const std::uint64_t c = carry[k];
+  const auto ripple = [&](std::size_t k, std::uint64_t c) {
+    for (int p = 0; p < kUsed; ++p) {
+      std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
       const std::uint64_t v = plane[k];
       plane[k] = v ^ c;
-      carry[k] = v & c;
+      c &= v;
     }
+  };
+  // Words k with both source words inside the mask: kBegin <= k < kEnd.
+  const std::int64_t kBegin = std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(words));
+  const std::int64_t kEnd = std::clamp<std::int64_t>(maskWords - 1 - lo, kBegin, static_cast<std::int64_t>(words));
+  for (std::int64_t k = 0; k < kBegin; ++k) ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
+  const std::uint64_t* m = mask + lo;
+  const unsigned back = 64 - shift;
+  if (shift == 0) {
+    for (std::int64_t k = kBegin; k < kEnd; ++k) ripple(static_cast<std::size_t>(k), m[k]);
+  } else {
+    for (std::int64_t k = kBegin; k < kEnd; ++k) {
+      ripple(static_cast<std::size_t>(k), (m[k] >> shift) | (m[k + 1] << back));
+    }
+  }
+  for (std::int64_t k = kEnd; k < static_cast<std::int64_t>(words); ++k) {
+    ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
+  }
+}
+
+CORVANA_SHADE_CLONES
+void CarryIn(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo, unsigned shift, std::size_t words,
+             std::uint64_t* planes, std::size_t planeWords, int used) {
+  switch (used) {
+    case 1: CarryInto<1>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    case 2: CarryInto<2>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    case 3: CarryInto<3>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    case 4: CarryInto<4>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    case 5: CarryInto<5>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    case 6: CarryInto<6>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    case 7: CarryInto<7>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    default: CarryInto<TMaskCounters::kPlanes>(mask, maskWords, lo, shift, words, planes, planeWords); break;
   }
 }
 
 }  // namespace
 
-void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask) {
+void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask, std::int64_t origin) {
   const int parity = n & 1;
   const auto p = static_cast<std::size_t>(parity);
   const std::int64_t first = base_[p] + (n >> 1);  // the cell at bit 0 of word 0
   const int used = std::bit_width(static_cast<unsigned>(rows_[p] + 1));
-  CarryIn(mask.data(), static_cast<std::int64_t>(mask.size()), first >> 6, static_cast<unsigned>(first & 63),
-          carry_.data(), words_[p], planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]), words_[p], used);
+  CarryIn(mask.data(), static_cast<std::int64_t>(mask.size()), (first >> 6) - origin, static_cast<unsigned>(first & 63),
+          words_[p], planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]), words_[p], used);
   ++rows_[p];
   // The row's cells, set or not: 2D in the columns it covers whole, its ends' shares at its ends.
   const int a = std::max(x0_, g_->FirstColumn(n));

@@ -70,8 +70,10 @@ inline std::array<std::int64_t, 3> Unpack(TPackedDark d) {
 // reach past bit n+1), measured in pixel columns x0 ... x1 (within the row's
 // columns): acc[x] += measure. With `rest`, rest[x] += the measure of the
 // row's other cells in the column. `prefix` is scratch, resized as needed.
+// mask[0] is word `origin` of the row: the words the columns reach must lie in the span.
 void AddMaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_t> mask, int x0, int x1,
-                    std::int64_t* acc, std::int64_t* rest, std::vector<std::uint32_t>& prefix);
+                    std::int64_t* acc, std::int64_t* rest, std::vector<std::uint32_t>& prefix,
+                    std::int64_t origin = 0);
 
 // Row n's cells by value (entries 0 ... n+1 readable), each weighted by the
 // packed darkness `dark[index]` where index = v, or 1 for v > 0 when
@@ -105,9 +107,10 @@ class TMaskCounters {
 
   // Counts for columns x0 ... x1, nothing counted yet.
   void Reset(const TShadeGeometry& g, int x0, int x1);
-  // Row n's mask (mask.size() words, reaching past bit n+1). Flush first
+  // Row n's mask (mask.size() words, reaching past bit n+1), mask[0] being
+  // the row's word `origin`; words outside the span count as 0. Flush first
   // when Rows(n & 1) == kMaxRows.
-  void Add(int n, std::span<const std::uint64_t> mask);
+  void Add(int n, std::span<const std::uint64_t> mask, std::int64_t origin = 0);
   int Rows(int parity) const { return rows_[static_cast<std::size_t>(parity)]; }
   // For every column x0 ... x1, set[x] += the measure of the counted rows'
   // set cells and rest[x] += that of their other cells; then counts nothing.
@@ -121,7 +124,6 @@ class TMaskCounters {
   std::array<std::size_t, 2> words_{};    // words a plane, per parity
   std::array<int, 2> rows_{};
   std::vector<std::uint64_t> planes_;     // parity 0's planes, then parity 1's: kPlanes * words_ each
-  std::vector<std::uint64_t> carry_;      // a row's words at the counted places
   std::vector<std::int64_t> whole_;       // per column, the rows' measure (all cells), as differences
   std::vector<std::uint32_t> prefix_;
 };

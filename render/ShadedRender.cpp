@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "render/ShadeColumns.h"
@@ -111,9 +113,35 @@ class TShadePainter {
 
   // Paints the batch's rows in columns x0 ... x1, from `state` on.
   void Paint(const TBatch& batch, int x0, int x1, TPaintState& state, TPartScratch& scratch) {
+    Begin(x0, x1, scratch);
+    for (const TKeptRow& row : batch.Rows) {
+      TRowData data{row.N, row.Kept, {}, 0, &batch, &row};
+      if (row.Kept == TKept::Positive) data.Mask = std::span<const std::uint64_t>(batch.Masks).subspan(row.At, row.Words);
+      PaintRow(data, x0, x1, state, scratch);
+    }
+    End(scratch);
+  }
+
+  // A row to paint: a mask of its positive cells (word Origin of the row at
+  // Mask[0]; an empty mask for a row with no cells in the columns painted),
+  // or a row of the batch.
+  struct TRowData {
+    int N = 0;
+    TKept Kept = TKept::Positive;
+    std::span<const std::uint64_t> Mask;
+    std::int64_t Origin = 0;
+    const TBatch* Batch = nullptr;
+    const TKeptRow* Row = nullptr;
+  };
+
+  // Painting rows in columns x0 ... x1 one by one: Begin, PaintRow for
+  // each row in order, End.
+  void Begin(int x0, int x1, TPartScratch& scratch) { scratch.Counters.Reset(geometry_, x0, x1); }
+  void End(TPartScratch& scratch) { scratch.Counters.Flush(sums_.Positive.data(), sums_.Zero.data()); }
+
+  void PaintRow(const TRowData& row, int x0, int x1, TPaintState& state, TPartScratch& scratch) {
     std::vector<std::uint32_t>& prefix = scratch.Prefix;
     TMaskCounters& counters = scratch.Counters;
-    counters.Reset(geometry_, x0, x1);
     const auto finish = [&] {
       counters.Flush(sums_.Positive.data(), sums_.Zero.data());
       Finish(state, x0, x1);
@@ -124,49 +152,51 @@ class TShadePainter {
         state.OpenY = y;
       }
     };
-    for (const TKeptRow& row : batch.Rows) {
-      const int n = row.N;
-      const int a = std::max(x0, geometry_.FirstColumn(n));
-      const int b = std::min(x1, geometry_.LastColumn(n));
-      const std::int64_t top = n * h_;
-      const std::int64_t bottom = top + h_;
-      const int y0 = static_cast<int>(top / d_);
-      const int y1 = static_cast<int>((bottom - 1) / d_);
-      if (y0 == y1) {
-        open(y0);
+    const int n = row.N;
+    const int a = std::max(x0, geometry_.FirstColumn(n));
+    const int b = std::min(x1, geometry_.LastColumn(n));
+    if (a <= b && row.Kept == TKept::Positive && row.Mask.empty()) {
+      throw std::logic_error("Row " + std::to_string(n) + " has cells in columns it was not computed for");
+    }
+    const std::int64_t top = n * h_;
+    const std::int64_t bottom = top + h_;
+    const int y0 = static_cast<int>(top / d_);
+    const int y1 = static_cast<int>((bottom - 1) / d_);
+    if (y0 == y1) {
+      open(y0);
+      if (a <= b) {
         if (row.Kept == TKept::Positive) {
           // Counted with the pixel row's other such rows, measured when it is finished.
           if (counters.Rows(n & 1) == TMaskCounters::kMaxRows) counters.Flush(sums_.Positive.data(), sums_.Zero.data());
-          counters.Add(n, std::span<const std::uint64_t>(batch.Masks).subspan(row.At, row.Words));
-        } else if (a <= b) {
-          Add(batch, row, a, b, sums_.Zero.data(), sums_.Positive.data(), sums_.ByValue.data(), prefix);
+          counters.Add(n, row.Mask, row.Origin);
+        } else {
+          Add(row, a, b, sums_.Zero.data(), sums_.Positive.data(), sums_.ByValue.data(), prefix);
         }
-        state.OpenRow = n;
-        if (bottom >= d_ * (y0 + 1)) finish();
-        continue;
       }
-      if (a <= b) {
-        std::fill(sums_.RowZero.begin() + a, sums_.RowZero.begin() + b + 1, 0);
-        std::fill(sums_.RowPositive.begin() + a, sums_.RowPositive.begin() + b + 1, 0);
-        std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
-        Add(batch, row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
-      }
-      for (int y = y0; y <= y1; ++y) {
-        open(y);
-        const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
-        for (int x = a; x <= b; ++x) {
-          const auto i = static_cast<std::size_t>(x);
-          for (std::size_t c = 0; c < 3; ++c) {
-            sums_.Total[3 * i + c] += weight * (palette_.Zero[c] * sums_.RowZero[i] +
-                                                palette_.Positive[c] * sums_.RowPositive[i] +
-                                                sums_.RowByValue[3 * i + c]);
-          }
-        }
-        state.OpenRow = n;
-        if (bottom >= d_ * (y + 1)) finish();
-      }
+      state.OpenRow = n;
+      if (bottom >= d_ * (y0 + 1)) finish();
+      return;
     }
-    counters.Flush(sums_.Positive.data(), sums_.Zero.data());
+    if (a <= b) {
+      std::fill(sums_.RowZero.begin() + a, sums_.RowZero.begin() + b + 1, 0);
+      std::fill(sums_.RowPositive.begin() + a, sums_.RowPositive.begin() + b + 1, 0);
+      std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
+      Add(row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
+    }
+    for (int y = y0; y <= y1; ++y) {
+      open(y);
+      const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
+      for (int x = a; x <= b; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        for (std::size_t c = 0; c < 3; ++c) {
+          sums_.Total[3 * i + c] += weight * (palette_.Zero[c] * sums_.RowZero[i] +
+                                              palette_.Positive[c] * sums_.RowPositive[i] +
+                                              sums_.RowByValue[3 * i + c]);
+        }
+      }
+      state.OpenRow = n;
+      if (bottom >= d_ * (y + 1)) finish();
+    }
   }
 
   // Writes the open pixel row in columns x0 ... x1.
@@ -207,13 +237,18 @@ class TShadePainter {
     return q;
   }
 
-  void Add(const TBatch& batch, const TKeptRow& row, int a, int b, std::int64_t* zero, std::int64_t* positive,
-           std::int64_t* byValue, std::vector<std::uint32_t>& prefix) {
-    const int n = row.N;
+  void Add(const TRowData& data, int a, int b, std::int64_t* zero, std::int64_t* positive, std::int64_t* byValue,
+           std::vector<std::uint32_t>& prefix) {
+    const int n = data.N;
+    if (data.Kept == TKept::Positive) {
+      AddMaskColumns(geometry_, n, data.Mask, a, b, positive, zero, prefix, data.Origin);
+      return;
+    }
+    const TBatch& batch = *data.Batch;
+    const TKeptRow& row = *data.Row;
     const std::span<const std::uint64_t> masks(batch.Masks);
     switch (row.Kept) {
       case TKept::Positive:
-        AddMaskColumns(geometry_, n, masks.subspan(row.At, row.Words), a, b, positive, zero, prefix);
         break;
       case TKept::ZeroAndPositive:
         AddMaskColumns(geometry_, n, masks.subspan(row.At, row.Words), a, b, zero, nullptr, prefix);
@@ -240,13 +275,129 @@ class TShadePainter {
   std::int64_t area_;  // of a pixel, 2*D*D
 };
 
+// Painting rows held as bits on the threads that compute them. The engine
+// splits a block's rows into stretches; Plan gives stretch k the pixel
+// columns whose cells, in every row of the block, lie in what the thread
+// computes: its stretch and the entries left of it. A column boundary sits
+// at cell Cells(p)[x] + (n >> 1) of row n, so it moves half a cell right
+// per row while a stretch's left end, with the entries computed for the
+// rows below, moves one cell right per row: a boundary that lies in stretch
+// k at the block's last row lies in it at every row above, given kMargin
+// entries more to its left (for rounding to words and the parities).
+class TFusedPaint {
+ public:
+  static constexpr int kMargin = 128;
+
+  TFusedPaint(TShadePainter& painter, TPaintState& state) : painter_(painter), state_(state) {}
+
+  // Rows firstRow ... lastRow split into stretches of words at `bounds` (of lastRow).
+  void Plan(int firstRow, int lastRow, std::span<int> bounds) {
+    const TShadeGeometry& g = painter_.Geometry();
+    const int tiles = static_cast<int>(bounds.size()) - 1;
+    const int first = g.FirstColumn(lastRow);
+    const int columns = g.LastColumn(lastRow) - first + 1;
+    const std::int64_t half = lastRow >> 1;
+    if (parts_.size() < static_cast<std::size_t>(tiles)) parts_.resize(static_cast<std::size_t>(tiles));
+    int x0 = first;
+    for (int k = 0; k < tiles; ++k) {
+      TPart& part = parts_[static_cast<std::size_t>(k)];
+      const int x1 = k + 1 == tiles ? first + columns - 1
+                                   : first + static_cast<int>(std::int64_t{columns} * (k + 1) / tiles) - 1;
+      if (k + 1 < tiles) {
+        // Stretch k reads up to the cell at its right boundary, at most Cells(1)[x1 + 1] + (lastRow >> 1).
+        const std::int64_t last = std::max(g.Cells(0)[x1 + 1], g.Cells(1)[x1 + 1]) + half;
+        bounds[static_cast<std::size_t>(k) + 1] = static_cast<int>(std::max<std::int64_t>(0, last + 64) / 64);
+      }
+      part.X0 = x0;
+      part.X1 = x1;
+      part.State = state_;
+      part.Next = firstRow;
+      part.Last = lastRow;
+      part.Begun = false;
+      x0 = x1 + 1;
+    }
+    tiles_ = tiles;
+    painted_ = lastRow;
+  }
+
+  // On stretch.Tile's thread.
+  void Visit(const TRowRecurrence::TStretch& stretch) {
+    TPart& part = parts_[static_cast<std::size_t>(stretch.Tile)];
+    if (!part.Begun) {
+      painter_.Begin(part.X0, part.X1, part.Scratch);
+      part.Begun = true;
+    }
+    CatchUp(part, stretch.Row);
+    const int n = stretch.Row;
+    const auto words = static_cast<std::size_t>(stretch.To - stretch.From);
+    TShadePainter::TRowData row{n, TKept::Positive, {stretch.Words(), words}, stretch.From, nullptr, nullptr};
+    painter_.PaintRow(row, part.X0, part.X1, part.State, part.Scratch);
+    part.Next = n + 1;
+    if (n == part.Last) {
+      painter_.End(part.Scratch);
+      part.Begun = false;
+    }
+  }
+
+  // After the threads: every part at the end of its rows, and the state theirs.
+  void Settle() {
+    if (tiles_ == 0) return;
+    for (int k = 0; k < tiles_; ++k) {
+      TPart& part = parts_[static_cast<std::size_t>(k)];
+      if (part.Next > part.Last) continue;
+      if (!part.Begun) painter_.Begin(part.X0, part.X1, part.Scratch);
+      CatchUp(part, part.Last + 1);
+      painter_.End(part.Scratch);
+      part.Begun = false;
+    }
+    state_ = parts_[0].State;
+    tiles_ = 0;
+  }
+
+  // The last row painted.
+  int Painted() const { return painted_; }
+
+ private:
+  struct TPart {
+    int X0 = 0;
+    int X1 = -1;
+    int Next = 0;  // the next row to paint
+    int Last = -1;
+    bool Begun = false;
+    TPaintState State;
+    TPartScratch Scratch;
+  };
+
+  // Rows up to `row` (not included) that have no cells in the part's columns.
+  void CatchUp(TPart& part, int row) {
+    for (; part.Next < row; ++part.Next) {
+      painter_.PaintRow({part.Next, TKept::Positive, {}, 0, nullptr, nullptr}, part.X0, part.X1, part.State,
+                        part.Scratch);
+    }
+  }
+
+  TShadePainter& painter_;
+  TPaintState& state_;
+  std::vector<TPart> parts_;
+  int tiles_ = 0;
+  int painted_ = -1;
+};
+
 // Computes rows and keeps them in batches, as masks where only zero and
 // positive entries differ in colour.
 class TShadedRowSource {
  public:
+
   TShadedRowSource(const TRenderJob& job, TShadedRows rowsAs) : job_(job), rowsAs_(rowsAs) {
     recurrence_.Start(job.Settings.Range);
-    recurrence_.UseWorkers(job.Workers);
+    // Painted where they are computed, rows are worth splitting between
+    // threads from far less work than computing them alone.
+    TRowRecurrence::TSplit split;
+    if (InBlocks()) {
+      split.MinTileElements = 32;
+      split.MinTileWork = std::int64_t{1} << 11;
+    }
+    recurrence_.UseWorkers(job.Workers, split);
   }
 
   bool Done() const { return next_ >= job_.Settings.Range; }
@@ -257,7 +408,12 @@ class TShadedRowSource {
   // The next rows, up to `bytes` of them, computed by the engine on its
   // workers (when it has some); each thread keeps its own stretch of every row
   // as masks or entries in the batch, which is laid out beforehand.
-  void FillBlock(TBatch& batch, std::size_t bytes) {
+  //
+  // With `fused`, blocks held as bits are painted right where they are
+  // computed instead: each thread paints its own pixel columns, from its
+  // stretch of each row and the entries left of it (TFusedPaint); the batch
+  // then holds only the rows after them, to paint in `fused`'s state.
+  void FillBlock(TBatch& batch, std::size_t bytes, TFusedPaint* fused = nullptr) {
     // Every word and entry of a row's place is written by the stretches, so
     // the stores are only ever grown.
     batch.Rows.clear();
@@ -279,6 +435,7 @@ class TShadedRowSource {
     std::size_t used = 0;
     // As many rows as the engine computes between two meetings of its threads.
     constexpr std::size_t kMaxRows = 128;
+    constexpr std::size_t kMinFusedRows = 32;
     while (next_ < s.Range && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || used < bytes)) {
       const int n = next_++;
       const auto count = static_cast<std::size_t>(n) + 1;
@@ -289,15 +446,52 @@ class TShadedRowSource {
       if (!divisible) values += count + 1;
       used = 8 * masks + 4 * values;
       batch.Rows.push_back(row);
+      // Painted on the threads, a block best ends with a pixel row, whose
+      // counters are then measured once (and not also at the block's end).
+      const std::int64_t top = std::int64_t{n} * job_.Height;
+      const std::int64_t slots = std::int64_t{s.Range} + 1;
+      if (fused != nullptr && batch.Rows.size() >= kMinFusedRows && top / slots != (top + job_.Height) / slots) break;
     }
     if (batch.Masks.size() < masks) batch.Masks.resize(masks);
     if (batch.Values32.size() < values) batch.Values32.resize(values);
     negative_ = std::vector<std::atomic<std::uint8_t>>(batch.Rows.size());
     locks_.assign(batch.Rows.size(), job_.LockOnes ? 1 : 0);
-    recurrence_.AdvanceRows(first, locks_, s.K, s.L, s.M, s.Modulus, [&](const TRowRecurrence::TStretch& stretch) {
+    std::size_t painted = 0;  // rows painted by `fused`
+    const auto keep = [&](const TRowRecurrence::TStretch& stretch) {
       Keep(batch, batch.Rows[static_cast<std::size_t>(stretch.Row - first)], stretch, divisible,
            negative_[static_cast<std::size_t>(stretch.Row - first)]);
-    });
+    };
+    if (fused == nullptr) {
+      recurrence_.AdvanceRows(first, locks_, s.K, s.L, s.M, s.Modulus, keep);
+    } else {
+      // Bits are painted as long as no row before them went to the batch.
+      bool kept = false;
+      bool painting = false;
+      TRowRecurrence::TStretchLayout layout;
+      layout.Margin = TFusedPaint::kMargin;
+      layout.Split = [&](TRowRecurrence::TForm form, int firstRow, int lastRow, std::span<int> bounds) {
+        fused->Settle();
+        painting = form == TRowRecurrence::TForm::Bits && !kept;
+        if (painting) {
+          fused->Plan(firstRow, lastRow, bounds);
+        } else {
+          kept = true;
+        }
+        return painting;
+      };
+      recurrence_.AdvanceRows(
+          first, locks_, s.K, s.L, s.M, s.Modulus,
+          [&](const TRowRecurrence::TStretch& stretch) {
+            if (painting) {
+              fused->Visit(stretch);
+            } else {
+              keep(stretch);
+            }
+          },
+          layout);
+      fused->Settle();
+      while (painted < batch.Rows.size() && batch.Rows[painted].N <= fused->Painted()) ++painted;
+    }
     // Rows of masks with no negative entry keep their positive mask alone (TKept::Positive).
     for (std::size_t r = 0; r < batch.Rows.size(); ++r) {
       TKeptRow& row = batch.Rows[r];
@@ -307,6 +501,8 @@ class TShadedRowSource {
         row.At += row.Words;
       }
     }
+    // The painted rows leave the batch.
+    batch.Rows.erase(batch.Rows.begin(), batch.Rows.begin() + static_cast<std::ptrdiff_t>(painted));
   }
 
   void Fill(TBatch& batch, std::size_t batchBytes) {
@@ -435,8 +631,13 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
     TPaintState state;
     std::vector<TPaintState> states(static_cast<std::size_t>(parts));
     std::vector<TPartScratch> scratch(static_cast<std::size_t>(parts));
+    TFusedPaint fused(painter, state);
     while (!source.Done()) {
-      source.FillBlock(batch, blockBytes);
+      source.FillBlock(batch, blockBytes, &fused);
+      if (batch.Rows.empty()) {
+        if (progress) progress(fused.Painted(), job.Settings.Range);
+        continue;
+      }
       const int last = batch.Rows.back().N;
       const int first = painter.Geometry().FirstColumn(last);
       const int columns = painter.Geometry().LastColumn(last) - first + 1;

@@ -31,11 +31,13 @@ enum class TShadedRows { AsHeld, Expanded };
 // when all have returned (as TWorkers::Run does).
 using TParallelFor = std::function<void(int parts, const std::function<void(int part)>& fn)>;
 
-// How the work is split: a block of rows is computed on the job's threads
-// (each keeping its own stretch of every row), then `Parts` parts paint the
-// block, each over its own range of pixel columns. An empty Run runs the
-// parts one after another. A block holds at most 128 rows, kept as masks,
-// bits or a few rows of entries per thread.
+// How the work is split: rows held as bits are painted on the job's threads
+// while they are computed, each thread over the pixel columns of its
+// stretch of the rows (TRowRecurrence::TStretchLayout). Other rows come in
+// blocks computed on the job's threads, then `Parts` parts paint the block,
+// each over its own range of pixel columns. An empty Run runs the parts one
+// after another. A block holds at most 128 rows, kept as masks, bits or a
+// few rows of entries per thread.
 struct TShadeParallel {
   int Parts = 1;
   TParallelFor Run;

@@ -456,6 +456,53 @@ INSTANTIATE_TEST_SUITE_P(
                       TPartsCase{"Int16Entries", 97, TColorMode::Remainder, 3, 5, 1}),
     [](const ::testing::TestParamInfo<TPartsCase>& info) { return info.param.Name; });
 
+// Rows held as bits are painted on the threads that compute them, each
+// thread its own pixel columns from its stretch of each row and the entries
+// computed left of it. The picture is the rows-expanded one (and, where
+// small enough to work out cell by cell, the exact one) for stretches
+// meeting inside narrow and wide columns, blocks ending with a pixel row or
+// inside one, pixel rows taller than a block and Lock Ones.
+struct TStretchCase {
+  std::string Name;
+  int Range, Width, Height;
+  bool LockOnes = false;
+  std::int32_t K = 1, L = 1, M = 0;
+};
+
+void PrintTo(const TStretchCase& c, std::ostream* os) { *os << c.Name; }
+
+class ShadedStretches : public ::testing::TestWithParam<TStretchCase> {};
+
+TEST_P(ShadedStretches, PaintTheExpandedPicture) {
+  const TStretchCase& c = GetParam();
+  TRenderJob job = Job(2, c.Range, c.Width, c.Height, RenderColors(2, 3, false, {}));
+  job.LockOnes = c.LockOnes;
+  job.Settings.K = c.K;
+  job.Settings.L = c.L;
+  job.Settings.M = c.M;
+  const TBitmap expanded = RenderShaded(job, {}, TShadedRows::Expanded);
+  if (std::int64_t{c.Range} * c.Range <= 20000000) {
+    EXPECT_EQ(DifferingPixels(expanded, ExactShading(job)), 0);
+  }
+  EXPECT_EQ(DifferingPixels(RenderShaded(job), expanded), 0) << "one thread";
+  for (const int threads : {2, 3, 7}) {
+    TWorkers workers(threads);
+    job.Workers = &workers;
+    EXPECT_EQ(DifferingPixels(RenderShaded(job), expanded), 0) << threads << " threads";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadedStretches,
+    ::testing::Values(TStretchCase{"NarrowColumnsManyCellsEach", 14000, 7, 190},
+                      TStretchCase{"WideColumnsFewCellsEach", 14000, 900, 190},
+                      TStretchCase{"FewRowsEachPixelRow", 12000, 500, 700},
+                      TStretchCase{"BlockAroundAPixelRow", 12001, 333, 375},
+                      TStretchCase{"PixelRowsTallerThanBlocks", 14000, 640, 5},
+                      TStretchCase{"LockOnesNegativeCoefficients", 13000, 257, 150, true, -1, 3, 0},
+                      TStretchCase{"SmallEnoughForCellByCell", 4400, 64, 61, true}),
+    [](const ::testing::TestParamInfo<TStretchCase>& info) { return info.param.Name; });
+
 namespace {
 
 std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at) {

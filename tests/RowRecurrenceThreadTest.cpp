@@ -13,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +294,87 @@ TEST_P(RowRecurrenceThreads, VisitedStretchesMakeUpEachRow) {
         ASSERT_EQ(seen[i], expected) << Describe(c) << " row " << first + r << (lock ? " locked" : "");
         ASSERT_EQ(std::count(times[i].begin(), times[i].end(), 1), first + r + 1) << Describe(c);
       }
+    }
+  }
+}
+
+// With a layout, the caller's split holds (each thread computes its own
+// elements of the block's last row and hands on the rows), and each visit
+// holds exact entries from its stretch less the margin and the rows still to
+// come; the entries it reads there agree with the plain row loop.
+TEST_P(RowRecurrenceThreads, StretchesLaidOutByTheCallerReadLeftOfTheirOwn) {
+  const TRule rules[] = {{1, 1, 0, 2}, {-1, 3, 0, 2}, {3, 5, 1, 97}};
+  TWorkers workers(GetParam());
+  constexpr int kRange = 6000;
+  for (const TRule& c : rules) {
+    for (const int margin : {0, 70, 200}) {
+      TRowRecurrence engine;
+      engine.UseWorkers(&workers, {16, 256, 0});
+      engine.Start(kRange);
+      const int first = 4000;
+      const bool lock = margin == 70;
+      for (int n = 1; n < first; ++n) engine.Advance(n, c.K, c.L, c.M, c.m, lock);
+      const int rows = 250;
+      std::vector<TValues> seen(rows);
+      for (int r = 0; r < rows; ++r) seen[static_cast<std::size_t>(r)].assign(static_cast<std::size_t>(first + r) + 1, -1);
+      std::mutex mutex;
+      // The bounds of the block of each row, and whether the engine was told them.
+      std::vector<std::vector<int>> blockBounds(rows);
+      std::vector<int> blockLast(rows, -1);
+      bool wrong = false;
+      TRowRecurrence::TStretchLayout layout;
+      layout.Margin = margin;
+      layout.Split = [&](TRowRecurrence::TForm, int firstRow, int lastRow, std::span<int> bounds) {
+        // Uneven stretches: each inner bound moved right by a third of a stretch.
+        for (std::size_t k = 1; k + 1 < bounds.size(); ++k) {
+          bounds[k] = std::min(bounds[k] + (bounds[k] - bounds[k - 1]) / 3, bounds.back());
+        }
+        for (int n = firstRow; n <= lastRow; ++n) {
+          blockBounds[static_cast<std::size_t>(n - first)].assign(bounds.begin(), bounds.end());
+          blockLast[static_cast<std::size_t>(n - first)] = lastRow;
+        }
+        return true;
+      };
+      const std::vector<std::uint8_t> locks(rows, lock ? 1 : 0);
+      engine.AdvanceRows(
+          first, locks, c.K, c.L, c.M, c.m,
+          [&](const TRowRecurrence::TStretch& s) {
+            const std::lock_guard<std::mutex> hold(mutex);
+            const auto r = static_cast<std::size_t>(s.Row - first);
+            const bool bits = s.Form == TRowRecurrence::TForm::Bits;
+            const int per = bits ? 64 : 1;
+            const std::vector<int>& b = blockBounds[r];
+            if (s.Tile < 0 || static_cast<std::size_t>(s.Tile) + 1 >= b.size() ||
+                s.To > b[static_cast<std::size_t>(s.Tile) + 1]) {
+              wrong = true;
+              return;
+            }
+            const int exact = std::max(0, per * b[static_cast<std::size_t>(s.Tile)] - margin - (blockLast[r] - s.Row));
+            for (int i = std::max(exact, per * s.From); i < per * s.To && i <= s.Row; ++i) {
+              const int k = i - per * s.From;
+              const std::int32_t v = bits ? static_cast<std::int32_t>(s.Words()[k / 64] >> (k % 64) & 1U)
+                                   : s.Form == TRowRecurrence::TForm::Int16 ? s.Entries16()[k]
+                                                                            : s.Entries32()[k];
+              std::int32_t& at = seen[r][static_cast<std::size_t>(i)];
+              if (at != -1 && at != v) wrong = true;
+              at = v;
+            }
+          },
+          layout);
+      EXPECT_FALSE(wrong) << Describe(c) << " margin " << margin;
+      TPlainRows plain;
+      plain.Start(kRange);
+      for (int n = 1; n < first; ++n) plain.Advance(n, c.K, c.L, c.M, c.m, lock);
+      for (int r = 0; r < rows; ++r) {
+        plain.Advance(first + r, c.K, c.L, c.M, c.m, lock);
+        const TValues expected(plain.Row().begin(), plain.Row().begin() + first + r + 1);
+        ASSERT_EQ(seen[static_cast<std::size_t>(r)], expected)
+            << Describe(c) << " margin " << margin << " row " << first + r;
+      }
+      // And the rows go on from the last as usual.
+      engine.Advance(first + rows, c.K, c.L, c.M, c.m, lock);
+      plain.Advance(first + rows, c.K, c.L, c.M, c.m, lock);
+      for (int i = 0; i <= first + rows; i += 37) ASSERT_EQ(engine.Value(i), plain.Row()[static_cast<std::size_t>(i)]);
     }
   }
 }

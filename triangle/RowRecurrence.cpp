@@ -250,9 +250,18 @@ void TRowRecurrence::AdvanceRows(int firstRow, std::span<const std::uint8_t> loc
   AdvanceRowsVisited(firstRow, lockOnes, K, L, M, modulus, {}, &visit);
 }
 
+void TRowRecurrence::AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K,
+                                 std::int32_t L, std::int32_t M, std::int32_t modulus, const TStretchVisit& visit,
+                                 const TStretchLayout& layout) {
+  if (modulus < 2 || sampled_) throw std::invalid_argument("Rows read as stretches need modulus 2 or more and no samples");
+  if (layout.Margin < 0) throw std::invalid_argument("The stretches' margin cannot be negative");
+  AdvanceRowsVisited(firstRow, lockOnes, K, L, M, modulus, {}, &visit, &layout);
+}
+
 void TRowRecurrence::AdvanceRowsVisited(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K,
                                         std::int32_t L, std::int32_t M, std::int32_t modulus,
-                                        std::span<std::int32_t> sampleRows, const TStretchVisit* visit) {
+                                        std::span<std::int32_t> sampleRows, const TStretchVisit* visit,
+                                        const TStretchLayout* layout) {
   const auto rows = static_cast<std::int64_t>(lockOnes.size());
   if (rows == 0) return;
   if (firstRow != row_ + 1 || firstRow + rows > range_) {
@@ -303,7 +312,7 @@ void TRowRecurrence::AdvanceRowsVisited(int firstRow, std::span<const std::uint8
       ++planned;
     }
     wholeRowOf_ = -1;
-    RunSteps(n, {plan_.data(), static_cast<std::size_t>(planned)}, sampleRowsOf(r, planned), visit);
+    RunSteps(n, {plan_.data(), static_cast<std::size_t>(planned)}, sampleRowsOf(r, planned), visit, layout);
     bounds_ = bounds;
     binomialModulus_ = binomialModulus;
     r += planned;
@@ -367,20 +376,20 @@ std::int32_t EntryAt(const T* elements, int i) {
 }  // namespace
 
 void TRowRecurrence::RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows,
-                              const TStretchVisit* visit) {
+                              const TStretchVisit* visit, const TStretchLayout* layout) {
   const TForm form = FormOf(steps[0].Kernel);
   HoldAs(form);
   switch (form) {
-    case TForm::Bits: RunForm(bits_, bitTiles_, firstRow, steps, sampleRows, visit); break;
-    case TForm::Int16: RunForm(rows16_, tiles16_, firstRow, steps, sampleRows, visit); break;
-    default: RunForm(rows32_, tiles32_, firstRow, steps, sampleRows, visit); break;
+    case TForm::Bits: RunForm(bits_, bitTiles_, firstRow, steps, sampleRows, visit, layout); break;
+    case TForm::Int16: RunForm(rows16_, tiles16_, firstRow, steps, sampleRows, visit, layout); break;
+    default: RunForm(rows32_, tiles32_, firstRow, steps, sampleRows, visit, layout); break;
   }
 }
 
 template <class T>
 void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int firstRow,
                              std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows,
-                             const TStretchVisit* visit) {
+                             const TStretchVisit* visit, const TStretchLayout* layout) {
   constexpr int kPer = kEntriesPer<T>;
   std::array<TKernelOf<T>, kMaxBlock> kernels{};
   const int count = static_cast<int>(steps.size());
@@ -401,6 +410,10 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
   const int tileCount = TilesFor(form_, firstRow, count);
 
   if (tileCount <= 1) {
+    if (layout != nullptr && layout->Split) {
+      std::array<int, 2> whole{0, ElementsOf<T>(firstRow + count - 1)};
+      layout->Split(form_, firstRow, firstRow + count - 1, whole);
+    }
     for (int s = 0; s < count; ++s) {
       const int n = firstRow + s;
       const auto elements = static_cast<std::size_t>(ElementsOf<T>(n));
@@ -430,9 +443,31 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
   // from `base` on (the elements of the first step's row above).
   const int lastRow = firstRow + count - 1;
   const std::int64_t total = ElementsOf<T>(lastRow);
-  if (count > 1) {
-    const std::size_t need =
-        static_cast<std::size_t>(ElementsOf<T>(range_ - 1) / tileCount) + kMaxBlock / kPer + 8 + 64;
+  // A visited row's entries are split at multiples of 64 (see TStretch).
+  const auto split = [&](int k) {
+    const auto at = static_cast<int>(total * k / tileCount);
+    return visit != nullptr && kPer == 1 && k < tileCount ? at / 64 * 64 : at;
+  };
+  stretchBounds_.resize(static_cast<std::size_t>(tileCount) + 1);
+  for (int k = 0; k <= tileCount; ++k) stretchBounds_[static_cast<std::size_t>(k)] = split(k);
+  bool wide = false;
+  if (layout != nullptr && layout->Split) {
+    wide = layout->Split(form_, firstRow, lastRow, stretchBounds_);
+    stretchBounds_.front() = 0;
+    stretchBounds_.back() = static_cast<int>(total);
+    for (int k = 1; k < tileCount; ++k) {
+      int& b = stretchBounds_[static_cast<std::size_t>(k)];
+      b = std::clamp(b, stretchBounds_[static_cast<std::size_t>(k - 1)], static_cast<int>(total));
+    }
+  }
+  const int margin = wide ? layout->Margin : 0;
+  if (count > 1 || margin > 0) {
+    int widest = 0;
+    for (int k = 0; k < tileCount; ++k) {
+      widest = std::max(widest, stretchBounds_[static_cast<std::size_t>(k) + 1] - stretchBounds_[static_cast<std::size_t>(k)]);
+    }
+    const std::size_t need = static_cast<std::size_t>(std::max(widest, ElementsOf<T>(range_ - 1) / tileCount)) +
+                             static_cast<std::size_t>((kMaxBlock + margin) / kPer) + 8 + 64;
     if (tiles.size() < static_cast<std::size_t>(tileCount)) tiles.resize(static_cast<std::size_t>(tileCount));
     for (int k = 0; k < tileCount; ++k) {
       for (auto& b : tiles[static_cast<std::size_t>(k)].Buffers) {
@@ -442,19 +477,15 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
   }
   const T* sharedAbove = rows.Cur();
   T* sharedBelow = rows.Next();
-  // A visited row's entries are split at multiples of 64 (see TStretch).
-  const auto split = [&](int k) {
-    const auto at = static_cast<int>(total * k / tileCount);
-    return visit != nullptr && kPer == 1 && k < tileCount ? at / 64 * 64 : at;
-  };
   const TForm form = form_;
   workers_->Run(tileCount, [&](int k) {
-    const int own = split(k);
-    const int end = split(k + 1);
-    const auto firstElement = [&](int left) { return std::max(0, own * kPer - left) / kPer; };
+    const int own = stretchBounds_[static_cast<std::size_t>(k)];
+    const int end = stretchBounds_[static_cast<std::size_t>(k) + 1];
+    if (own >= end) return;
+    const auto firstElement = [&](int left) { return std::max(0, own * kPer - left - margin) / kPer; };
     const int base = firstElement(count - 1);
     std::array<T*, 2> buffers{};
-    if (count > 1) {
+    if (count > 1 || margin > 0) {
       auto& tile = tiles[static_cast<std::size_t>(k)];
       for (int b = 0; b < 2; ++b) {
         T* buffer = tile.Buffers[static_cast<std::size_t>(b)].data();
@@ -477,13 +508,21 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
       if (last <= first) continue;
       const auto width = static_cast<std::size_t>(last - first);
       const T* above = s == 0 ? sharedAbove + first : buffers[static_cast<std::size_t>((s - 1) & 1)] + (first - base);
-      T* below = left == 0 ? sharedBelow + first + 1 : buffers[static_cast<std::size_t>(s & 1)] + (first + 1 - base);
+      // The last step writes the shared row, but with a margin the tile's
+      // own buffer first, for the visit to read left of the tile's own.
+      const bool shared = left == 0 && margin == 0;
+      T* below = shared ? sharedBelow + first + 1 : buffers[static_cast<std::size_t>(s & 1)] + (first + 1 - base);
       kernels[static_cast<std::size_t>(s)]({above, width + 1}, {below, width}, step);
       if constexpr (kPer == 64) {
         if (last == ElementsOf<T>(n)) below[width - 1] &= row_entries::LastWordMask(n);
       }
       if (first == 0 && steps[static_cast<std::size_t>(s)].LockOnes) SetLeftEdge(below);
-      if (visit != nullptr && own < last) (*visit)({n, form, own, last, below + (own - first)});
+      if (left == 0 && !shared && own < last) std::copy(below + (own - first), below + (last - first), sharedBelow + own + 1);
+      if (visit != nullptr && wide) {
+        (*visit)({n, form, first, last, below, k});
+      } else if (visit != nullptr && own < last) {
+        (*visit)({n, form, own, last, below + (own - first), k});
+      }
       if (!sampleRows.empty()) {
         std::int32_t* out = sampleRows.data() + static_cast<std::size_t>(s) * sampleCount;
         for (auto j = lo; j < hi && samples_[static_cast<std::size_t>(j)] <= n; ++j) {

@@ -84,6 +84,7 @@ class TRowRecurrence {
     int From = 0;
     int To = 0;
     const void* Elements = nullptr;
+    int Tile = 0;  // which of the block's stretches (TStretchLayout)
     const std::uint64_t* Words() const { return static_cast<const std::uint64_t*>(Elements); }
     const std::int16_t* Entries16() const { return static_cast<const std::int16_t*>(Elements); }
     const std::int32_t* Entries32() const { return static_cast<const std::int32_t*>(Elements); }
@@ -99,6 +100,22 @@ class TRowRecurrence {
   // of at least 2 and a Start without samples.
   void AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
                    std::int32_t M, std::int32_t modulus, const TStretchVisit& visit);
+  // For a caller that reads each thread's rows around its own stretch.
+  // Before each block of rows firstRow ... lastRow held in `form` is split,
+  // Split gets the split of lastRow's elements (bounds[k] ... bounds[k+1]
+  // for stretch k; bounds[0] = 0, the last the row's elements) and may move
+  // the inner bounds (keeping them ascending). When it returns true, every
+  // thread also computes Margin entries more to the left of what its rows
+  // need, and visits every row of which it computed anything: From is then
+  // the first element it holds (the stretch's entries from
+  // bounds[k] - Margin - (lastRow - Row) on are exact), To as before, Tile
+  // is k. Otherwise the visits are those above.
+  struct TStretchLayout {
+    std::function<bool(TForm form, int firstRow, int lastRow, std::span<int> bounds)> Split;
+    int Margin = 0;
+  };
+  void AdvanceRows(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
+                   std::int32_t M, std::int32_t modulus, const TStretchVisit& visit, const TStretchLayout& layout);
   // How rows are split between threads; 0 takes the measured default.
   struct TSplit {
     std::int64_t MinTileElements = 0;  // entries, or words of bits, per thread at least
@@ -174,13 +191,13 @@ class TRowRecurrence {
   // Rows firstRow ... by the kernels planned, all of one form; leaves the
   // last of them current (bounds excepted, which the caller sets).
   void RunSteps(int firstRow, std::span<const TPlannedStep> steps, std::span<std::int32_t> sampleRows,
-                const TStretchVisit* visit = nullptr);
+                const TStretchVisit* visit = nullptr, const TStretchLayout* layout = nullptr);
   template <class T>
   void RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int firstRow, std::span<const TPlannedStep> steps,
-               std::span<std::int32_t> sampleRows, const TStretchVisit* visit);
+               std::span<std::int32_t> sampleRows, const TStretchVisit* visit, const TStretchLayout* layout);
   void AdvanceRowsVisited(int firstRow, std::span<const std::uint8_t> lockOnes, std::int32_t K, std::int32_t L,
                           std::int32_t M, std::int32_t modulus, std::span<std::int32_t> sampleRows,
-                          const TStretchVisit* visit);
+                          const TStretchVisit* visit, const TStretchLayout* layout = nullptr);
   // How many stretches to split rows firstRow ... firstRow+rows-1 into.
   int TilesFor(TForm form, int firstRow, int rows) const;
   void HoldAs(TForm form);
@@ -204,6 +221,7 @@ class TRowRecurrence {
   std::vector<TTile<std::int16_t>> tiles16_;
   std::vector<TTile<std::int32_t>> tiles32_;
   std::array<TPlannedStep, kMaxBlock> plan_{};
+  std::vector<int> stretchBounds_;  // of the stretches of a block
   mutable std::vector<std::int32_t> wholeRow_;  // Row() of the other forms
   mutable int wholeRowOf_ = -1;                 // the row wholeRow_ holds
 
