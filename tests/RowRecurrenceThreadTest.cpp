@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "PlainRows.h"
+#include "RandomRule.h"
 #include "triangle/RowRecurrence.h"
 #include "triangle/Workers.h"
 
@@ -39,25 +40,8 @@ std::string Describe(const TRule& c) {
 }
 
 TRule RandomRule(std::mt19937& rng) {
-  const auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
-  const auto coefficient = [&] {
-    switch (pick(0, 4)) {
-      case 0: return pick(kIntMin, kIntMax);
-      case 1: return std::vector<std::int32_t>{kIntMin, kIntMax, 0, 1, -1, 65536, -32768, 32767}[static_cast<std::size_t>(pick(0, 7))];
-      case 2: return pick(-1000, 1000);
-      default: return pick(-5, 5);
-    }
-  };
-  std::int32_t m = 1;
-  switch (pick(0, 4)) {
-    case 0: m = pick(1, 10000); break;
-    case 1: m = 1 << pick(0, 15); break;
-    case 2: m = std::vector<std::int32_t>{1, 2, 3, 5, 97, 9973, 10000, 32768}[static_cast<std::size_t>(pick(0, 7))]; break;
-    case 3: m = pick(1, kIntMax); break;
-    default: m = pick(2, 40); break;
-  }
-  if (pick(0, 3) == 0) return {1, 1, 0, m};
-  return {coefficient(), coefficient(), pick(0, 2) == 0 ? 0 : coefficient(), m};
+  const TRandomRule r = DrawRandomRule(rng, {1, 2, 3, 5, 97, 9973, 10000, 32768}, 4);
+  return {r.K, r.L, r.M, r.m};
 }
 
 int HardwareThreads() { return static_cast<int>(std::max(1U, std::thread::hardware_concurrency())); }
