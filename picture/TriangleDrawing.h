@@ -70,10 +70,8 @@ class TTriangleDrawing {
   TRect Reveal(const TPixelView& view, std::span<const TColor> colors);
   // The row to step to after row n; Range() when there is none.
   int NextRow(int n) const;
-  int CurrentRow() const { return current_; }
 
   const TRowRecurrence& Recurrence() const { return driver_.Recurrence(); }
-  const TRowDriver& Rows() const { return driver_; }
 
   // Threads the rows are computed on (TRowDriver::UseWorkers).
   void UseWorkers(TWorkers* workers) { driver_.UseWorkers(workers); }
