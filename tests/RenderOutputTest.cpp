@@ -250,7 +250,11 @@ TEST_F(RenderProgram, AFullStandardOutputIsAnError) {
 }
 
 TEST_F(RenderProgram, InterruptedRenderLeavesNothing) {
-  const TProcess p = Start({"--range=500000", "--shade", (work.Path() / "big.png").string()}, streams.Path());
+  // A render of some twenty seconds, so that it is still running when interrupted:
+  // a rule with no closed form, every cell shaded, on one thread.
+  const TProcess p = Start({"--range=500000", "--shade", "-K", "3", "-L", "5", "-M", "1", "-m", "97", "--threads=1",
+                            (work.Path() / "big.png").string()},
+                           streams.Path());
   // The temporary file is made before the render starts.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (EntriesOf(work.Path()).empty() && std::chrono::steady_clock::now() < deadline) {
