@@ -1,7 +1,10 @@
 #include "picture/BmpEncoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ class TLittleEndianWriter {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap) {
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap, TWorkers* workers) {
   const auto width = static_cast<std::size_t>(bitmap.Width());
   const auto height = static_cast<std::size_t>(bitmap.Height());
   const std::size_t rowBytes = (width * 3 + 3) / 4 * 4;
@@ -59,17 +62,31 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap) {
   w.U32(0);  // no colour table
   w.U32(0);  // all colours important
 
-  // The rows, padded with zeros to whole words, written in place.
+  // The rows, padded with zeros to whole words, written in place; file row
+  // i is picture row height-1-i.
   out.resize(fileBytes, 0);
-  std::uint8_t* row = out.data() + offset;
-  for (int y = bitmap.Height() - 1; y >= 0; --y, row += rowBytes) {
-    std::uint8_t* at = row;
-    for (const std::uint32_t pixel : bitmap.Row(y)) {
-      const TColor c = ColorOfPixel(pixel);
-      *at++ = static_cast<std::uint8_t>(c >> 16);  // blue
-      *at++ = static_cast<std::uint8_t>(c >> 8);   // green
-      *at++ = static_cast<std::uint8_t>(c);        // red
+  std::uint8_t* const rows = out.data() + offset;
+  const auto writeRows = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      std::uint8_t* at = rows + i * rowBytes;
+      for (const std::uint32_t pixel : bitmap.Row(static_cast<int>(height - 1 - i))) {
+        const TColor c = ColorOfPixel(pixel);
+        *at++ = static_cast<std::uint8_t>(c >> 16);  // blue
+        *at++ = static_cast<std::uint8_t>(c >> 8);   // green
+        *at++ = static_cast<std::uint8_t>(c);        // red
+      }
     }
+  };
+  // Parts of about a megabyte of pixels.
+  const std::size_t partRows = std::max<std::size_t>(1, (std::size_t{1} << 18) / width);
+  const std::size_t parts = workers == nullptr ? 1 : (height + partRows - 1) / partRows;
+  if (parts <= 1) {
+    writeRows(0, height);
+  } else {
+    workers->Run(static_cast<int>(parts), [&](int part) {
+      const std::size_t from = static_cast<std::size_t>(part) * partRows;
+      writeRows(from, std::min(height, from + partRows));
+    });
   }
   return out;
 }

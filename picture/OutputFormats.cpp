@@ -16,15 +16,17 @@ constexpr std::array<std::string_view, 1> kGifSuffixes = {".gif"};
 constexpr std::array<std::string_view, 1> kWebpSuffixes = {".webp"};
 
 template <TAnimationFormat kFormat>
-std::vector<std::uint8_t> EncodeOneFrame(const TBitmap& bitmap) {
+std::vector<std::uint8_t> EncodeOneFrame(const TBitmap& bitmap, TWorkers* /*workers*/) {
   const auto encoder = MakeAnimationEncoder(kFormat);
   encoder->AddFrame(bitmap, TAnimationEncoder::kMaxDelayMs);
   return encoder->Finish().Bytes;
 }
 
 const std::array<TOutputFormatInfo, 4> kFormats = {{
-    {TOutputFormat::Bmp, "BMP", "a 24-bit BMP picture", kBmpSuffixes, EncodeBmp, std::nullopt},
-    {TOutputFormat::Png, "PNG", "a PNG picture", kPngSuffixes, EncodePng, std::nullopt},
+    {TOutputFormat::Bmp, "BMP", "a 24-bit BMP picture", kBmpSuffixes,
+     [](const TBitmap& b, TWorkers* w) { return EncodeBmp(b, w); }, std::nullopt},
+    {TOutputFormat::Png, "PNG", "a PNG picture", kPngSuffixes,
+     [](const TBitmap& b, TWorkers* w) { return EncodePng(b, w); }, std::nullopt},
     {TOutputFormat::Gif, "GIF", "a looping GIF animation", kGifSuffixes, EncodeOneFrame<TAnimationFormat::Gif>,
      TAnimationFormat::Gif},
     {TOutputFormat::Webp, "WebP", "a looping lossless WebP animation", kWebpSuffixes,

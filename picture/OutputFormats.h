@@ -10,6 +10,8 @@
 #include "picture/AnimationEncoder.h"
 #include "picture/Bitmap.h"
 
+class TWorkers;
+
 // The file formats a picture can be written in. A new format is a value here
 // and a row of the table in OutputFormats.cpp.
 enum class TOutputFormat { Bmp, Png, Gif, Webp };
@@ -20,7 +22,8 @@ struct TOutputFormatInfo {
   std::string_view Description;             // "a PNG picture", as the help text says it
   std::span<const std::string_view> Suffixes;  // matched without regard to case, the first one named
   // One picture; the animated formats write it as an animation of one frame.
-  std::vector<std::uint8_t> (*Encode)(const TBitmap& bitmap);
+  // `workers` (may be null) may share the work; the bytes do not depend on it.
+  std::vector<std::uint8_t> (*Encode)(const TBitmap& bitmap, TWorkers* workers);
   std::optional<TAnimationFormat> Animation;  // the formats that hold animations
 };
 

@@ -91,9 +91,10 @@ bool WriteFile(const TPngWriter& writer, const TBitmap& bitmap, std::span<png_te
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) { return EncodePng(bitmap, {}); }
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, TWorkers* workers) { return EncodePng(bitmap, {}, workers); }
 
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, std::span<const TPngText> texts) {
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, std::span<const TPngText> texts,
+                                    TWorkers* /*workers*/) {
   for (const TPngText& t : texts) {
     if (t.Key.empty() || t.Key.size() > 79) throw std::invalid_argument("a PNG text key has 1 to 79 characters");
   }

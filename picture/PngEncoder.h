@@ -7,6 +7,8 @@
 
 #include "picture/Bitmap.h"
 
+class TWorkers;
+
 // The bitmap as a PNG file, written by libpng: 8-bit RGB (colour type 2), not
 // interlaced, every row unfiltered (filter type 0), deflated at
 // kPngCompressionLevel, the image data split into IDAT chunks of at most
@@ -26,7 +28,7 @@ inline constexpr int kPngCompressionLevel = 9;
 // only: 1.1 s, 25.7 MB), on a loaded machine.
 inline constexpr std::int64_t kPngBigPicturePixels = std::int64_t{4096} * 4096;
 inline constexpr int kPngBigPictureLevel = 6;
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap);
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, TWorkers* workers = nullptr);
 
 // A tEXt chunk: a Latin-1 key of 1 to 79 characters and its text.
 struct TPngText {
@@ -34,4 +36,5 @@ struct TPngText {
   std::string Text;
 };
 // The same picture with tEXt chunks before the image data, in this order.
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, std::span<const TPngText> texts);
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, std::span<const TPngText> texts,
+                                    TWorkers* workers = nullptr);

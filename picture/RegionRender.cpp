@@ -192,7 +192,7 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
 }
 
 TBitmap RenderRegion(const TTriangleView& view, const TRegionJob& job) {
-  TBitmap bitmap(view.Width(), view.Height());
+  TBitmap bitmap(view.Width(), view.Height(), job.Workers);
   PaintRegion(view, job, bitmap);
   return bitmap;
 }

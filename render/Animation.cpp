@@ -100,7 +100,7 @@ void CheckAnimationMemory(const TRenderOptions& o, std::uint64_t memory) {
 
 TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBitmap(int)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
-                                const std::function<void(int)>& frameDone) {
+                                const std::function<void(int)>& frameDone, TWorkers* workers) {
   const int frames = o.Animate.Frames;
   TAnimationReport report;
   report.Frames = frames;
@@ -117,7 +117,7 @@ TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBi
     const TOutputFormatInfo& format = OutputFormatInfo(o.Format);
     for (int i = 0; i < frames; ++i) {
       TOutputFile file(FrameName(o.Animate.FramePattern, i), o.Force);
-      file.Commit(format.Encode(render(i)));
+      file.Commit(format.Encode(render(i), workers));
       if (frameDone) frameDone(i);
     }
     return report;

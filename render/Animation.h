@@ -49,10 +49,12 @@ struct TAnimationReport {
 // Renders every frame with `render` (given its number) and writes them: numbered still pictures
 // (--frames, each made whole, an existing one replaced only with --force, all
 // names checked before the first frame is drawn), or one animated file through
-// `commit`. frameDone(i) is told after frame i.
+// `commit`. frameDone(i) is told after frame i. `workers` (may be null) share
+// encoding the still pictures.
 TAnimationReport WriteAnimation(const TRenderOptions& options, const std::function<TBitmap(int frame)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
-                                const std::function<void(int frame)>& frameDone = {});
+                                const std::function<void(int frame)>& frameDone = {},
+                                TWorkers* workers = nullptr);
 
 // The line stderr gets when GIF frames had their colours reduced; empty when none were.
 std::string ReductionMessage(const TAnimationReport& report);

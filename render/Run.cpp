@@ -227,7 +227,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       };
       const TAnimationReport report = WriteAnimation(
           options, renderFrame, [&](std::span<const std::uint8_t> bytes) { output->Commit(bytes); },
-          [&](int done) { frame = done + 1; });
+          [&](int done) { frame = done + 1; }, job.Workers);
       if (bar) bar->Finish();
       if (const std::string message = ReductionMessage(report); !message.empty()) {
         err << kProgram << ": " << message << '\n';
@@ -245,7 +245,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
                                 : RenderSampled(job, progress);
       }
       if (bar) bar->Finish();
-      output->Commit(OutputFormatInfo(options.Format).Encode(picture));
+      output->Commit(OutputFormatInfo(options.Format).Encode(picture, job.Workers));
     }
     if (options.Stats != TStatsFormat::None) {
       const TCellStats stats =

@@ -15,7 +15,7 @@ TDrawingArea RenderArea(int width, int height) {
 
 TBitmap RenderSampled(const TRenderJob& job, const TRowProgress& progress) {
   const TDrawingArea area = RenderArea(job.Width, job.Height);
-  TBitmap bitmap(job.Width, job.Height);  // white, as the window clears its area
+  TBitmap bitmap(job.Width, job.Height, job.Workers);  // white, as the window clears its area
   TPixelView view = bitmap.View();
   view.OriginX = static_cast<int>(area.Left);
   view.OriginY = static_cast<int>(area.Top);

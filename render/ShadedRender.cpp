@@ -616,7 +616,7 @@ class TShadedRowSource {
 
 TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShadedRows rowsAs,
                      const TShadeParallel& parallel) {
-  TBitmap bitmap(job.Width, job.Height);
+  TBitmap bitmap(job.Width, job.Height, job.Workers);
   TShadePainter painter(job, bitmap);
   TShadedRowSource source(job, rowsAs);
   const int parts = std::max(1, parallel.Parts);
