@@ -9,11 +9,14 @@
 //     finished picture, split into engine, painting and event handling, with
 //     the memory they take beyond the idle window;
 //  5. cells read straight from n and k (TBinomialModulo, TCellFormula), in
-//     queries per second on one thread, one at a time and a row at a time.
+//     queries per second on one thread, one at a time and a row at a time;
+//  6. every full-range picture in the window and as a whole corvana-render
+//     run, and the rule that needs every row on 1, 2 and all threads;
+//  7. shaded posters of the whole triangle, whole corvana-render runs.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // QT_QPA_PLATFORM=xcb under Xvfb). With --extra it adds slower drawings;
 // --window runs sections 3, 4 and 6 only, --full-range section 6 only, --threads the rows on threads only,
-// --direct the cells read straight from n and k only.
+// --direct the cells read straight from n and k only, --posters the shaded posters only.
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -393,20 +396,23 @@ void DrawingSection(TForm1& form, bool extra) {
   form.LockOnesCheckBox->setChecked(false);
 }
 
-// One run of the real corvana-render with `arguments`, writing into a
-// temporary directory; its wall time in seconds.
-double RenderRun(const std::string& arguments) {
+// One run of the real corvana-render with `arguments`, writing a file of
+// `suffix` into a temporary directory; its wall time in seconds.
+double RenderRun(const std::string& arguments, const std::string& suffix = ".bmp") {
   static const std::string dir = [] {
     char name[] = "/tmp/corvana-bench-XXXXXX";
     const char* made = mkdtemp(name);
     return std::string(made != nullptr ? made : "/tmp");
   }();
-  const std::string command = std::string("'") + CORVANA_RENDER_PATH + "' -q -f " + arguments + " '" + dir +
-                              "/out.bmp'";
+  const std::string out = dir + "/out" + suffix;
+  const std::string command = std::string("'") + CORVANA_RENDER_PATH + "' -q -f " + arguments + " '" + out + "'";
+  // A new file each time, as a user's poster is: replacing one would add the
+  // old file's removal to the run.
+  std::remove(out.c_str());
   const double seconds = SecondsOf([&] {
     if (std::system(command.c_str()) != 0) std::printf("   (failed: %s)\n", command.c_str());
   });
-  std::remove((dir + "/out.bmp").c_str());
+  std::remove(out.c_str());
   return seconds;
 }
 
@@ -447,6 +453,33 @@ void FullRangeSection(TForm1& form) {
   const double all = RenderRun(general);
   std::printf("   K=3 L=5 M=1 mod 97 (every row): 1 thread %.2f s, 2 threads %.2f s (%.2fx), %d threads %.2f s (%.2fx)\n",
               one, two, one / two, static_cast<int>(std::thread::hardware_concurrency()), all, one / all);
+}
+
+// Shaded posters of the whole triangle, 8192 x 7000 pixels, each the mean of
+// the 1.25e11 cells it covers: whole corvana-render runs, best of 3 (one run
+// for the slow ones).
+void PosterSection() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  std::printf("\n7. Shaded posters: a whole corvana-render run (%s -q -f --shade --size=8192x7000\n"
+              "   -r 500000 ... out.png), best of 3 where it says so\n",
+              CORVANA_RENDER_PATH);
+  const std::string poster = "--shade --size=8192x7000 -r 500000 ";
+  const auto best = [](const std::string& arguments, const std::string& suffix) {
+    double seconds = 1e300;
+    for (int i = 0; i < 3; ++i) seconds = std::min(seconds, RenderRun(arguments, suffix));
+    return seconds;
+  };
+  for (const char* suffix : {".png", ".bmp"}) {
+    const double one = RenderRun(poster + "-m 2 --threads=1", suffix);
+    const double two = RenderRun(poster + "-m 2 --threads=2", suffix);
+    const double all = best(poster + "-m 2", suffix);
+    std::printf("   mod 2 as %s: 1 thread %.2f s, 2 threads %.2f s (%.2fx), %d threads %.3f s (%.2fx), best of 3\n",
+                suffix + 1, one, two, one / two, cores, all, one / all);
+  }
+  const double prime = RenderRun(poster + "-m 9973", ".png");
+  std::printf("   mod 9973: %d threads %.2f s\n", cores, prime);
+  const double general = RenderRun(poster + "-K 3 -L 5 -M 1 -m 97", ".png");
+  std::printf("   K=3 L=5 M=1 mod 97 (every row): %d threads %.2f s\n", cores, general);
 }
 
 // Queries per second of `value(n, k)` over the cells `cells`, one at a time,
@@ -518,6 +551,7 @@ int main(int argc, char** argv) {
   bool fullRangeOnly = false;
   bool threadsOnly = false;
   bool directOnly = false;
+  bool postersOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--extra") extra = true;
@@ -525,6 +559,7 @@ int main(int argc, char** argv) {
     if (arg == "--full-range") fullRangeOnly = true;
     if (arg == "--threads") threadsOnly = true;
     if (arg == "--direct") directOnly = true;
+    if (arg == "--posters") postersOnly = true;
   }
   TApplication app(argc, argv);
   std::printf("Corvana benchmarks; row kernels: %s\n", BestKernels().Name);
@@ -534,6 +569,10 @@ int main(int argc, char** argv) {
   }
   if (directOnly) {
     DirectSection();
+    return 0;
+  }
+  if (postersOnly) {
+    PosterSection();
     return 0;
   }
   if (!windowOnly) {
@@ -551,6 +590,9 @@ int main(int argc, char** argv) {
   EventSection(form);
   DrawingSection(form, extra);
   FullRangeSection(form);
-  if (!windowOnly) DirectSection();
+  if (!windowOnly) {
+    DirectSection();
+    PosterSection();
+  }
   return 0;
 }
