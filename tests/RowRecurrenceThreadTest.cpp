@@ -20,6 +20,7 @@
 
 #include "PlainRows.h"
 #include "RandomRule.h"
+#include "triangle/RowDriver.h"
 #include "triangle/RowRecurrence.h"
 #include "triangle/Workers.h"
 
@@ -280,6 +281,79 @@ TEST_P(RowRecurrenceThreads, VisitedStretchesMakeUpEachRow) {
       }
     }
   }
+}
+
+// The row driver of the shaded pictures: blocks of visited rows between
+// single rows moved to, Lock Ones changing from block to block, every row
+// as the plain loop gives it, and the driver's row where the blocks end.
+TEST_P(RowRecurrenceThreads, DriverVisitsBlocksOfRowsBetweenSingleRows) {
+  const TRule rules[] = {{1, 1, 0, 2}, {1, 1, 0, 9973}, {3, 5, 1, 97}, {-2, 3, -1, 11}};
+  TWorkers workers(GetParam());
+  constexpr int kRange = 3000;
+  for (const TRule& c : rules) {
+    TRowDriver driver;
+    driver.UseWorkers(&workers, {256, 1024, 0});
+    driver.Start({c.K, c.L, c.M, c.m}, kRange, {}, TRowSource::RowByRow);
+    TPlainRows plain;
+    plain.Start(kRange);
+    std::mt19937 random(static_cast<unsigned>(c.m));
+    std::vector<TValues> seen;
+    std::mutex mutex;
+    int n = 0;
+    while (n < kRange - 1) {
+      const bool lock = random() % 2 == 0;
+      if (random() % 3 == 0) {
+        driver.MoveTo(++n, lock);
+        plain.Advance(n, c.K, c.L, c.M, c.m, lock);
+        ASSERT_EQ(TValues(driver.Recurrence().Row().begin(), driver.Recurrence().Row().end()),
+                  TValues(plain.Row().begin(), plain.Row().end()))
+            << Describe(c) << " row " << n;
+        continue;
+      }
+      const int rows = std::min(kRange - 1 - n, 1 + static_cast<int>(random() % 150));
+      const std::vector<std::uint8_t> locks(static_cast<std::size_t>(rows), lock ? 1 : 0);
+      seen.assign(static_cast<std::size_t>(rows), {});
+      for (int r = 0; r < rows; ++r) seen[static_cast<std::size_t>(r)].assign(static_cast<std::size_t>(n + r + 2), -1);
+      const int first = n + 1;
+      driver.VisitRows(locks, [&](const TRowRecurrence::TStretch& s) {
+        const std::lock_guard<std::mutex> hold(mutex);
+        const bool bits = s.Form == TRowRecurrence::TForm::Bits;
+        TValues& row = seen[static_cast<std::size_t>(s.Row - first)];
+        for (int e = s.From; e < s.To; ++e) {
+          for (int i = bits ? 64 * e : e; i < (bits ? 64 * e + 64 : e + 1) && i <= s.Row; ++i) {
+            const int k = i - (bits ? 64 * s.From : s.From);
+            row[static_cast<std::size_t>(i)] = bits ? static_cast<std::int32_t>(s.Words()[k / 64] >> (k % 64) & 1U)
+                                               : s.Form == TRowRecurrence::TForm::Int16 ? s.Entries16()[k]
+                                                                                        : s.Entries32()[k];
+          }
+        }
+      });
+      for (int r = 0; r < rows; ++r) {
+        plain.Advance(first + r, c.K, c.L, c.M, c.m, lock);
+        ASSERT_EQ(seen[static_cast<std::size_t>(r)], TValues(plain.Row().begin(), plain.Row().end()))
+            << Describe(c) << " row " << first + r << (lock ? " locked" : "");
+      }
+      n += rows;
+      ASSERT_EQ(driver.Row(), n);
+    }
+  }
+}
+
+TEST(RowDriver, VisitsRowsOnlyWhenTheyAreComputedInFull) {
+  const std::vector<std::uint8_t> locks(3, 0);
+  const auto visit = [](const TRowRecurrence::TStretch&) {};
+  TRowDriver direct;
+  direct.Start({1, 1, 0, 10}, 100, {}, TRowSource::Best);  // binomials: read from n and k
+  EXPECT_THROW(direct.VisitRows(locks, visit), std::logic_error);
+  TRowDriver sampled;
+  const int samples[] = {0, 5};
+  sampled.Start({3, 5, 1, 97}, 100, samples, TRowSource::RowByRow);
+  EXPECT_THROW(sampled.VisitRows(locks, visit), std::logic_error);
+  TRowDriver whole;
+  whole.Start({3, 5, 1, 97}, 4, {}, TRowSource::RowByRow);
+  EXPECT_THROW(whole.VisitRows(std::vector<std::uint8_t>(4, 0), visit), std::logic_error);  // past row 3
+  whole.VisitRows(locks, visit);
+  EXPECT_EQ(whole.Row(), 3);
 }
 
 // With a layout, the caller's split holds (each thread computes its own

@@ -22,6 +22,8 @@ void TRowDriver::Start(const TRowRule& rule, int range, std::span<const int> sam
     values_.assign(samples_.size(), 0);
     // The recurrence is not needed unless the formula is left; it is started
     // then, with buffers for the whole range.
+  } else if (samples_.empty()) {
+    recurrence_.Start(range);  // every entry of every row is read
   } else {
     recurrence_.Start(range, samples_);
   }
@@ -53,6 +55,26 @@ void TRowDriver::MoveTo(int to, bool lockOnes) {
     Advance(to, lockOnes);
   }
   row_ = to;
+}
+
+void TRowDriver::VisitRows(std::span<const std::uint8_t> lockOnes, const TRowRecurrence::TStretchVisit& visit,
+                           const TRowRecurrence::TStretchLayout* layout) {
+  if (formula_ || !samples_.empty() || rule_.Modulus < 2 || recurrence_.RowIndex() != row_) {
+    throw std::logic_error("Rows are visited only when computed in full, row by row, under a modulus of at least 2");
+  }
+  const int last = row_ + static_cast<int>(lockOnes.size());
+  if (lockOnes.empty()) return;
+  if (last >= range_) {
+    throw std::logic_error("Row " + std::to_string(last) + " lies past the range of " + std::to_string(range_));
+  }
+  const int first = row_ + 1;
+  if (layout != nullptr) {
+    recurrence_.AdvanceRows(first, lockOnes, rule_.K, rule_.L, rule_.M, rule_.Modulus, visit, *layout);
+  } else {
+    recurrence_.AdvanceRows(first, lockOnes, rule_.K, rule_.L, rule_.M, rule_.Modulus, visit);
+  }
+  row_ = last;
+  aheadCount_ = 0;
 }
 
 void TRowDriver::Advance(int to, bool lockOnes, std::span<std::int32_t> sampleRows) {

@@ -40,10 +40,21 @@ class TRowDriver {
   void MoveTo(int to, bool lockOnes);
 
   // Threads for the rows computed row by row (TRowRecurrence::UseWorkers).
-  void UseWorkers(TWorkers* workers) {
+  void UseWorkers(TWorkers* workers) { UseWorkers(workers, TRowRecurrence::TSplit{}); }
+  void UseWorkers(TWorkers* workers, TRowRecurrence::TSplit split) {
     workers_ = workers;
-    recurrence_.UseWorkers(workers);
+    recurrence_.UseWorkers(workers, split);
   }
+
+  // For callers that read every entry of every row while it is computed
+  // (pictures shaded by area): rows Row()+1 ... Row()+lockOnes.size(), row
+  // Row()+1+r with Lock Ones when lockOnes[r] is not 0, each thread's
+  // stretch of each row given to `visit` as soon as it is computed
+  // (TRowRecurrence::AdvanceRows with a visitor, and `layout` when given).
+  // The last of them is then the current row. Needs a Start without samples
+  // from TRowSource::RowByRow and a modulus of at least 2.
+  void VisitRows(std::span<const std::uint8_t> lockOnes, const TRowRecurrence::TStretchVisit& visit,
+                 const TRowRecurrence::TStretchLayout* layout = nullptr);
   // For callers whose Lock Ones never changes: rows computed row by row are
   // computed `rows` at a time (one meeting of the threads per block) with
   // their samples kept, and MoveTo takes them from there. Recurrence() may
