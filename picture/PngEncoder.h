@@ -9,10 +9,19 @@
 
 class TWorkers;
 
-// The bitmap as a PNG file, written by libpng: 8-bit RGB (colour type 2), not
-// interlaced, every row unfiltered (filter type 0), deflated at
-// kPngCompressionLevel, the image data split into IDAT chunks of at most
-// kPngChunkBytes. Every colour is stored unchanged.
+// The bitmap as a PNG file: 8-bit RGB (colour type 2), not interlaced, every
+// row unfiltered (filter type 0), deflated at kPngCompressionLevel, the image
+// data split into IDAT chunks of at most kPngChunkBytes. Every colour is
+// stored unchanged.
+//
+// The image data is deflated in bands of PngBandRows(width) rows (the last
+// band holds the rest), on the workers when they are given, and the bands
+// are joined into one zlib stream: each band is a raw deflate primed with the
+// 32 KiB of data before it and ended on a byte boundary (a sync flush), the
+// check value is the Adler-32 of all the data. The bands depend on the width
+// alone, so the file's bytes do not depend on the workers or their number;
+// priming keeps it within a few bytes a band of one stream's size. libpng
+// writes the signature, the header, the texts, the IDAT chunks and IEND.
 //
 // The pictures have few colours in large areas: unfiltered rows deflate
 // smaller than adaptively filtered ones (a shaded 2048x1750 poster: 277 kB
@@ -28,6 +37,11 @@ inline constexpr int kPngCompressionLevel = 9;
 // only: 1.1 s, 25.7 MB), on a loaded machine.
 inline constexpr std::int64_t kPngBigPicturePixels = std::int64_t{4096} * 4096;
 inline constexpr int kPngBigPictureLevel = 6;
+// A band holds as many whole rows as fit in kPngBandBytes of scanlines (a
+// filter byte and 3 bytes a pixel), at least one: a picture of 592 x 506 is
+// one band, a poster of 8192 x 7000 is 167 of 42 rows.
+inline constexpr std::size_t kPngBandBytes = std::size_t{1} << 20;
+int PngBandRows(int width);
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, TWorkers* workers = nullptr);
 
 // A tEXt chunk: a Latin-1 key of 1 to 79 characters and its text.
