@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <csetjmp>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -31,15 +34,22 @@ int LevelOf(const TBitmap& bitmap) {
 }
 
 // Rows [first, last) as PNG scanlines: filter type 0, then R, G, B per pixel
-// (a pixel is R, G, B, 0xFF in memory; the fourth byte is dropped).
+// (a pixel is R, G, B, 0xFF in memory; the fourth byte is dropped). Writes
+// one byte past the last scanline.
 void PackRows(const TBitmap& bitmap, int first, int last, std::uint8_t* out) {
   for (int y = first; y < last; ++y) {
     *out++ = 0;
     for (const std::uint32_t p : bitmap.Row(y)) {
       const TColor c = ColorOfPixel(p);
-      out[0] = static_cast<std::uint8_t>(c);
-      out[1] = static_cast<std::uint8_t>(c >> 8);
-      out[2] = static_cast<std::uint8_t>(c >> 16);
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time, the next pixel (or filter byte) overwriting the fourth.
+        const auto bytes = static_cast<std::uint32_t>(c);
+        std::memcpy(out, &bytes, 4);
+      } else {
+        out[0] = static_cast<std::uint8_t>(c);
+        out[1] = static_cast<std::uint8_t>(c >> 8);
+        out[2] = static_cast<std::uint8_t>(c >> 16);
+      }
       out += 3;
     }
   }
@@ -72,22 +82,29 @@ class TRawDeflate {
     }
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     // The bound holds for a whole stream; a sync flush adds at most 6 bytes.
-    std::vector<std::uint8_t> out(deflateBound(&z_, static_cast<uLong>(data.size())) + 16);
+    // Left unset: a sparse band fills a few pages of it.
+    std::size_t size = deflateBound(&z_, static_cast<uLong>(data.size())) + 16;
+    auto out = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     z_.next_in = const_cast<Bytef*>(data.data());
     z_.avail_in = static_cast<uInt>(data.size());
     std::size_t produced = 0;
     for (;;) {
-      if (produced == out.size()) out.resize(out.size() + out.size() / 2 + 64);
-      z_.next_out = out.data() + produced;
-      z_.avail_out = static_cast<uInt>(out.size() - produced);
+      if (produced == size) {
+        const std::size_t larger = size + size / 2;
+        auto more = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+        std::memcpy(more.get(), out.get(), produced);
+        out = std::move(more);
+        size = larger;
+      }
+      z_.next_out = out.get() + produced;
+      z_.avail_out = static_cast<uInt>(size - produced);
       const int code = deflate(&z_, flush);
-      produced = out.size() - z_.avail_out;
+      produced = size - z_.avail_out;
       if (code == Z_STREAM_END) break;
       if (code != Z_OK && code != Z_BUF_ERROR) ThrowZlibError(code, z_, "deflate the image data");
       if (!last && z_.avail_out != 0 && z_.avail_in == 0) break;  // flushed in full
     }
-    out.resize(produced);
-    return out;
+    return std::vector<std::uint8_t>(out.get(), out.get() + produced);
   }
 
  private:
@@ -108,9 +125,10 @@ TBand DeflateBand(const TBitmap& bitmap, int band, int level) {
   const int last = std::min(bitmap.Height(), first + rows);
   const std::size_t line = LineBytes(bitmap.Width());
   const int before = std::min(first, static_cast<int>((kWindowBytes + line - 1) / line));
-  std::vector<std::uint8_t> packed(static_cast<std::size_t>(last - first + before) * line);
-  PackRows(bitmap, first - before, last, packed.data());
-  const std::span<const std::uint8_t> all(packed);
+  const std::size_t bytes = static_cast<std::size_t>(last - first + before) * line;
+  const auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(bytes + 1);
+  PackRows(bitmap, first - before, last, packed.get());
+  const std::span<const std::uint8_t> all(packed.get(), bytes);
   const std::size_t prefix = static_cast<std::size_t>(before) * line;
   const std::span<const std::uint8_t> dictionary = all.first(prefix).last(std::min(prefix, kWindowBytes));
   const std::span<const std::uint8_t> data = all.subspan(prefix);
