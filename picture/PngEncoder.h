@@ -18,16 +18,21 @@ class TWorkers;
 // band holds the rest), on the workers when they are given, and the bands
 // are joined into one zlib stream: each band is a raw deflate primed with the
 // 32 KiB of data before it and ended on a byte boundary (a sync flush), the
-// check value is the Adler-32 of all the data. The bands depend on the width
-// alone, so the file's bytes do not depend on the workers or their number;
-// priming keeps it within a few bytes a band of one stream's size. libpng
-// writes the signature, the header, the texts, the IDAT chunks and IEND.
+// check value is the Adler-32 of all the data. The bands depend on the
+// picture's size alone, so the file's bytes do not depend on the workers or their number.
+// libpng writes the signature, the header, the texts, the IDAT chunks and
+// IEND. A shaded 8192 x 7000 poster of 500000 rows mod 2 encodes in 1.00 s on
+// one thread, 0.50 s on two and 0.09 to 0.12 s on 15; 20000 rows mod 9973 in
+// remainder colours (53.6 MB) in 2.17, 1.11 and 0.21 s. The bands cost next
+// to nothing: 2592872 and 53599690 bytes against one stream's 2594011 and
+// 53594982 (without priming: 2595390 and 53600130).
 //
 // The pictures have few colours in large areas: unfiltered rows deflate
 // smaller than adaptively filtered ones (a shaded 2048x1750 poster: 277 kB
 // against 372 kB). Level 9 makes files 1 to 35 % smaller than zlib's default
-// level 6, and takes two to eight times as long (a 592 x 506 picture: at most
-// 0.15 s; 8192 x 7000: 4.4 s against 2.2 s, beside a render of 15 s).
+// level 6, and takes two to eight times as long (on one thread: a 592 x 506
+// picture at most 0.15 s; 8192 x 7000: 4.4 s against 2.2 s, beside a render
+// of 15 s).
 inline constexpr std::size_t kPngChunkBytes = std::size_t{1} << 20;
 inline constexpr int kPngCompressionLevel = 9;
 // Pictures of more than kPngBigPicturePixels pixels are deflated at zlib's
