@@ -1,7 +1,7 @@
 // shade_bench: the shading painter's cost per cell for each way a row is
 // kept (ns per cell on one thread, a row of 500000 entries on 8192 columns),
-// and, with --render, a whole corvana-render picture with the painting split
-// over threads:
+// and, with --render, a whole corvana-render picture with the painting and
+// the encoding split over threads (each timed apart):
 //   shade_bench
 //   shade_bench --render [--threads=N] CORVANA-RENDER-ARGUMENTS...
 // --render takes corvana-render's own options and writes the same file
@@ -113,7 +113,7 @@ int Render(std::vector<std::string> args) {
   const TBitmap picture = RenderShaded(job, {}, TShadedRows::AsHeld, parallel);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto encodeStart = std::chrono::steady_clock::now();
-  const std::vector<std::uint8_t> file = o.Format == TOutputFormat::Png ? EncodePng(picture) : EncodeBmp(picture);
+  const std::vector<std::uint8_t> file = o.Format == TOutputFormat::Png ? EncodePng(picture, &workers) : EncodeBmp(picture, &workers);
   const double encode = std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
   output.Commit(file);
   std::fprintf(stderr, "shade_bench: rendered in %.2f s on %d threads, encoded in %.2f s (%zu bytes)\n", seconds,

@@ -1,6 +1,7 @@
 // corvana-render's pictures: the palette, the window's layout at other sizes,
 // area shading checked against shares worked out by hand, and the PNG file.
 
+#include <png.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/PlainRows.h"
@@ -514,7 +517,11 @@ struct TDecodedPng {
   int Height = 0;
   std::vector<std::uint8_t> Header;  // IHDR's data
   std::vector<std::uint8_t> Raw;     // the inflated image data
+  std::vector<std::uint8_t> Data;    // the image data as stored, the IDATs joined
   int DataChunks = 0;
+  std::size_t LargestDataChunk = 0;
+  std::vector<std::string> Chunks;   // the chunks' types, in the file's order
+  std::vector<std::pair<std::string, std::string>> Texts;  // tEXt: key, text
   bool CrcsHold = true;
 };
 
@@ -537,7 +544,14 @@ TDecodedPng DecodePng(const std::vector<std::uint8_t>& file) {
     if (type == "IDAT") {
       data.insert(data.end(), body, body + length);
       ++png.DataChunks;
+      png.LargestDataChunk = std::max<std::size_t>(png.LargestDataChunk, length);
     }
+    if (type == "tEXt") {
+      const std::string chunk(body, body + length);
+      const std::size_t zero = chunk.find('\0');
+      png.Texts.emplace_back(chunk.substr(0, zero), zero == std::string::npos ? "" : chunk.substr(zero + 1));
+    }
+    png.Chunks.push_back(type);
     last = type;
     at += 12 + length;
   }
@@ -552,7 +566,66 @@ TDecodedPng DecodePng(const std::vector<std::uint8_t>& file) {
   EXPECT_EQ(uncompress(png.Raw.data(), &got, data.data(), data.size()), Z_OK);
   EXPECT_EQ(got, size);
   png.Raw.resize(got);
+  png.Data = std::move(data);
   return png;
+}
+
+// The pixels as libpng's own reader gives them back, R, G, B a pixel; empty,
+// with a failure, when it cannot read the file.
+std::vector<std::uint8_t> ReadWithLibpng(const std::vector<std::uint8_t>& file, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) {
+    ADD_FAILURE() << "libpng: " << image.message;
+    return {};
+  }
+  EXPECT_EQ(image.width, static_cast<png_uint_32>(width));
+  EXPECT_EQ(image.height, static_cast<png_uint_32>(height));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << "libpng: " << image.message;
+    png_image_free(&image);
+    return {};
+  }
+  return rgb;
+}
+
+// Whether `rgb` (R, G, B a pixel, row after row) holds the bitmap's pixels.
+void ExpectSamePixels(const TBitmap& bitmap, const std::vector<std::uint8_t>& rgb) {
+  ASSERT_EQ(rgb.size(), 3 * static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height()));
+  std::size_t i = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x, i += 3) {
+      const TColor decoded = rgb[i] | rgb[i + 1] << 8 | rgb[i + 2] << 16;
+      if (decoded != bitmap.Pixel(x, y)) {
+        ADD_FAILURE() << "pixel " << x << ", " << y;
+        return;
+      }
+    }
+  }
+}
+
+// Colours that repeat every 1237 pixels along a row and every 3 rows, with
+// noise in one pixel of `noise` (none when 0): deflate finds matches reaching
+// back across the start of a band. Sparse pictures are mostly white.
+TBitmap PatternedPicture(int width, int height, int noise) {
+  TBitmap picture(width, height);
+  std::uint32_t s = 2024;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      s = s * 1664525U + 1013904223U;
+      TColor c = static_cast<TColor>((static_cast<std::uint32_t>(x % 1237) * 2654435761U) ^
+                                     (static_cast<std::uint32_t>(y % 3) * 40503U)) & 0xFFFFFF;
+      if (noise == 0) {
+        if ((x + y) % 97 != 0) c = 0xFFFFFF;
+      } else if (s % static_cast<std::uint32_t>(noise) == 0) {
+        c = static_cast<TColor>(s >> 8);
+      }
+      *picture.View().At(x, y) = PixelOf(c);
+    }
+  }
+  return picture;
 }
 
 void ExpectPngHolds(const TBitmap& bitmap, int expectedChunks) {
@@ -601,6 +674,87 @@ TEST(PngEncoder, SplitsLargeImageDataIntoChunks) {
     }
   }
   ExpectPngHolds(noise, 2);
+}
+
+// Pictures of one band and of several, by how their rows fall into bands.
+struct TPngBandCase {
+  const char* Name;
+  int Width;
+  int FullBands;  // the height: this many bands of PngBandRows(Width) rows,
+  int ExtraRows;  // and a last band of these
+  int Noise;      // one pixel in Noise is noise; 0: a sparse picture
+};
+
+class PngBands : public ::testing::TestWithParam<TPngBandCase> {};
+
+// The file's bytes are the same with no workers and on 1, 2, 3 and 8 threads;
+// zlib inflates it as one stream whose check value holds, and libpng's reader
+// gives every pixel back.
+TEST_P(PngBands, SameBytesOnAnyThreadsAndEveryPixelBack) {
+  const TPngBandCase& c = GetParam();
+  const int rows = PngBandRows(c.Width);
+  const TBitmap picture = PatternedPicture(c.Width, c.FullBands * rows + c.ExtraRows, c.Noise);
+  const std::vector<std::uint8_t> file = EncodePng(picture);
+  for (const int threads : {1, 2, 3, 8}) {
+    TWorkers workers(threads);
+    EXPECT_EQ(EncodePng(picture, &workers), file) << threads << " threads";
+  }
+  const TDecodedPng png = DecodePng(file);
+  EXPECT_TRUE(png.CrcsHold);
+  EXPECT_LE(png.LargestDataChunk, kPngChunkBytes);
+  EXPECT_EQ(png.Chunks.front(), "IHDR");
+  ASSERT_EQ(png.Raw.size(), picture.Height() * (1 + 3 * static_cast<std::size_t>(picture.Width())));
+  for (std::size_t at = 0; at < png.Raw.size(); at += 1 + 3 * static_cast<std::size_t>(picture.Width())) {
+    ASSERT_EQ(png.Raw[at], 0) << "a row filtered";
+  }
+  ExpectSamePixels(picture, ReadWithLibpng(file, picture.Width(), picture.Height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PngEncoder, PngBands,
+    ::testing::Values(TPngBandCase{"OneBand", 300, 0, 200, 16},
+                      // 2998-byte rows: a band of 349 rows leaves 2274 bytes of its MiB over.
+                      TPngBandCase{"UnevenLastBand", 999, 3, 17, 16},
+                      TPngBandCase{"WholeBandsOnly", 1024, 2, 0, 16},
+                      TPngBandCase{"LastBandOfOneRow", 777, 2, 1, 16},
+                      // 33001-byte rows: a band's dictionary is the end of one row.
+                      TPngBandCase{"RowsLongerThanTheWindow", 11000, 2, 5, 16},
+                      TPngBandCase{"NoiseInEveryPixel", 640, 3, 100, 1},
+                      // Above kPngBigPicturePixels, deflated at the lower level.
+                      TPngBandCase{"BigPictureAtTheLowerLevel", 4097, 0, 4097, 0}),
+    [](const ::testing::TestParamInfo<TPngBandCase>& info) { return info.param.Name; });
+
+// A picture of one band is stored as exactly the stream zlib's compress2
+// makes of its scanlines at kPngCompressionLevel.
+TEST(PngEncoder, OneBandIsZlibsOwnStream) {
+  const TBitmap picture = PatternedPicture(592, 506, 16);
+  ASSERT_GE(PngBandRows(592), 506);
+  const TDecodedPng png = DecodePng(EncodePng(picture));
+  std::vector<std::uint8_t> stream(compressBound(png.Raw.size()));
+  uLongf size = stream.size();
+  ASSERT_EQ(compress2(stream.data(), &size, png.Raw.data(), png.Raw.size(), kPngCompressionLevel), Z_OK);
+  stream.resize(size);
+  EXPECT_EQ(png.Data, stream);
+}
+
+// The texts come after IHDR and before the image data, in their order, and
+// leave the image data as it is without them, on threads or not.
+TEST(PngEncoder, TextsComeBeforeTheImageData) {
+  const TBitmap picture = PatternedPicture(999, 2 * PngBandRows(999) + 17, 16);
+  const std::vector<TPngText> texts{{"Corvana location", "rows=0:505;mod=7"}, {"Comment", ""}, {"Z", "a\nb"}};
+  TWorkers workers(3);
+  const std::vector<std::uint8_t> file = EncodePng(picture, texts, &workers);
+  EXPECT_EQ(EncodePng(picture, texts), file);
+  const TDecodedPng png = DecodePng(file);
+  EXPECT_TRUE(png.CrcsHold);
+  std::vector<std::string> expected{"IHDR", "tEXt", "tEXt", "tEXt"};
+  expected.insert(expected.end(), static_cast<std::size_t>(png.DataChunks), "IDAT");
+  expected.emplace_back("IEND");
+  EXPECT_EQ(png.Chunks, expected);
+  EXPECT_EQ(png.Texts, (std::vector<std::pair<std::string, std::string>>{
+                           {"Corvana location", "rows=0:505;mod=7"}, {"Comment", ""}, {"Z", "a\nb"}}));
+  EXPECT_EQ(png.Data, DecodePng(EncodePng(picture)).Data);
+  ExpectSamePixels(picture, ReadWithLibpng(file, picture.Width(), picture.Height()));
 }
 
 TEST(ProgressBar, ShowsOnlyAfterASecondAndEndsItsLine) {
