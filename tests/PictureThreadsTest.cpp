@@ -8,6 +8,7 @@
 
 #include "picture/Bitmap.h"
 #include "picture/BmpEncoder.h"
+#include "picture/PngEncoder.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -36,6 +37,19 @@ TEST(BmpEncoder, ThreadsShareTheRowsAndWriteTheSameFile) {
   EXPECT_EQ(bytes[at + 1], c >> 8 & 0xFF);
   EXPECT_EQ(bytes[at + 2], c & 0xFF);
   EXPECT_EQ(bytes[54 + 3063], 0);  // padding after the first row
+}
+
+// A PNG file of several bands deflated on three threads: the same bytes as
+// on one (that its pixels come back is shown where PNG files are read).
+TEST(PngEncoder, ThreadsShareTheBandsAndWriteTheSameFile) {
+  TWorkers workers(3);
+  const int width = 999;
+  TBitmap b(width, 3 * PngBandRows(width) + 5, &workers);
+  const TPixelView v = b.View();
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = (y * 7) % 11; x < width; x += 13) *v.At(x, y) = PixelOf(static_cast<TColor>(x * 31 + y * 977) & 0xFFFFFF);
+  }
+  EXPECT_EQ(EncodePng(b, &workers), EncodePng(b));
 }
 
 }  // namespace
