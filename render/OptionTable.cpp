@@ -254,8 +254,8 @@ std::vector<TOptionSpec> MakeTable() {
        "than pixels",
        [](string_view, C& c) { c.Options.Shade = true; }},
       {"", 0, "threads", "NUM",
-       "compute the rows on NUM threads, 1 to " + std::to_string(TRenderOptions::kMaxThreads) +
-           " (default: one per processor); the picture is the same",
+       "compute the rows, shade the pixels and encode the file on NUM threads, 1 to " +
+           std::to_string(TRenderOptions::kMaxThreads) + " (default: one per processor); the file is the same",
        [](string_view v, C& c) {
          c.Options.Threads = static_cast<int>(WholeIn("thread count", v, 1, TRenderOptions::kMaxThreads));
        }},
