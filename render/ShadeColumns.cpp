@@ -321,6 +321,39 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
 
 namespace {
 
+bool Avx2Loops(bool plain) {
+#if defined(__x86_64__)
+  return !plain && HasAvx2();
+#else
+  (void)plain;
+  return false;
+#endif
+}
+
+#if defined(__x86_64__)
+// Words kBegin ... of the middle run of CarryInto, four at a time: the
+// shifted words are formed in one register (a left shift by 64 gives 0, so
+// no shift needs a case of its own) and ripple through the planes together.
+// Returns the first word not done.
+template <int kUsed>
+CORVANA_AVX2 std::int64_t RippleAvx2(const std::uint64_t* m, unsigned shift, std::int64_t kBegin, std::int64_t kEnd,
+                                     std::uint64_t* planes, std::size_t planeWords) {
+  const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
+  const __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - shift));
+  std::int64_t k = kBegin;
+  for (; k + 4 <= kEnd; k += 4) {
+    __m256i c = _mm256_or_si256(_mm256_srl_epi64(Load(m + k), right), _mm256_sll_epi64(Load(m + k + 1), left));
+    for (int p = 0; p < kUsed; ++p) {
+      auto* plane = reinterpret_cast<__m256i*>(planes + static_cast<std::size_t>(p) * planeWords + k);
+      const __m256i v = _mm256_loadu_si256(plane);
+      _mm256_storeu_si256(plane, _mm256_xor_si256(v, c));
+      c = _mm256_and_si256(c, v);
+    }
+  }
+  return k;
+}
+#endif
+
 // The rows' places move by a whole word every 128 rows and by 0 ... 63 bits
 // in between: word k of the counted places is the mask's bits from `shift`
 // on in words lo + k and lo + k + 1, 0 outside the mask. Each word ripples
@@ -328,7 +361,7 @@ namespace {
 template <int kUsed>
 [[gnu::always_inline]] inline void CarryInto(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo,
                                              unsigned shift, std::size_t words, std::uint64_t* planes,
-                                             std::size_t planeWords) {
+                                             std::size_t planeWords, bool avx2) {
   const auto at = [&](std::int64_t k) { return k >= 0 && k < maskWords ? mask[k] : 0; };
   const auto joined = [shift](std::uint64_t a, std::uint64_t b) {
     return shift == 0 ? a : (a >> shift) | (b << (64 - shift));
@@ -347,30 +380,34 @@ template <int kUsed>
   for (std::int64_t k = 0; k < kBegin; ++k) ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
   const std::uint64_t* m = mask + lo;
   const unsigned back = 64 - shift;
+  std::int64_t k = kBegin;
+#if defined(__x86_64__)
+  if (avx2) k = RippleAvx2<kUsed>(m, shift, kBegin, kEnd, planes, planeWords);
+#else
+  (void)avx2;
+#endif
   if (shift == 0) {
-    for (std::int64_t k = kBegin; k < kEnd; ++k) ripple(static_cast<std::size_t>(k), m[k]);
+    for (; k < kEnd; ++k) ripple(static_cast<std::size_t>(k), m[k]);
   } else {
-    for (std::int64_t k = kBegin; k < kEnd; ++k) {
-      ripple(static_cast<std::size_t>(k), (m[k] >> shift) | (m[k + 1] << back));
-    }
+    for (; k < kEnd; ++k) ripple(static_cast<std::size_t>(k), (m[k] >> shift) | (m[k + 1] << back));
   }
-  for (std::int64_t k = kEnd; k < static_cast<std::int64_t>(words); ++k) {
+  for (k = kEnd; k < static_cast<std::int64_t>(words); ++k) {
     ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
   }
 }
 
 CORVANA_SHADE_CLONES
 void CarryIn(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo, unsigned shift, std::size_t words,
-             std::uint64_t* planes, std::size_t planeWords, int used) {
+             std::uint64_t* planes, std::size_t planeWords, int used, bool avx2) {
   switch (used) {
-    case 1: CarryInto<1>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 2: CarryInto<2>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 3: CarryInto<3>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 4: CarryInto<4>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 5: CarryInto<5>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 6: CarryInto<6>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 7: CarryInto<7>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    default: CarryInto<TMaskCounters::kPlanes>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+    case 1: CarryInto<1>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+    case 2: CarryInto<2>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+    case 3: CarryInto<3>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+    case 4: CarryInto<4>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+    case 5: CarryInto<5>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+    case 6: CarryInto<6>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+    case 7: CarryInto<7>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+    default: CarryInto<TMaskCounters::kPlanes>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
   }
 }
 
@@ -382,7 +419,7 @@ void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask, std::int64_t
   const std::int64_t first = base_[p] + (n >> 1);  // the cell at bit 0 of word 0
   const int used = std::bit_width(static_cast<unsigned>(rows_[p] + 1));
   CarryIn(mask.data(), static_cast<std::int64_t>(mask.size()), (first >> 6) - origin, static_cast<unsigned>(first & 63),
-          words_[p], planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]), words_[p], used);
+          words_[p], planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]), words_[p], used, Avx2Loops(plain_));
   ++rows_[p];
   // The row's cells, set or not: 2D in the columns it covers whole, its ends' shares at its ends.
   const int a = std::max(x0_, g_->FirstColumn(n));

@@ -105,6 +105,11 @@ class TMaskCounters {
   static constexpr int kPlanes = 8;
   static constexpr int kMaxRows = (1 << kPlanes) - 1;  // per parity between two Flushes
 
+  // The loops that count: the fastest this processor runs (the default) or
+  // the plain ones every processor runs, which give the same counts.
+  enum class TLoops { Fastest, Plain };
+  void UseLoops(TLoops loops) { plain_ = loops == TLoops::Plain; }
+
   // Counts for columns x0 ... x1, nothing counted yet.
   void Reset(const TShadeGeometry& g, int x0, int x1);
   // Row n's mask (mask.size() words, reaching past bit n+1), mask[0] being
@@ -123,6 +128,7 @@ class TMaskCounters {
   std::array<std::int64_t, 2> base_{};    // the cell, less n >> 1, at bit 0 of word 0, per parity
   std::array<std::size_t, 2> words_{};    // words a plane, per parity
   std::array<int, 2> rows_{};
+  bool plain_ = false;
   std::vector<std::uint64_t> planes_;     // parity 0's planes, then parity 1's: kPlanes * words_ each
   std::vector<std::int64_t> whole_;       // per column, the rows' measure (all cells), as differences
   std::vector<std::uint32_t> prefix_;
