@@ -305,6 +305,10 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
   g_ = &g;
   x0_ = x0;
   x1_ = x1;
+  // A Flush leaves every plane and whole_ 0, so that they need clearing
+  // only when rows were counted since; the laid-out planes are then 0
+  // whatever the new layout, and only the store may grow.
+  const bool counted = rows_[0] != 0 || rows_[1] != 0;
   std::size_t total = 0;
   for (int p = 0; p < 2; ++p) {
     const auto i = static_cast<std::size_t>(p);
@@ -315,8 +319,13 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
     rows_[i] = 0;
     total += words_[i];
   }
-  planes_.assign(kPlanes * total, 0);
-  whole_.assign(static_cast<std::size_t>(x1 - x0) + 2, 0);
+  const std::size_t columns = static_cast<std::size_t>(x1 - x0) + 2;
+  if (counted) {
+    std::fill(planes_.begin(), planes_.end(), 0);
+    std::fill(whole_.begin(), whole_.end(), 0);
+  }
+  if (planes_.size() < kPlanes * total) planes_.resize(kPlanes * total, 0);
+  if (whole_.size() < columns) whole_.resize(columns, 0);
 }
 
 namespace {
@@ -494,5 +503,5 @@ void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
     whole += whole_[static_cast<std::size_t>(x - x0_)];
     rest[x] += whole;
   }
-  std::fill(whole_.begin(), whole_.end(), 0);
+  std::fill(whole_.begin(), whole_.begin() + (x1_ - x0_) + 2, 0);
 }

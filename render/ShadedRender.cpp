@@ -73,6 +73,9 @@ struct TColumnSums {
   // Rows wholly inside the open pixel row, each of weight H: the measures
   // of their zero and positive cells, and the darkness of cells coloured one by one.
   std::vector<std::int64_t> Zero, Positive, ByValue;
+  // Rows of masks that cross pixel rows: the measures of their zero and
+  // positive cells times their weights in the open pixel row.
+  std::vector<std::int64_t> ZeroWeighted, PositiveWeighted;
   // One row that crosses pixel rows, before its weights.
   std::vector<std::int64_t> RowZero, RowPositive, RowByValue;
   // Darkness times area of the open pixel row, beyond the rows above.
@@ -80,7 +83,7 @@ struct TColumnSums {
 
   explicit TColumnSums(int width) {
     const auto w = static_cast<std::size_t>(width);
-    for (auto* v : {&Zero, &Positive, &RowZero, &RowPositive}) v->assign(w, 0);
+    for (auto* v : {&Zero, &Positive, &ZeroWeighted, &PositiveWeighted, &RowZero, &RowPositive}) v->assign(w, 0);
     for (auto* v : {&ByValue, &RowByValue, &Total}) v->assign(3 * w, 0);
   }
 };
@@ -106,7 +109,8 @@ class TShadePainter {
         sums_(job.Width),
         d_(geometry_.Slots()),
         h_(job.Height),
-        area_(2 * d_ * d_) {}
+        area_(2 * d_ * d_),
+        reciprocal_(1.0 / static_cast<double>(2 * area_)) {}
 
   const TShadeGeometry& Geometry() const { return geometry_; }
   const TPalette& Palette() const { return palette_; }
@@ -183,16 +187,25 @@ class TShadePainter {
       std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
       Add(row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
     }
+    // A row of masks has only zero and positive cells' measures, a row of
+    // values only darkness coloured one by one.
+    const bool masks = row.Kept == TKept::Positive || row.Kept == TKept::ZeroAndPositive;
     for (int y = y0; y <= y1; ++y) {
       open(y);
       const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
-      for (int x = a; x <= b; ++x) {
-        const auto i = static_cast<std::size_t>(x);
-        for (std::size_t c = 0; c < 3; ++c) {
-          sums_.Total[3 * i + c] += weight * (palette_.Zero[c] * sums_.RowZero[i] +
-                                              palette_.Positive[c] * sums_.RowPositive[i] +
-                                              sums_.RowByValue[3 * i + c]);
+      if (masks) {
+        std::int64_t* zero = sums_.ZeroWeighted.data();
+        std::int64_t* positive = sums_.PositiveWeighted.data();
+        const std::int64_t* rowZero = sums_.RowZero.data();
+        const std::int64_t* rowPositive = sums_.RowPositive.data();
+        for (int x = a; x <= b; ++x) {
+          zero[x] += weight * rowZero[x];
+          positive[x] += weight * rowPositive[x];
         }
+      } else {
+        std::int64_t* total = sums_.Total.data();
+        const std::int64_t* byValue = sums_.RowByValue.data();
+        for (int i = 3 * a; i < 3 * (b + 1); ++i) total[i] += weight * byValue[i];
       }
       state.OpenRow = n;
       if (bottom >= d_ * (y + 1)) finish();
@@ -205,20 +218,28 @@ class TShadePainter {
     const int a = std::max(x0, geometry_.FirstColumn(state.OpenRow));
     const int b = std::min(x1, geometry_.LastColumn(state.OpenRow));
     const TPixelView view = bitmap_.View();
+    const TChannels zeroDark = palette_.Zero;
+    const TChannels positiveDark = palette_.Positive;
+    std::int64_t* total = sums_.Total.data();
+    std::int64_t* byValue = sums_.ByValue.data();
     for (int x = a; x <= b; ++x) {
       const auto i = static_cast<std::size_t>(x);
+      // The pixel row's measures of zero and positive cells, times H.
+      const std::int64_t zero = h_ * sums_.Zero[i] + sums_.ZeroWeighted[i];
+      const std::int64_t positive = h_ * sums_.Positive[i] + sums_.PositiveWeighted[i];
       TColor color = 0;
       for (std::size_t c = 0; c < 3; ++c) {
-        const std::int64_t dark = sums_.Total[3 * i + c] +
-                                  h_ * (palette_.Zero[c] * sums_.Zero[i] + palette_.Positive[c] * sums_.Positive[i] +
-                                        sums_.ByValue[3 * i + c]);
+        const std::int64_t dark =
+            total[3 * i + c] + zeroDark[c] * zero + positiveDark[c] * positive + h_ * byValue[3 * i + c];
         const std::int64_t v = std::clamp<std::int64_t>(Rounded(dark), 0, 255);
         color |= static_cast<TColor>(v) << (8 * c);
-        sums_.Total[3 * i + c] = 0;
-        sums_.ByValue[3 * i + c] = 0;
+        total[3 * i + c] = 0;
+        byValue[3 * i + c] = 0;
       }
       sums_.Zero[i] = 0;
       sums_.Positive[i] = 0;
+      sums_.ZeroWeighted[i] = 0;
+      sums_.PositiveWeighted[i] = 0;
       *view.At(x, state.OpenY) = PixelOf(color);
     }
     state.OpenY = -1;
@@ -226,12 +247,13 @@ class TShadePainter {
 
  private:
   // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
-  // The quotient in double precision is off by at most one (the dividend
-  // is below 2^53), and the remainder settles it.
+  // The quotient in double precision, the dividend (below 2^53, so exact)
+  // times the divisor's reciprocal, is off by at most one, and the
+  // remainder settles it.
   std::int64_t Rounded(std::int64_t dark) const {
     const std::int64_t num = 511 * area_ - 2 * dark;
     const std::int64_t den = 2 * area_;
-    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) / static_cast<double>(den));
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) * reciprocal_);
     if (q * den > num) --q;
     if ((q + 1) * den <= num) ++q;
     return q;
@@ -273,6 +295,7 @@ class TShadePainter {
   std::int64_t d_;
   std::int64_t h_;
   std::int64_t area_;  // of a pixel, 2*D*D
+  double reciprocal_;  // 1 / (2 area)
 };
 
 // Painting rows held as bits on the threads that compute them. The engine
