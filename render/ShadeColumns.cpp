@@ -325,6 +325,8 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
     std::fill(whole_.begin(), whole_.end(), 0);
   }
   if (planes_.size() < kPlanes * total) planes_.resize(kPlanes * total, 0);
+  if (kept_.size() < total) kept_.resize(total);
+  pending_ = {false, false};
   if (whole_.size() < columns) whole_.resize(columns, 0);
 }
 
@@ -339,23 +341,67 @@ bool Avx2Loops(bool plain) {
 #endif
 }
 
+// How a row's places reach the counters: rippled through the planes, kept
+// aside, or added with the row kept aside (a full adder into plane 0, whose
+// carry ripples on from plane 1): two rows then write the planes once.
+enum class TCarry { Ripple, Keep, Pair };
+
+// Row word c (the places of word k) into the counters, by `kCarry`.
+template <int kUsed, TCarry kCarry>
+[[gnu::always_inline]] inline void CarryWord(std::size_t k, std::uint64_t c, std::uint64_t* planes,
+                                             std::size_t planeWords, std::uint64_t* kept) {
+  if constexpr (kCarry == TCarry::Keep) {
+    kept[k] = c;
+    return;
+  }
+  int p = 0;
+  if constexpr (kCarry == TCarry::Pair) {
+    const std::uint64_t a = kept[k];
+    const std::uint64_t v = planes[k];
+    const std::uint64_t t = a ^ c;
+    planes[k] = t ^ v;
+    c = (a & c) | (t & v);
+    p = 1;
+  }
+  for (; p < kUsed; ++p) {
+    std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
+    const std::uint64_t v = plane[k];
+    plane[k] = v ^ c;
+    c &= v;
+  }
+}
+
 #if defined(__x86_64__)
 // Words kBegin ... of the middle run of CarryInto, four at a time: the
 // shifted words are formed in one register (a left shift by 64 gives 0, so
-// no shift needs a case of its own) and ripple through the planes together.
+// no shift needs a case of its own) and go to the counters together.
 // Returns the first word not done.
-template <int kUsed>
-CORVANA_AVX2 std::int64_t RippleAvx2(const std::uint64_t* m, unsigned shift, std::int64_t kBegin, std::int64_t kEnd,
-                                     std::uint64_t* planes, std::size_t planeWords) {
+template <int kUsed, TCarry kCarry>
+CORVANA_AVX2 std::int64_t CarryAvx2(const std::uint64_t* m, unsigned shift, std::int64_t kBegin, std::int64_t kEnd,
+                                    std::uint64_t* planes, std::size_t planeWords, std::uint64_t* kept) {
   const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
   const __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - shift));
+  const auto at = [](std::uint64_t* p) { return reinterpret_cast<__m256i*>(p); };
   std::int64_t k = kBegin;
   for (; k + 4 <= kEnd; k += 4) {
     __m256i c = _mm256_or_si256(_mm256_srl_epi64(Load(m + k), right), _mm256_sll_epi64(Load(m + k + 1), left));
-    for (int p = 0; p < kUsed; ++p) {
-      auto* plane = reinterpret_cast<__m256i*>(planes + static_cast<std::size_t>(p) * planeWords + k);
-      const __m256i v = _mm256_loadu_si256(plane);
-      _mm256_storeu_si256(plane, _mm256_xor_si256(v, c));
+    if constexpr (kCarry == TCarry::Keep) {
+      _mm256_storeu_si256(at(kept + k), c);
+      continue;
+    }
+    int p = 0;
+    if constexpr (kCarry == TCarry::Pair) {
+      const __m256i a = Load(kept + k);
+      const __m256i v = Load(planes + k);
+      const __m256i t = _mm256_xor_si256(a, c);
+      _mm256_storeu_si256(at(planes + k), _mm256_xor_si256(t, v));
+      c = _mm256_or_si256(_mm256_and_si256(a, c), _mm256_and_si256(t, v));
+      p = 1;
+    }
+    for (; p < kUsed; ++p) {
+      std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords + k;
+      const __m256i v = Load(plane);
+      _mm256_storeu_si256(at(plane), _mm256_xor_si256(v, c));
       c = _mm256_and_si256(c, v);
     }
   }
@@ -365,58 +411,64 @@ CORVANA_AVX2 std::int64_t RippleAvx2(const std::uint64_t* m, unsigned shift, std
 
 // The rows' places move by a whole word every 128 rows and by 0 ... 63 bits
 // in between: word k of the counted places is the mask's bits from `shift`
-// on in words lo + k and lo + k + 1, 0 outside the mask. Each word ripples
-// through the `kUsed` planes as soon as it is formed.
-template <int kUsed>
+// on in words lo + k and lo + k + 1, 0 outside the mask. Each word goes to
+// the counters (the `kUsed` planes) as soon as it is formed.
+template <int kUsed, TCarry kCarry>
 [[gnu::always_inline]] inline void CarryInto(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo,
                                              unsigned shift, std::size_t words, std::uint64_t* planes,
-                                             std::size_t planeWords, bool avx2) {
+                                             std::size_t planeWords, std::uint64_t* kept, bool avx2) {
   const auto at = [&](std::int64_t k) { return k >= 0 && k < maskWords ? mask[k] : 0; };
   const auto joined = [shift](std::uint64_t a, std::uint64_t b) {
     return shift == 0 ? a : (a >> shift) | (b << (64 - shift));
   };
-  const auto ripple = [&](std::size_t k, std::uint64_t c) {
-    for (int p = 0; p < kUsed; ++p) {
-      std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
-      const std::uint64_t v = plane[k];
-      plane[k] = v ^ c;
-      c &= v;
-    }
+  const auto carry = [&](std::int64_t k, std::uint64_t c) {
+    CarryWord<kUsed, kCarry>(static_cast<std::size_t>(k), c, planes, planeWords, kept);
   };
   // Words k with both source words inside the mask: kBegin <= k < kEnd.
   const std::int64_t kBegin = std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(words));
   const std::int64_t kEnd = std::clamp<std::int64_t>(maskWords - 1 - lo, kBegin, static_cast<std::int64_t>(words));
-  for (std::int64_t k = 0; k < kBegin; ++k) ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
+  for (std::int64_t k = 0; k < kBegin; ++k) carry(k, joined(at(lo + k), at(lo + k + 1)));
   const std::uint64_t* m = mask + lo;
   const unsigned back = 64 - shift;
   std::int64_t k = kBegin;
 #if defined(__x86_64__)
-  if (avx2) k = RippleAvx2<kUsed>(m, shift, kBegin, kEnd, planes, planeWords);
+  if (avx2) k = CarryAvx2<kUsed, kCarry>(m, shift, kBegin, kEnd, planes, planeWords, kept);
 #else
   (void)avx2;
 #endif
   if (shift == 0) {
-    for (; k < kEnd; ++k) ripple(static_cast<std::size_t>(k), m[k]);
+    for (; k < kEnd; ++k) carry(k, m[k]);
   } else {
-    for (; k < kEnd; ++k) ripple(static_cast<std::size_t>(k), (m[k] >> shift) | (m[k + 1] << back));
+    for (; k < kEnd; ++k) carry(k, (m[k] >> shift) | (m[k + 1] << back));
   }
-  for (k = kEnd; k < static_cast<std::int64_t>(words); ++k) {
-    ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
+  for (k = kEnd; k < static_cast<std::int64_t>(words); ++k) carry(k, joined(at(lo + k), at(lo + k + 1)));
+}
+
+template <TCarry kCarry>
+[[gnu::always_inline]] inline void CarryUsed(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo,
+                                             unsigned shift, std::size_t words, std::uint64_t* planes,
+                                             std::size_t planeWords, std::uint64_t* kept, int used, bool avx2) {
+  switch (used) {
+    case 1: CarryInto<1, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 2: CarryInto<2, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 3: CarryInto<3, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 4: CarryInto<4, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 5: CarryInto<5, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 6: CarryInto<6, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 7: CarryInto<7, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    default:
+      CarryInto<TMaskCounters::kPlanes, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2);
+      break;
   }
 }
 
 CORVANA_SHADE_CLONES
 void CarryIn(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo, unsigned shift, std::size_t words,
-             std::uint64_t* planes, std::size_t planeWords, int used, bool avx2) {
-  switch (used) {
-    case 1: CarryInto<1>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
-    case 2: CarryInto<2>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
-    case 3: CarryInto<3>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
-    case 4: CarryInto<4>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
-    case 5: CarryInto<5>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
-    case 6: CarryInto<6>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
-    case 7: CarryInto<7>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
-    default: CarryInto<TMaskCounters::kPlanes>(mask, maskWords, lo, shift, words, planes, planeWords, avx2); break;
+             std::uint64_t* planes, std::size_t planeWords, std::uint64_t* kept, TCarry how, int used, bool avx2) {
+  switch (how) {
+    case TCarry::Ripple: CarryUsed<TCarry::Ripple>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
+    case TCarry::Keep: CarryInto<1, TCarry::Keep>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case TCarry::Pair: CarryUsed<TCarry::Pair>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
   }
 }
 
@@ -427,8 +479,11 @@ void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask, std::int64_t
   const auto p = static_cast<std::size_t>(parity);
   const std::int64_t first = base_[p] + (n >> 1);  // the cell at bit 0 of word 0
   const int used = std::bit_width(static_cast<unsigned>(rows_[p] + 1));
+  // Every other row is kept aside and added with the next one.
+  const TCarry how = pending_[p] ? TCarry::Pair : TCarry::Keep;
   CarryIn(mask.data(), static_cast<std::int64_t>(mask.size()), (first >> 6) - origin, static_cast<unsigned>(first & 63),
-          words_[p], planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]), words_[p], used, Avx2Loops(plain_));
+          words_[p], Planes(parity), words_[p], Kept(parity), how, used, Avx2Loops(plain_));
+  pending_[p] = !pending_[p];
   ++rows_[p];
   // The row's cells, set or not: 2D in the columns it covers whole, its ends' shares at its ends.
   const int a = std::max(x0_, g_->FirstColumn(n));
@@ -460,8 +515,13 @@ void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
     const auto p = static_cast<std::size_t>(parity);
     if (rows_[p] == 0) continue;
     const std::size_t words = words_[p];
-    std::uint64_t* planes = planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]);
+    std::uint64_t* planes = Planes(parity);
     const int used = std::bit_width(static_cast<unsigned>(rows_[p]));
+    if (pending_[p]) {
+      CarryIn(Kept(parity), static_cast<std::int64_t>(words), 0, 0, words, planes, words, nullptr, TCarry::Ripple, used,
+              Avx2Loops(plain_));
+      pending_[p] = false;
+    }
     // prefix[k]: the count of the places in words before k.
     if (prefix_.size() < words + 1) prefix_.resize(words + 1);
     std::uint32_t total = 0;
