@@ -507,6 +507,76 @@ void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask, std::int64_t
   }
 }
 
+namespace {
+
+// One parity's counts, measured at boundaries x0 ... x1+1 (cells[x] - base
+// ascending, each within the words): set[x] += the measure of columns x0 ...
+// x1 and rest[x] -= it. The count at a place is plane i's bit times 2^i
+// summed, plus the kept row's bit when kKept. A single pass over the words
+// reads the planes, measures the boundaries in each word and clears it.
+template <int kUsed, bool kKept>
+[[gnu::always_inline]] inline void MeasurePlanes(std::uint64_t* planes, std::size_t words, const std::uint64_t* kept,
+                                                 const std::int32_t* cells, const std::int32_t* offsets,
+                                                 std::int64_t base, std::int64_t cw, int x0, int x1, std::int64_t* set,
+                                                 std::int64_t* rest) {
+  std::int64_t before = 0;  // the count of the places in the words before k
+  std::int64_t previous = 0;
+  int x = x0;
+  auto c = static_cast<std::uint64_t>(cells[x] - base);
+  for (std::size_t k = 0; k < words; ++k) {
+    std::array<std::uint64_t, kUsed> w;
+    for (int i = 0; i < kUsed; ++i) {
+      std::uint64_t& plane = planes[static_cast<std::size_t>(i) * words + k];
+      w[static_cast<std::size_t>(i)] = plane;
+      plane = 0;
+    }
+    const std::uint64_t extra = kKept ? kept[k] : 0;
+    for (; x <= x1 + 1 && (c >> 6) == k; c = x <= x1 + 1 ? static_cast<std::uint64_t>(cells[x] - base) : 0) {
+      const unsigned s = static_cast<unsigned>(c & 63);
+      const std::uint64_t below = (std::uint64_t{1} << s) - 1;
+      std::int64_t partial = std::popcount(extra & below);
+      std::int64_t at = static_cast<std::int64_t>(extra >> s & 1);
+      for (int i = 0; i < kUsed; ++i) {
+        const std::uint64_t v = w[static_cast<std::size_t>(i)];
+        partial += std::int64_t{std::popcount(v & below)} << i;
+        at += static_cast<std::int64_t>(v >> s & 1) << i;
+      }
+      // cw * (counted set cells before the boundary) + r * (counted set cells at it).
+      const std::int64_t measure = cw * (before + partial) + offsets[x] * at;
+      if (x > x0) {
+        set[x - 1] += measure - previous;
+        rest[x - 1] -= measure - previous;
+      }
+      previous = measure;
+      ++x;
+    }
+    std::int64_t count = std::popcount(extra);
+    for (int i = 0; i < kUsed; ++i) count += std::int64_t{std::popcount(w[static_cast<std::size_t>(i)])} << i;
+    before += count;
+  }
+}
+
+template <bool kKept>
+[[gnu::always_inline]] inline void MeasureUsed(int used, std::uint64_t* planes, std::size_t words, const std::uint64_t* kept,
+                 const std::int32_t* cells, const std::int32_t* offsets, std::int64_t base, std::int64_t cw, int x0,
+                 int x1, std::int64_t* set, std::int64_t* rest) {
+  switch (used) {
+    case 0: MeasurePlanes<0, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 1: MeasurePlanes<1, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 2: MeasurePlanes<2, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 3: MeasurePlanes<3, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 4: MeasurePlanes<4, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 5: MeasurePlanes<5, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 6: MeasurePlanes<6, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 7: MeasurePlanes<7, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    default:
+      MeasurePlanes<TMaskCounters::kPlanes, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest);
+      break;
+  }
+}
+
+}  // namespace
+
 CORVANA_SHADE_CLONES
 void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
   if (rows_[0] == 0 && rows_[1] == 0) return;
@@ -514,48 +584,17 @@ void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
   for (int parity = 0; parity < 2; ++parity) {
     const auto p = static_cast<std::size_t>(parity);
     if (rows_[p] == 0) continue;
-    const std::size_t words = words_[p];
-    std::uint64_t* planes = Planes(parity);
-    const int used = std::bit_width(static_cast<unsigned>(rows_[p]));
-    if (pending_[p]) {
-      CarryIn(Kept(parity), static_cast<std::int64_t>(words), 0, 0, words, planes, words, nullptr, TCarry::Ripple, used,
-              Avx2Loops(plain_));
-      pending_[p] = false;
+    // The kept row is measured as a plane of its own, the others' counts in the planes.
+    const bool kept = pending_[p];
+    const int used = std::bit_width(static_cast<unsigned>(rows_[p] - (kept ? 1 : 0)));
+    if (kept) {
+      MeasureUsed<true>(used, Planes(parity), words_[p], Kept(parity), g_->Cells(parity), g_->Offsets(parity), base_[p],
+                        cw, x0_, x1_, set, rest);
+    } else {
+      MeasureUsed<false>(used, Planes(parity), words_[p], nullptr, g_->Cells(parity), g_->Offsets(parity), base_[p],
+                         cw, x0_, x1_, set, rest);
     }
-    // prefix[k]: the count of the places in words before k.
-    if (prefix_.size() < words + 1) prefix_.resize(words + 1);
-    std::uint32_t total = 0;
-    for (std::size_t k = 0; k < words; ++k) {
-      prefix_[k] = total;
-      for (int i = 0; i < used; ++i) {
-        total += static_cast<std::uint32_t>(std::popcount(planes[static_cast<std::size_t>(i) * words + k])) << i;
-      }
-    }
-    const std::int32_t* cells = g_->Cells(parity);
-    const std::int32_t* offsets = g_->Offsets(parity);
-    // cw * (counted set cells before the boundary) + r * (counted set cells at it).
-    const auto measure = [&](int x) {
-      const auto c = static_cast<std::uint64_t>(cells[x] - base_[p]);
-      const std::size_t k = c >> 6;
-      const unsigned s = static_cast<unsigned>(c & 63);
-      const std::uint64_t below = (std::uint64_t{1} << s) - 1;
-      std::int64_t before = prefix_[k];
-      std::int64_t at = 0;
-      for (int i = 0; i < used; ++i) {
-        const std::uint64_t w = planes[static_cast<std::size_t>(i) * words + k];
-        before += std::int64_t{std::popcount(w & below)} << i;
-        at += static_cast<std::int64_t>(w >> s & 1) << i;
-      }
-      return cw * before + offsets[x] * at;
-    };
-    std::int64_t previous = measure(x0_);
-    for (int x = x0_; x <= x1_; ++x) {
-      const std::int64_t next = measure(x + 1);
-      set[x] += next - previous;
-      rest[x] -= next - previous;
-      previous = next;
-    }
-    std::fill(planes, planes + static_cast<std::size_t>(used) * words, 0);
+    pending_[p] = false;
     rows_[p] = 0;
   }
   std::int64_t whole = 0;

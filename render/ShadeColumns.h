@@ -140,5 +140,4 @@ class TMaskCounters {
   std::uint64_t* Planes(int parity) { return planes_.data() + (parity == 0 ? 0 : kPlanes * words_[0]); }
   std::uint64_t* Kept(int parity) { return kept_.data() + (parity == 0 ? 0 : words_[0]); }
   std::vector<std::int64_t> whole_;       // per column, the rows' measure (all cells), as differences
-  std::vector<std::uint32_t> prefix_;
 };
