@@ -381,7 +381,9 @@ class TFusedPaint {
   int Painted() const { return painted_; }
 
  private:
-  struct TPart {
+  // Each thread writes its part's fields at every row: a part of its own
+  // cache lines, so that the threads do not take lines from one another.
+  struct alignas(64) TPart {
     int X0 = 0;
     int X1 = -1;
     int Next = 0;  // the next row to paint
