@@ -325,8 +325,8 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
     std::fill(whole_.begin(), whole_.end(), 0);
   }
   if (planes_.size() < kPlanes * total) planes_.resize(kPlanes * total, 0);
-  if (kept_.size() < total) kept_.resize(total);
-  pending_ = {false, false};
+  if (keptWords_.size() < 3 * total) keptWords_.resize(3 * total);
+  kept_ = {0, 0};
   if (whole_.size() < columns) whole_.resize(columns, 0);
 }
 
@@ -341,12 +341,24 @@ bool Avx2Loops(bool plain) {
 #endif
 }
 
-// How a row's places reach the counters: rippled through the planes, kept
-// aside, or added with the row kept aside (a full adder into plane 0, whose
-// carry ripples on from plane 1): two rows then write the planes once.
-enum class TCarry { Ripple, Keep, Pair };
+// How a row's places reach the counters: rippled through the planes; kept
+// aside; added with one row kept aside (a full adder into plane 0, whose
+// carry ripples on from plane 1); or added with three rows kept aside (full
+// adders into planes 0 and 1, the carry rippling on from plane 2). Four rows
+// then write the planes once, and their kept words once each.
+enum class TCarry { Ripple, Keep, Pair, Quad };
 
-// Row word c (the places of word k) into the counters, by `kCarry`.
+// x + y + z as a sum bit and a carry bit.
+struct TFullSum {
+  std::uint64_t Sum, Carry;
+};
+[[gnu::always_inline]] inline TFullSum FullAdd(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+  const std::uint64_t t = x ^ y;
+  return {t ^ z, (x & y) | (t & z)};
+}
+
+// Row word c (the places of word k) into the counters, by `kCarry`; the
+// kept rows are words planeWords apart from `kept`.
 template <int kUsed, TCarry kCarry>
 [[gnu::always_inline]] inline void CarryWord(std::size_t k, std::uint64_t c, std::uint64_t* planes,
                                              std::size_t planeWords, std::uint64_t* kept) {
@@ -356,12 +368,19 @@ template <int kUsed, TCarry kCarry>
   }
   int p = 0;
   if constexpr (kCarry == TCarry::Pair) {
-    const std::uint64_t a = kept[k];
-    const std::uint64_t v = planes[k];
-    const std::uint64_t t = a ^ c;
-    planes[k] = t ^ v;
-    c = (a & c) | (t & v);
+    const TFullSum s = FullAdd(kept[k], c, planes[k]);
+    planes[k] = s.Sum;
+    c = s.Carry;
     p = 1;
+  }
+  if constexpr (kCarry == TCarry::Quad) {
+    const TFullSum three = FullAdd(kept[k], kept[planeWords + k], kept[2 * planeWords + k]);
+    const TFullSum ones = FullAdd(three.Sum, c, planes[k]);
+    const TFullSum twos = FullAdd(three.Carry, ones.Carry, planes[planeWords + k]);
+    planes[k] = ones.Sum;
+    planes[planeWords + k] = twos.Sum;
+    c = twos.Carry;
+    p = 2;
   }
   for (; p < kUsed; ++p) {
     std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
@@ -370,6 +389,16 @@ template <int kUsed, TCarry kCarry>
     c &= v;
   }
 }
+
+#if defined(__x86_64__)
+struct TFullSum4 {
+  __m256i Sum, Carry;
+};
+CORVANA_AVX2 inline TFullSum4 FullAdd4(__m256i x, __m256i y, __m256i z) {
+  const __m256i t = _mm256_xor_si256(x, y);
+  return {_mm256_xor_si256(t, z), _mm256_or_si256(_mm256_and_si256(x, y), _mm256_and_si256(t, z))};
+}
+#endif
 
 #if defined(__x86_64__)
 // Words kBegin ... of the middle run of CarryInto, four at a time: the
@@ -391,12 +420,19 @@ CORVANA_AVX2 std::int64_t CarryAvx2(const std::uint64_t* m, unsigned shift, std:
     }
     int p = 0;
     if constexpr (kCarry == TCarry::Pair) {
-      const __m256i a = Load(kept + k);
-      const __m256i v = Load(planes + k);
-      const __m256i t = _mm256_xor_si256(a, c);
-      _mm256_storeu_si256(at(planes + k), _mm256_xor_si256(t, v));
-      c = _mm256_or_si256(_mm256_and_si256(a, c), _mm256_and_si256(t, v));
+      const TFullSum4 s = FullAdd4(Load(kept + k), c, Load(planes + k));
+      _mm256_storeu_si256(at(planes + k), s.Sum);
+      c = s.Carry;
       p = 1;
+    }
+    if constexpr (kCarry == TCarry::Quad) {
+      const TFullSum4 three = FullAdd4(Load(kept + k), Load(kept + planeWords + k), Load(kept + 2 * planeWords + k));
+      const TFullSum4 ones = FullAdd4(three.Sum, c, Load(planes + k));
+      const TFullSum4 twos = FullAdd4(three.Carry, ones.Carry, Load(planes + planeWords + k));
+      _mm256_storeu_si256(at(planes + k), ones.Sum);
+      _mm256_storeu_si256(at(planes + planeWords + k), twos.Sum);
+      c = twos.Carry;
+      p = 2;
     }
     for (; p < kUsed; ++p) {
       std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords + k;
@@ -469,6 +505,7 @@ void CarryIn(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo,
     case TCarry::Ripple: CarryUsed<TCarry::Ripple>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
     case TCarry::Keep: CarryInto<1, TCarry::Keep>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
     case TCarry::Pair: CarryUsed<TCarry::Pair>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
+    case TCarry::Quad: CarryUsed<TCarry::Quad>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
   }
 }
 
@@ -479,11 +516,12 @@ void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask, std::int64_t
   const auto p = static_cast<std::size_t>(parity);
   const std::int64_t first = base_[p] + (n >> 1);  // the cell at bit 0 of word 0
   const int used = std::bit_width(static_cast<unsigned>(rows_[p] + 1));
-  // Every other row is kept aside and added with the next one.
-  const TCarry how = pending_[p] ? TCarry::Pair : TCarry::Keep;
+  // Three rows in four are kept aside and added with the fourth.
+  int& kept = kept_[p];
+  const TCarry how = kept < 3 ? TCarry::Keep : TCarry::Quad;
   CarryIn(mask.data(), static_cast<std::int64_t>(mask.size()), (first >> 6) - origin, static_cast<unsigned>(first & 63),
-          words_[p], Planes(parity), words_[p], Kept(parity), how, used, Avx2Loops(plain_));
-  pending_[p] = !pending_[p];
+          words_[p], Planes(parity), words_[p], Kept(parity, kept < 3 ? kept : 0), how, used, Avx2Loops(plain_));
+  kept = kept < 3 ? kept + 1 : 0;
   ++rows_[p];
   // The row's cells, set or not: 2D in the columns it covers whole, its ends' shares at its ends.
   const int a = std::max(x0_, g_->FirstColumn(n));
@@ -584,17 +622,24 @@ void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
   for (int parity = 0; parity < 2; ++parity) {
     const auto p = static_cast<std::size_t>(parity);
     if (rows_[p] == 0) continue;
-    // The kept row is measured as a plane of its own, the others' counts in the planes.
-    const bool kept = pending_[p];
-    const int used = std::bit_width(static_cast<unsigned>(rows_[p] - (kept ? 1 : 0)));
-    if (kept) {
-      MeasureUsed<true>(used, Planes(parity), words_[p], Kept(parity), g_->Cells(parity), g_->Offsets(parity), base_[p],
+    // Of the rows kept aside, two are added to the planes together, and one
+    // left over is measured as a plane of its own.
+    const std::size_t words = words_[p];
+    std::uint64_t* planes = Planes(parity);
+    const int kept = kept_[p];
+    if (kept >= 2) {
+      CarryIn(Kept(parity, 1), static_cast<std::int64_t>(words), 0, 0, words, planes, words, Kept(parity, 0),
+              TCarry::Pair, std::bit_width(static_cast<unsigned>(rows_[p] - kept + 2)), Avx2Loops(plain_));
+    }
+    const int used = std::bit_width(static_cast<unsigned>(rows_[p] - (kept & 1)));
+    if ((kept & 1) != 0) {
+      MeasureUsed<true>(used, planes, words, Kept(parity, kept - 1), g_->Cells(parity), g_->Offsets(parity), base_[p],
                         cw, x0_, x1_, set, rest);
     } else {
-      MeasureUsed<false>(used, Planes(parity), words_[p], nullptr, g_->Cells(parity), g_->Offsets(parity), base_[p],
-                         cw, x0_, x1_, set, rest);
+      MeasureUsed<false>(used, planes, words, nullptr, g_->Cells(parity), g_->Offsets(parity), base_[p], cw, x0_, x1_,
+                         set, rest);
     }
-    pending_[p] = false;
+    kept_[p] = 0;
     rows_[p] = 0;
   }
   std::int64_t whole = 0;

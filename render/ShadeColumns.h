@@ -100,9 +100,9 @@ bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zer
 // place has bit p. Adding a row is a ripple carry through the planes, a word
 // (64 places) at a time; the measure is then read off the planes' prefix
 // popcounts once per column instead of once per row and column. Rows go in
-// pairs: the first is kept aside, and the second is added together with it
-// (a full adder into plane 0 and one carry on), so that the planes, which
-// bound the cost, are written once for two rows.
+// fours: three are kept aside, and the fourth is added together with them
+// (full adders into planes 0 and 1 and one carry on), so that the planes,
+// which bound the cost, are written once for four rows.
 class TMaskCounters {
  public:
   static constexpr int kPlanes = 8;
@@ -133,11 +133,14 @@ class TMaskCounters {
   std::array<int, 2> rows_{};
   bool plain_ = false;
   std::vector<std::uint64_t> planes_;     // parity 0's planes, then parity 1's: kPlanes * words_ each
-  // A row's places kept aside until the next row of its parity (pending_),
-  // words_ a parity; counted in rows_.
-  std::vector<std::uint64_t> kept_;
-  std::array<bool, 2> pending_{};
+  // Up to three rows' places kept aside until a fourth row of their parity
+  // (kept_ of them), words_ a row, parity 0's three rows then parity 1's;
+  // counted in rows_.
+  std::vector<std::uint64_t> keptWords_;
+  std::array<int, 2> kept_{};
   std::uint64_t* Planes(int parity) { return planes_.data() + (parity == 0 ? 0 : kPlanes * words_[0]); }
-  std::uint64_t* Kept(int parity) { return kept_.data() + (parity == 0 ? 0 : words_[0]); }
+  std::uint64_t* Kept(int parity, int row) {
+    return keptWords_.data() + (parity == 0 ? 0 : 3 * words_[0]) + static_cast<std::size_t>(row) * words_[static_cast<std::size_t>(parity)];
+  }
   std::vector<std::int64_t> whole_;       // per column, the rows' measure (all cells), as differences
 };
