@@ -322,6 +322,7 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
   const std::size_t columns = static_cast<std::size_t>(x1 - x0) + 2;
   if (counted) {
     std::fill(planes_.begin(), planes_.end(), 0);
+    std::fill(keptWords_.begin(), keptWords_.end(), 0);
     std::fill(whole_.begin(), whole_.end(), 0);
   }
   if (planes_.size() < kPlanes * total) planes_.resize(kPlanes * total, 0);
@@ -359,22 +360,39 @@ struct TFullSum {
 
 // Row word c (the places of word k) into the counters, by `kCarry`; the
 // kept rows are words planeWords apart from `kept`.
+//
+// Rows of the binomial triangle modulo 2 are mostly runs of 0 words, which
+// change no count: such words are skipped. The kept rows are 0 wherever
+// they were not written, and are cleared where they are read.
 template <int kUsed, TCarry kCarry>
 [[gnu::always_inline]] inline void CarryWord(std::size_t k, std::uint64_t c, std::uint64_t* planes,
                                              std::size_t planeWords, std::uint64_t* kept) {
   if constexpr (kCarry == TCarry::Keep) {
-    kept[k] = c;
+    if (c != 0) kept[k] = c;
     return;
   }
   int p = 0;
+  if constexpr (kCarry == TCarry::Ripple) {
+    if (c == 0) return;
+  }
   if constexpr (kCarry == TCarry::Pair) {
-    const TFullSum s = FullAdd(kept[k], c, planes[k]);
+    const std::uint64_t a = kept[k];
+    if ((a | c) == 0) return;
+    kept[k] = 0;
+    const TFullSum s = FullAdd(a, c, planes[k]);
     planes[k] = s.Sum;
     c = s.Carry;
     p = 1;
   }
   if constexpr (kCarry == TCarry::Quad) {
-    const TFullSum three = FullAdd(kept[k], kept[planeWords + k], kept[2 * planeWords + k]);
+    const std::uint64_t a = kept[k];
+    const std::uint64_t b = kept[planeWords + k];
+    const std::uint64_t d = kept[2 * planeWords + k];
+    if ((a | b | c | d) == 0) return;
+    kept[k] = 0;
+    kept[planeWords + k] = 0;
+    kept[2 * planeWords + k] = 0;
+    const TFullSum three = FullAdd(a, b, d);
     const TFullSum ones = FullAdd(three.Sum, c, planes[k]);
     const TFullSum twos = FullAdd(three.Carry, ones.Carry, planes[planeWords + k]);
     planes[k] = ones.Sum;
@@ -411,22 +429,38 @@ CORVANA_AVX2 std::int64_t CarryAvx2(const std::uint64_t* m, unsigned shift, std:
   const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
   const __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - shift));
   const auto at = [](std::uint64_t* p) { return reinterpret_cast<__m256i*>(p); };
+  const __m256i none = _mm256_setzero_si256();
   std::int64_t k = kBegin;
   for (; k + 4 <= kEnd; k += 4) {
     __m256i c = _mm256_or_si256(_mm256_srl_epi64(Load(m + k), right), _mm256_sll_epi64(Load(m + k + 1), left));
     if constexpr (kCarry == TCarry::Keep) {
-      _mm256_storeu_si256(at(kept + k), c);
+      if (_mm256_testz_si256(c, c) == 0) _mm256_storeu_si256(at(kept + k), c);
       continue;
     }
     int p = 0;
+    if constexpr (kCarry == TCarry::Ripple) {
+      if (_mm256_testz_si256(c, c) != 0) continue;
+    }
     if constexpr (kCarry == TCarry::Pair) {
-      const TFullSum4 s = FullAdd4(Load(kept + k), c, Load(planes + k));
+      const __m256i a = Load(kept + k);
+      const __m256i any = _mm256_or_si256(a, c);
+      if (_mm256_testz_si256(any, any) != 0) continue;
+      _mm256_storeu_si256(at(kept + k), none);
+      const TFullSum4 s = FullAdd4(a, c, Load(planes + k));
       _mm256_storeu_si256(at(planes + k), s.Sum);
       c = s.Carry;
       p = 1;
     }
     if constexpr (kCarry == TCarry::Quad) {
-      const TFullSum4 three = FullAdd4(Load(kept + k), Load(kept + planeWords + k), Load(kept + 2 * planeWords + k));
+      const __m256i a = Load(kept + k);
+      const __m256i b = Load(kept + planeWords + k);
+      const __m256i d = Load(kept + 2 * planeWords + k);
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+      if (_mm256_testz_si256(any, any) != 0) continue;
+      _mm256_storeu_si256(at(kept + k), none);
+      _mm256_storeu_si256(at(kept + planeWords + k), none);
+      _mm256_storeu_si256(at(kept + 2 * planeWords + k), none);
+      const TFullSum4 three = FullAdd4(a, b, d);
       const TFullSum4 ones = FullAdd4(three.Sum, c, Load(planes + k));
       const TFullSum4 twos = FullAdd4(three.Carry, ones.Carry, Load(planes + planeWords + k));
       _mm256_storeu_si256(at(planes + k), ones.Sum);
@@ -553,7 +587,7 @@ namespace {
 // summed, plus the kept row's bit when kKept. A single pass over the words
 // reads the planes, measures the boundaries in each word and clears it.
 template <int kUsed, bool kKept>
-[[gnu::always_inline]] inline void MeasurePlanes(std::uint64_t* planes, std::size_t words, const std::uint64_t* kept,
+[[gnu::always_inline]] inline void MeasurePlanes(std::uint64_t* planes, std::size_t words, std::uint64_t* kept,
                                                  const std::int32_t* cells, const std::int32_t* offsets,
                                                  std::int64_t base, std::int64_t cw, int x0, int x1, std::int64_t* set,
                                                  std::int64_t* rest) {
@@ -563,12 +597,27 @@ template <int kUsed, bool kKept>
   auto c = static_cast<std::uint64_t>(cells[x] - base);
   for (std::size_t k = 0; k < words; ++k) {
     std::array<std::uint64_t, kUsed> w;
+    std::uint64_t any = 0;
     for (int i = 0; i < kUsed; ++i) {
-      std::uint64_t& plane = planes[static_cast<std::size_t>(i) * words + k];
-      w[static_cast<std::size_t>(i)] = plane;
-      plane = 0;
+      w[static_cast<std::size_t>(i)] = planes[static_cast<std::size_t>(i) * words + k];
+      any |= w[static_cast<std::size_t>(i)];
     }
     const std::uint64_t extra = kKept ? kept[k] : 0;
+    if ((any | extra) == 0) {
+      // Nothing counted here: the boundaries have the count before the word.
+      for (; x <= x1 + 1 && (c >> 6) == k; c = x <= x1 + 1 ? static_cast<std::uint64_t>(cells[x] - base) : 0) {
+        const std::int64_t measure = cw * before;
+        if (x > x0) {
+          set[x - 1] += measure - previous;
+          rest[x - 1] -= measure - previous;
+        }
+        previous = measure;
+        ++x;
+      }
+      continue;
+    }
+    for (int i = 0; i < kUsed; ++i) planes[static_cast<std::size_t>(i) * words + k] = 0;
+    if constexpr (kKept) kept[k] = 0;
     for (; x <= x1 + 1 && (c >> 6) == k; c = x <= x1 + 1 ? static_cast<std::uint64_t>(cells[x] - base) : 0) {
       const unsigned s = static_cast<unsigned>(c & 63);
       const std::uint64_t below = (std::uint64_t{1} << s) - 1;
@@ -595,7 +644,7 @@ template <int kUsed, bool kKept>
 }
 
 template <bool kKept>
-[[gnu::always_inline]] inline void MeasureUsed(int used, std::uint64_t* planes, std::size_t words, const std::uint64_t* kept,
+[[gnu::always_inline]] inline void MeasureUsed(int used, std::uint64_t* planes, std::size_t words, std::uint64_t* kept,
                  const std::int32_t* cells, const std::int32_t* offsets, std::int64_t base, std::int64_t cw, int x0,
                  int x1, std::int64_t* set, std::int64_t* rest) {
   switch (used) {
@@ -630,6 +679,7 @@ void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
     if (kept >= 2) {
       CarryIn(Kept(parity, 1), static_cast<std::int64_t>(words), 0, 0, words, planes, words, Kept(parity, 0),
               TCarry::Pair, std::bit_width(static_cast<unsigned>(rows_[p] - kept + 2)), Avx2Loops(plain_));
+      std::fill(Kept(parity, 1), Kept(parity, 1) + words, 0);  // the row added, read as a mask
     }
     const int used = std::bit_width(static_cast<unsigned>(rows_[p] - (kept & 1)));
     if ((kept & 1) != 0) {
