@@ -279,6 +279,120 @@ void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_
 
 namespace {
 
+// floor(num / den) for 0 <= num < 2^53: the quotient in double precision is
+// off by at most one, and the remainder settles it.
+[[gnu::always_inline]] inline std::int64_t Quotient(std::int64_t num, std::int64_t den, double reciprocal) {
+  std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) * reciprocal);
+  if (q * den > num) {
+    --q;
+  } else if ((q + 1) * den <= num) {
+    ++q;
+  }
+  return q;
+}
+
+struct TMaskPixels {
+  std::int64_t Area, H;
+  std::array<std::int64_t, 3> ZeroDark, PositiveDark;
+  std::int64_t* ZeroRows;
+  std::int64_t* ZeroWeighted;
+  std::int64_t* PositiveRows;
+  std::int64_t* PositiveWeighted;
+};
+
+// Pixels from..count-1, one at a time.
+void MaskPixelsPlain(const TMaskPixels& m, int from, int count, std::uint32_t* pixels) {
+  const std::int64_t den = 2 * m.Area;
+  const double reciprocal = 1.0 / static_cast<double>(den);
+  for (int i = from; i < count; ++i) {
+    const auto x = static_cast<std::size_t>(i);
+    const std::int64_t zero = m.H * m.ZeroRows[x] + m.ZeroWeighted[x];
+    const std::int64_t positive = m.H * m.PositiveRows[x] + m.PositiveWeighted[x];
+    std::uint32_t color = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::int64_t dark = m.ZeroDark[c] * zero + m.PositiveDark[c] * positive;
+      // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
+      const std::int64_t v = std::clamp<std::int64_t>(Quotient(511 * m.Area - 2 * dark, den, reciprocal), 0, 255);
+      color |= static_cast<std::uint32_t>(v) << (8 * c);
+    }
+    m.ZeroRows[x] = 0;
+    m.ZeroWeighted[x] = 0;
+    m.PositiveRows[x] = 0;
+    m.PositiveWeighted[x] = 0;
+    pixels[x] = 0xFF000000U | color;
+  }
+}
+
+#if defined(__x86_64__)
+// Whole numbers 0 ... 2^52 as doubles: their bits under those of 2^52, less 2^52.
+CORVANA_AVX2 inline __m256d AsDouble(__m256i v) {
+  const __m256d magic = _mm256_set1_pd(4503599627370496.0);  // 2^52
+  return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(v, _mm256_castpd_si256(magic))), magic);
+}
+
+// Four pixels at a time, in double precision, every value a whole number
+// below 2^53 and so exact: the darkness, the quotient estimate times the
+// divisor and the remainder; returns the first pixel not done.
+CORVANA_AVX2 int MaskPixelsAvx2(const TMaskPixels& m, int count, std::uint32_t* pixels) {
+  const double den = 2.0 * static_cast<double>(m.Area);
+  const __m256d vden = _mm256_set1_pd(den);
+  const __m256d reciprocal = _mm256_set1_pd(1.0 / den);
+  const __m256d top = _mm256_set1_pd(511.0 * static_cast<double>(m.Area));
+  const __m256d h = _mm256_set1_pd(static_cast<double>(m.H));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d none = _mm256_setzero_pd();
+  const __m256d most = _mm256_set1_pd(255.0);
+  const __m256i zeroInt = _mm256_setzero_si256();
+  __m256d zeroDark[3];
+  __m256d positiveDark[3];
+  for (std::size_t c = 0; c < 3; ++c) {
+    zeroDark[c] = _mm256_set1_pd(static_cast<double>(m.ZeroDark[c]));
+    positiveDark[c] = _mm256_set1_pd(static_cast<double>(m.PositiveDark[c]));
+  }
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const auto x = static_cast<std::size_t>(i);
+    const __m256d zero = _mm256_add_pd(_mm256_mul_pd(h, AsDouble(Load(m.ZeroRows + x))), AsDouble(Load(m.ZeroWeighted + x)));
+    const __m256d positive =
+        _mm256_add_pd(_mm256_mul_pd(h, AsDouble(Load(m.PositiveRows + x))), AsDouble(Load(m.PositiveWeighted + x)));
+    __m128i color = _mm_set1_epi32(static_cast<int>(0xFF000000U));
+    for (std::size_t c = 0; c < 3; ++c) {
+      const __m256d dark = _mm256_add_pd(_mm256_mul_pd(zeroDark[c], zero), _mm256_mul_pd(positiveDark[c], positive));
+      const __m256d num = _mm256_sub_pd(top, _mm256_add_pd(dark, dark));
+      __m256d q = _mm256_floor_pd(_mm256_mul_pd(num, reciprocal));
+      const __m256d r = _mm256_sub_pd(num, _mm256_mul_pd(q, vden));
+      q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, none, _CMP_LT_OQ), one));
+      q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, vden, _CMP_GE_OQ), one));
+      q = _mm256_min_pd(_mm256_max_pd(q, none), most);
+      color = _mm_or_si128(color, _mm_slli_epi32(_mm256_cvttpd_epi32(q), static_cast<int>(8 * c)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), color);
+    for (std::int64_t* p : {m.ZeroRows, m.ZeroWeighted, m.PositiveRows, m.PositiveWeighted}) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), zeroInt);
+    }
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+void ShadeMaskPixels(std::int64_t area, std::int64_t h, const std::array<std::int64_t, 3>& zeroDark,
+                     const std::array<std::int64_t, 3>& positiveDark, std::int64_t* zeroRows, std::int64_t* zeroWeighted,
+                     std::int64_t* positiveRows, std::int64_t* positiveWeighted, int count, std::uint32_t* pixels,
+                     bool plain) {
+  const TMaskPixels m{area, h, zeroDark, positiveDark, zeroRows, zeroWeighted, positiveRows, positiveWeighted};
+  int done = 0;
+#if defined(__x86_64__)
+  if (!plain && HasAvx2()) done = MaskPixelsAvx2(m, count, pixels);
+#else
+  (void)plain;
+#endif
+  MaskPixelsPlain(m, done, count, pixels);
+}
+
+namespace {
+
 template <class T>
 bool MaskAnyRow(std::span<const T> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
 #if defined(__x86_64__)

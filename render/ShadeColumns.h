@@ -66,6 +66,18 @@ inline std::array<std::int64_t, 3> Unpack(TPackedDark d) {
           static_cast<std::int64_t>(d >> 42 & kField)};
 }
 
+// Pixels 0 ... count-1 of a pixel row whose cells were all given as masks of
+// zero and positive cells: with zero = h * zeroRows[i] + zeroWeighted[i]
+// and positive alike (ShadedRender.cpp's sums), channel c's darkness is
+// zeroDark[c] * zero + positiveDark[c] * positive, and pixels[i] is the
+// pixel of channels 255 - darkness / area, rounded, halves up (the
+// darkness at most 255 area, area at most 2^44). The four sums are cleared.
+// `plain` takes the loop every processor runs.
+void ShadeMaskPixels(std::int64_t area, std::int64_t h, const std::array<std::int64_t, 3>& zeroDark,
+                     const std::array<std::int64_t, 3>& positiveDark, std::int64_t* zeroRows, std::int64_t* zeroWeighted,
+                     std::int64_t* positiveRows, std::int64_t* positiveWeighted, int count, std::uint32_t* pixels,
+                     bool plain = false);
+
 // Row n's cells whose bit is set in `mask` (bits past the row 0; the words
 // reach past bit n+1), measured in pixel columns x0 ... x1 (within the row's
 // columns): acc[x] += measure. With `rest`, rest[x] += the measure of the

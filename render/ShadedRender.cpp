@@ -98,6 +98,7 @@ struct TPartScratch {
 struct TPaintState {
   int OpenY = -1;    // the pixel row not yet written
   int OpenRow = -1;  // its last (widest) row
+  bool Values = false;  // whether a row of values lies in it (on every part, whatever its columns)
 };
 
 class TShadePainter {
@@ -166,8 +167,10 @@ class TShadePainter {
     const std::int64_t bottom = top + h_;
     const int y0 = static_cast<int>(top / d_);
     const int y1 = static_cast<int>((bottom - 1) / d_);
+    const bool values = row.Kept == TKept::Values16 || row.Kept == TKept::Values32;
     if (y0 == y1) {
       open(y0);
+      state.Values = state.Values || values;
       if (a <= b) {
         if (row.Kept == TKept::Positive) {
           // Counted with the pixel row's other such rows, measured when it is finished.
@@ -189,9 +192,10 @@ class TShadePainter {
     }
     // A row of masks has only zero and positive cells' measures, a row of
     // values only darkness coloured one by one.
-    const bool masks = row.Kept == TKept::Positive || row.Kept == TKept::ZeroAndPositive;
+    const bool masks = !values;
     for (int y = y0; y <= y1; ++y) {
       open(y);
+      state.Values = state.Values || values;
       const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
       if (masks) {
         std::int64_t* zero = sums_.ZeroWeighted.data();
@@ -218,6 +222,16 @@ class TShadePainter {
     const int a = std::max(x0, geometry_.FirstColumn(state.OpenRow));
     const int b = std::min(x1, geometry_.LastColumn(state.OpenRow));
     const TPixelView view = bitmap_.View();
+    if (!state.Values) {
+      // Masks alone: the darkness of values and of the rows crossing pixel rows with them is 0.
+      const auto i = static_cast<std::size_t>(a);
+      if (a <= b) {
+        ShadeMaskPixels(area_, h_, palette_.Zero, palette_.Positive, sums_.Zero.data() + i, sums_.ZeroWeighted.data() + i,
+                        sums_.Positive.data() + i, sums_.PositiveWeighted.data() + i, b - a + 1, view.At(a, state.OpenY));
+      }
+      state.OpenY = -1;
+      return;
+    }
     const TChannels zeroDark = palette_.Zero;
     const TChannels positiveDark = palette_.Positive;
     std::int64_t* total = sums_.Total.data();
@@ -243,6 +257,7 @@ class TShadePainter {
       *view.At(x, state.OpenY) = PixelOf(color);
     }
     state.OpenY = -1;
+    state.Values = false;
   }
 
  private:

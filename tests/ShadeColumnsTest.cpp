@@ -1,5 +1,5 @@
-// The shading's counters (TMaskCounters) against the row-by-row measure
-// (AddMaskColumns): rows added to bit-sliced counters and measured once must
+// The shading's pixels of masks against whole-number rounding, and its
+// counters (TMaskCounters) against the row-by-row measure (AddMaskColumns): rows added to bit-sliced counters and measured once must
 // give every column the sums the rows give one at a time, for rows whose
 // places shift by every amount within a word, masks handed over as windows
 // of the row at any word, counts up to the counters' top plane, and both the
@@ -19,6 +19,59 @@
 #include "render/ShadeColumns.h"
 
 namespace {
+
+// Pixels of masks alone, with the fastest loop and the plain one, against
+// the rounding worked out in whole numbers: 255 - dark / area, halves up, is
+// floor((511 area - 2 dark) / (2 area)). The measures are drawn so that the
+// darkness falls on halves, on whole values and next to them, for areas up
+// to the largest rows give and pixel counts that are not whole vectors.
+class ShadeMaskPixelsTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShadeMaskPixelsTest, RoundAsWholeNumbers) {
+  std::mt19937_64 random(11);
+  const std::int64_t slots[] = {2, 3, 1001, 500001, (std::int64_t{1} << 21) + 1};
+  for (const std::int64_t d : slots) {
+    const std::int64_t area = 2 * d * d;
+    for (const std::int64_t h : {std::int64_t{1}, std::int64_t{7}, std::int64_t{16384}}) {
+      const std::array<std::int64_t, 3> zeroDark = {255, 255, 255};
+      const std::array<std::int64_t, 3> positiveDark = {static_cast<std::int64_t>(random() % 256),
+                                                        static_cast<std::int64_t>(random() % 256), 0};
+      const int count = 37;
+      std::vector<std::int64_t> zeroRows(count), zeroWeighted(count), positiveRows(count), positiveWeighted(count);
+      std::vector<std::uint32_t> expected(count);
+      for (int i = 0; i < count; ++i) {
+        const auto x = static_cast<std::size_t>(i);
+        // zero + positive <= area, split between rows of weight h and weighted rows.
+        std::int64_t zero = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(area + 1));
+        if (i % 3 == 0) zero = area / 2 + static_cast<std::int64_t>(random() % 3) - 1;  // around a half
+        if (i == 1) zero = area;
+        if (i == 2) zero = 0;
+        const std::int64_t positive = i == 4 ? area - zero : static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(area - zero + 1));
+        zeroRows[x] = zero / h / 2;
+        zeroWeighted[x] = zero - h * zeroRows[x];
+        positiveRows[x] = positive / h;
+        positiveWeighted[x] = positive - h * positiveRows[x];
+        std::uint32_t color = 0xFF000000U;
+        for (std::size_t c = 0; c < 3; ++c) {
+          const std::int64_t dark = zeroDark[c] * zero + positiveDark[c] * positive;
+          color |= static_cast<std::uint32_t>((511 * area - 2 * dark) / (2 * area)) << (8 * c);
+        }
+        expected[x] = color;
+      }
+      std::vector<std::uint32_t> pixels(count, 0);
+      ShadeMaskPixels(area, h, zeroDark, positiveDark, zeroRows.data(), zeroWeighted.data(), positiveRows.data(),
+                      positiveWeighted.data(), count, pixels.data(), GetParam());
+      for (int i = 0; i < count; ++i) {
+        const auto x = static_cast<std::size_t>(i);
+        ASSERT_EQ(pixels[x], expected[x]) << "pixel " << i << ", D " << d << ", h " << h;
+        ASSERT_EQ(zeroRows[x] | zeroWeighted[x] | positiveRows[x] | positiveWeighted[x], 0) << "pixel " << i << " not cleared";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ShadeMaskPixelsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Plain" : "Fastest"; });
 
 enum class TBits { Random, AllSet, Sparse };
 
