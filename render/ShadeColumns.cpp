@@ -709,7 +709,38 @@ template <int kUsed, bool kKept>
   std::int64_t previous = 0;
   int x = x0;
   auto c = static_cast<std::uint64_t>(cells[x] - base);
+  // The boundaries in words before `end` in which nothing is counted: all
+  // have the count before them.
+  const auto uncounted = [&](std::size_t end) {
+    for (; x <= x1 + 1 && (c >> 6) < end; c = x <= x1 + 1 ? static_cast<std::uint64_t>(cells[x] - base) : 0) {
+      const std::int64_t measure = cw * before;
+      if (x > x0) {
+        set[x - 1] += measure - previous;
+        rest[x - 1] -= measure - previous;
+      }
+      previous = measure;
+      ++x;
+    }
+  };
+  constexpr std::size_t kGroup = 4;
   for (std::size_t k = 0; k < words; ++k) {
+    // Four words at once where nothing is counted, as the rows of the
+    // binomial triangle modulo 2 leave long runs of them.
+    if (k % kGroup == 0) {
+      while (k + kGroup <= words) {
+        std::uint64_t any = 0;
+        for (int i = 0; i < kUsed; ++i) {
+          for (std::size_t j = 0; j < kGroup; ++j) any |= planes[static_cast<std::size_t>(i) * words + k + j];
+        }
+        if constexpr (kKept) {
+          for (std::size_t j = 0; j < kGroup; ++j) any |= kept[k + j];
+        }
+        if (any != 0) break;
+        k += kGroup;
+        uncounted(k);
+      }
+      if (k >= words) break;
+    }
     std::array<std::uint64_t, kUsed> w;
     std::uint64_t any = 0;
     for (int i = 0; i < kUsed; ++i) {
@@ -718,16 +749,7 @@ template <int kUsed, bool kKept>
     }
     const std::uint64_t extra = kKept ? kept[k] : 0;
     if ((any | extra) == 0) {
-      // Nothing counted here: the boundaries have the count before the word.
-      for (; x <= x1 + 1 && (c >> 6) == k; c = x <= x1 + 1 ? static_cast<std::uint64_t>(cells[x] - base) : 0) {
-        const std::int64_t measure = cw * before;
-        if (x > x0) {
-          set[x - 1] += measure - previous;
-          rest[x - 1] -= measure - previous;
-        }
-        previous = measure;
-        ++x;
-      }
+      uncounted(k + 1);
       continue;
     }
     for (int i = 0; i < kUsed; ++i) planes[static_cast<std::size_t>(i) * words + k] = 0;
