@@ -185,9 +185,13 @@ class TShadePainter {
       return;
     }
     if (a <= b) {
-      std::fill(sums_.RowZero.begin() + a, sums_.RowZero.begin() + b + 1, 0);
-      std::fill(sums_.RowPositive.begin() + a, sums_.RowPositive.begin() + b + 1, 0);
-      std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
+      // Only the sums the row's kind adds to.
+      if (values) {
+        std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
+      } else {
+        std::fill(sums_.RowZero.begin() + a, sums_.RowZero.begin() + b + 1, 0);
+        std::fill(sums_.RowPositive.begin() + a, sums_.RowPositive.begin() + b + 1, 0);
+      }
       Add(row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
     }
     // A row of masks has only zero and positive cells' measures, a row of
