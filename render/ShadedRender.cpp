@@ -477,10 +477,13 @@ class TShadedRowSource {
     std::size_t masks = 0;
     std::size_t values = 0;
     std::size_t used = 0;
-    // As many rows as the engine computes between two meetings of its threads.
-    constexpr std::size_t kMaxRows = 128;
     constexpr std::size_t kMinFusedRows = 32;
-    while (next_ < s.Range && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || used < bytes)) {
+    // Where the pixel row of row next_'s top ends, in units of 1 / D pixel:
+    // divided only when a row reaches it.
+    const std::int64_t slots = std::int64_t{s.Range} + 1;
+    std::int64_t top = std::int64_t{next_} * job_.Height;
+    std::int64_t pixelRowEnd = (top / slots + 1) * slots;
+    while (next_ < s.Range && batch.Rows.size() < kMaxBlockRows && (batch.Rows.empty() || used < bytes)) {
       const int n = next_++;
       const auto count = static_cast<std::size_t>(n) + 1;
       const std::size_t words = count / 64 + 2;
@@ -492,13 +495,14 @@ class TShadedRowSource {
       batch.Rows.push_back(row);
       // Painted on the threads, a block best ends with a pixel row, whose
       // counters are then measured once (and not also at the block's end).
-      const std::int64_t top = std::int64_t{n} * job_.Height;
-      const std::int64_t slots = std::int64_t{s.Range} + 1;
-      if (fused != nullptr && batch.Rows.size() >= kMinFusedRows && top / slots != (top + job_.Height) / slots) break;
+      const bool endsPixelRow = top + job_.Height >= pixelRowEnd;
+      top += job_.Height;
+      if (top >= pixelRowEnd) pixelRowEnd = (top / slots + 1) * slots;
+      if (fused != nullptr && batch.Rows.size() >= kMinFusedRows && endsPixelRow) break;
     }
     if (batch.Masks.size() < masks) batch.Masks.resize(masks);
     if (batch.Values32.size() < values) batch.Values32.resize(values);
-    negative_ = std::vector<std::atomic<std::uint8_t>>(batch.Rows.size());
+    for (std::size_t r = 0; r < batch.Rows.size(); ++r) negative_[r].store(0, std::memory_order_relaxed);
     locks_.assign(batch.Rows.size(), job_.LockOnes ? 1 : 0);
     std::size_t painted = 0;  // rows painted by `fused`
     const auto keep = [&](const TRowRecurrence::TStretch& stretch) {
@@ -653,7 +657,9 @@ class TShadedRowSource {
   TRowRecurrence recurrence_;
   int next_ = 0;
   std::vector<std::uint8_t> locks_;
-  std::vector<std::atomic<std::uint8_t>> negative_;
+  // As many rows as the engine computes between two meetings of its threads.
+  static constexpr std::size_t kMaxBlockRows = 128;
+  std::array<std::atomic<std::uint8_t>, kMaxBlockRows> negative_{};  // per row of a block
 };
 
 }  // namespace
