@@ -114,7 +114,9 @@ bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zer
 // popcounts once per column instead of once per row and column. Rows go in
 // fours: three are kept aside, and the fourth is added together with them
 // (full adders into planes 0 and 1 and one carry on), so that the planes,
-// which bound the cost, are written once for four rows.
+// which bound the cost, are written once for four rows. Words that count
+// nothing are skipped when adding and measuring: rows of the binomial
+// triangle modulo 2 are mostly runs of 0 words.
 class TMaskCounters {
  public:
   static constexpr int kPlanes = 8;
