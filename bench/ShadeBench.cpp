@@ -3,11 +3,12 @@
 // and, with --render, a whole corvana-render picture with the painting and
 // the encoding split over threads (each timed apart):
 //   shade_bench
-//   shade_bench --render [--threads=N] CORVANA-RENDER-ARGUMENTS...
+//   shade_bench --render [--threads=N] [--repeat=R] CORVANA-RENDER-ARGUMENTS...
 // --render takes corvana-render's own options and writes the same file
 // (ignoring --threads, which it reads itself; N = 0, the default, takes one
-// thread per core).
+// thread per core); it renders R times (default 1) and prints the fastest.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -86,9 +87,12 @@ void PainterPerCell() {
 
 int Render(std::vector<std::string> args) {
   int threads = 0;
+  int repeats = 1;
   std::vector<std::string> rest;
   for (const std::string& a : args) {
-    if (a.rfind("--threads=", 0) == 0) {
+    if (a.rfind("--repeat=", 0) == 0) {
+      repeats = std::max(1, std::atoi(a.c_str() + 9));
+    } else if (a.rfind("--threads=", 0) == 0) {
       threads = std::atoi(a.c_str() + 10);
     } else {
       rest.push_back(a);
@@ -109,15 +113,20 @@ int Render(std::vector<std::string> args) {
   TShadeParallel parallel;
   parallel.Parts = threads;
   parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
-  const auto start = std::chrono::steady_clock::now();
-  const TBitmap picture = RenderShaded(job, {}, TShadedRows::AsHeld, parallel);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  TBitmap picture(1, 1);
+  double seconds = 0;
+  for (int r = 0; r < repeats; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    picture = RenderShaded(job, {}, TShadedRows::AsHeld, parallel);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds = r == 0 ? s : std::min(seconds, s);
+  }
   const auto encodeStart = std::chrono::steady_clock::now();
   const std::vector<std::uint8_t> file = o.Format == TOutputFormat::Png ? EncodePng(picture, &workers) : EncodeBmp(picture, &workers);
   const double encode = std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
   output.Commit(file);
-  std::fprintf(stderr, "shade_bench: rendered in %.2f s on %d threads, encoded in %.2f s (%zu bytes)\n", seconds,
-               threads, encode, file.size());
+  std::fprintf(stderr, "shade_bench: rendered in %.3f s (fastest of %d) on %d threads, encoded in %.2f s (%zu bytes)\n", seconds,
+               repeats, threads, encode, file.size());
   return 0;
 }
 

@@ -279,6 +279,120 @@ void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_
 
 namespace {
 
+// floor(num / den) for 0 <= num < 2^53: the quotient in double precision is
+// off by at most one, and the remainder settles it.
+[[gnu::always_inline]] inline std::int64_t Quotient(std::int64_t num, std::int64_t den, double reciprocal) {
+  std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) * reciprocal);
+  if (q * den > num) {
+    --q;
+  } else if ((q + 1) * den <= num) {
+    ++q;
+  }
+  return q;
+}
+
+struct TMaskPixels {
+  std::int64_t Area, H;
+  std::array<std::int64_t, 3> ZeroDark, PositiveDark;
+  std::int64_t* ZeroRows;
+  std::int64_t* ZeroWeighted;
+  std::int64_t* PositiveRows;
+  std::int64_t* PositiveWeighted;
+};
+
+// Pixels from..count-1, one at a time.
+void MaskPixelsPlain(const TMaskPixels& m, int from, int count, std::uint32_t* pixels) {
+  const std::int64_t den = 2 * m.Area;
+  const double reciprocal = 1.0 / static_cast<double>(den);
+  for (int i = from; i < count; ++i) {
+    const auto x = static_cast<std::size_t>(i);
+    const std::int64_t zero = m.H * m.ZeroRows[x] + m.ZeroWeighted[x];
+    const std::int64_t positive = m.H * m.PositiveRows[x] + m.PositiveWeighted[x];
+    std::uint32_t color = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::int64_t dark = m.ZeroDark[c] * zero + m.PositiveDark[c] * positive;
+      // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
+      const std::int64_t v = std::clamp<std::int64_t>(Quotient(511 * m.Area - 2 * dark, den, reciprocal), 0, 255);
+      color |= static_cast<std::uint32_t>(v) << (8 * c);
+    }
+    m.ZeroRows[x] = 0;
+    m.ZeroWeighted[x] = 0;
+    m.PositiveRows[x] = 0;
+    m.PositiveWeighted[x] = 0;
+    pixels[x] = 0xFF000000U | color;
+  }
+}
+
+#if defined(__x86_64__)
+// Whole numbers 0 ... 2^52 as doubles: their bits under those of 2^52, less 2^52.
+CORVANA_AVX2 inline __m256d AsDouble(__m256i v) {
+  const __m256d magic = _mm256_set1_pd(4503599627370496.0);  // 2^52
+  return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(v, _mm256_castpd_si256(magic))), magic);
+}
+
+// Four pixels at a time, in double precision, every value a whole number
+// below 2^53 and so exact: the darkness, the quotient estimate times the
+// divisor and the remainder; returns the first pixel not done.
+CORVANA_AVX2 int MaskPixelsAvx2(const TMaskPixels& m, int count, std::uint32_t* pixels) {
+  const double den = 2.0 * static_cast<double>(m.Area);
+  const __m256d vden = _mm256_set1_pd(den);
+  const __m256d reciprocal = _mm256_set1_pd(1.0 / den);
+  const __m256d top = _mm256_set1_pd(511.0 * static_cast<double>(m.Area));
+  const __m256d h = _mm256_set1_pd(static_cast<double>(m.H));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d none = _mm256_setzero_pd();
+  const __m256d most = _mm256_set1_pd(255.0);
+  const __m256i zeroInt = _mm256_setzero_si256();
+  __m256d zeroDark[3];
+  __m256d positiveDark[3];
+  for (std::size_t c = 0; c < 3; ++c) {
+    zeroDark[c] = _mm256_set1_pd(static_cast<double>(m.ZeroDark[c]));
+    positiveDark[c] = _mm256_set1_pd(static_cast<double>(m.PositiveDark[c]));
+  }
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const auto x = static_cast<std::size_t>(i);
+    const __m256d zero = _mm256_add_pd(_mm256_mul_pd(h, AsDouble(Load(m.ZeroRows + x))), AsDouble(Load(m.ZeroWeighted + x)));
+    const __m256d positive =
+        _mm256_add_pd(_mm256_mul_pd(h, AsDouble(Load(m.PositiveRows + x))), AsDouble(Load(m.PositiveWeighted + x)));
+    __m128i color = _mm_set1_epi32(static_cast<int>(0xFF000000U));
+    for (std::size_t c = 0; c < 3; ++c) {
+      const __m256d dark = _mm256_add_pd(_mm256_mul_pd(zeroDark[c], zero), _mm256_mul_pd(positiveDark[c], positive));
+      const __m256d num = _mm256_sub_pd(top, _mm256_add_pd(dark, dark));
+      __m256d q = _mm256_floor_pd(_mm256_mul_pd(num, reciprocal));
+      const __m256d r = _mm256_sub_pd(num, _mm256_mul_pd(q, vden));
+      q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, none, _CMP_LT_OQ), one));
+      q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, vden, _CMP_GE_OQ), one));
+      q = _mm256_min_pd(_mm256_max_pd(q, none), most);
+      color = _mm_or_si128(color, _mm_slli_epi32(_mm256_cvttpd_epi32(q), static_cast<int>(8 * c)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), color);
+    for (std::int64_t* p : {m.ZeroRows, m.ZeroWeighted, m.PositiveRows, m.PositiveWeighted}) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), zeroInt);
+    }
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+void ShadeMaskPixels(std::int64_t area, std::int64_t h, const std::array<std::int64_t, 3>& zeroDark,
+                     const std::array<std::int64_t, 3>& positiveDark, std::int64_t* zeroRows, std::int64_t* zeroWeighted,
+                     std::int64_t* positiveRows, std::int64_t* positiveWeighted, int count, std::uint32_t* pixels,
+                     bool plain) {
+  const TMaskPixels m{area, h, zeroDark, positiveDark, zeroRows, zeroWeighted, positiveRows, positiveWeighted};
+  int done = 0;
+#if defined(__x86_64__)
+  if (!plain && HasAvx2()) done = MaskPixelsAvx2(m, count, pixels);
+#else
+  (void)plain;
+#endif
+  MaskPixelsPlain(m, done, count, pixels);
+}
+
+namespace {
+
 template <class T>
 bool MaskAnyRow(std::span<const T> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
 #if defined(__x86_64__)
@@ -305,6 +419,10 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
   g_ = &g;
   x0_ = x0;
   x1_ = x1;
+  // A Flush leaves every plane and whole_ 0, so that they need clearing
+  // only when rows were counted since; the laid-out planes are then 0
+  // whatever the new layout, and only the store may grow.
+  const bool counted = rows_[0] != 0 || rows_[1] != 0;
   std::size_t total = 0;
   for (int p = 0; p < 2; ++p) {
     const auto i = static_cast<std::size_t>(p);
@@ -315,62 +433,227 @@ void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {
     rows_[i] = 0;
     total += words_[i];
   }
-  planes_.assign(kPlanes * total, 0);
-  whole_.assign(static_cast<std::size_t>(x1 - x0) + 2, 0);
+  const std::size_t columns = static_cast<std::size_t>(x1 - x0) + 2;
+  if (counted) {
+    std::fill(planes_.begin(), planes_.end(), 0);
+    std::fill(keptWords_.begin(), keptWords_.end(), 0);
+    std::fill(whole_.begin(), whole_.end(), 0);
+  }
+  if (planes_.size() < kPlanes * total) planes_.resize(kPlanes * total, 0);
+  if (keptWords_.size() < 3 * total) keptWords_.resize(3 * total);
+  kept_ = {0, 0};
+  if (whole_.size() < columns) whole_.resize(columns, 0);
 }
 
 namespace {
 
+bool Avx2Loops(bool plain) {
+#if defined(__x86_64__)
+  return !plain && HasAvx2();
+#else
+  (void)plain;
+  return false;
+#endif
+}
+
+// How a row's places reach the counters: rippled through the planes; kept
+// aside; added with one row kept aside (a full adder into plane 0, whose
+// carry ripples on from plane 1); or added with three rows kept aside (full
+// adders into planes 0 and 1, the carry rippling on from plane 2). Four rows
+// then write the planes once, and their kept words once each.
+enum class TCarry { Ripple, Keep, Pair, Quad };
+
+// x + y + z as a sum bit and a carry bit.
+struct TFullSum {
+  std::uint64_t Sum, Carry;
+};
+[[gnu::always_inline]] inline TFullSum FullAdd(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+  const std::uint64_t t = x ^ y;
+  return {t ^ z, (x & y) | (t & z)};
+}
+
+// Row word c (the places of word k) into the counters, by `kCarry`; the
+// kept rows are words planeWords apart from `kept`.
+//
+// Rows of the binomial triangle modulo 2 are mostly runs of 0 words, which
+// change no count: such words are skipped. The kept rows are 0 wherever
+// they were not written, and are cleared where they are read.
+template <int kUsed, TCarry kCarry>
+[[gnu::always_inline]] inline void CarryWord(std::size_t k, std::uint64_t c, std::uint64_t* planes,
+                                             std::size_t planeWords, std::uint64_t* kept) {
+  if constexpr (kCarry == TCarry::Keep) {
+    if (c != 0) kept[k] = c;
+    return;
+  }
+  int p = 0;
+  if constexpr (kCarry == TCarry::Ripple) {
+    if (c == 0) return;
+  }
+  if constexpr (kCarry == TCarry::Pair) {
+    const std::uint64_t a = kept[k];
+    if ((a | c) == 0) return;
+    kept[k] = 0;
+    const TFullSum s = FullAdd(a, c, planes[k]);
+    planes[k] = s.Sum;
+    c = s.Carry;
+    p = 1;
+  }
+  if constexpr (kCarry == TCarry::Quad) {
+    const std::uint64_t a = kept[k];
+    const std::uint64_t b = kept[planeWords + k];
+    const std::uint64_t d = kept[2 * planeWords + k];
+    if ((a | b | c | d) == 0) return;
+    kept[k] = 0;
+    kept[planeWords + k] = 0;
+    kept[2 * planeWords + k] = 0;
+    const TFullSum three = FullAdd(a, b, d);
+    const TFullSum ones = FullAdd(three.Sum, c, planes[k]);
+    const TFullSum twos = FullAdd(three.Carry, ones.Carry, planes[planeWords + k]);
+    planes[k] = ones.Sum;
+    planes[planeWords + k] = twos.Sum;
+    c = twos.Carry;
+    p = 2;
+  }
+  for (; p < kUsed; ++p) {
+    std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
+    const std::uint64_t v = plane[k];
+    plane[k] = v ^ c;
+    c &= v;
+  }
+}
+
+#if defined(__x86_64__)
+struct TFullSum4 {
+  __m256i Sum, Carry;
+};
+CORVANA_AVX2 inline TFullSum4 FullAdd4(__m256i x, __m256i y, __m256i z) {
+  const __m256i t = _mm256_xor_si256(x, y);
+  return {_mm256_xor_si256(t, z), _mm256_or_si256(_mm256_and_si256(x, y), _mm256_and_si256(t, z))};
+}
+#endif
+
+#if defined(__x86_64__)
+// Words kBegin ... of the middle run of CarryInto, four at a time: the
+// shifted words are formed in one register (a left shift by 64 gives 0, so
+// no shift needs a case of its own) and go to the counters together.
+// Returns the first word not done.
+template <int kUsed, TCarry kCarry>
+CORVANA_AVX2 std::int64_t CarryAvx2(const std::uint64_t* m, unsigned shift, std::int64_t kBegin, std::int64_t kEnd,
+                                    std::uint64_t* planes, std::size_t planeWords, std::uint64_t* kept) {
+  const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
+  const __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - shift));
+  const auto at = [](std::uint64_t* p) { return reinterpret_cast<__m256i*>(p); };
+  const __m256i none = _mm256_setzero_si256();
+  std::int64_t k = kBegin;
+  for (; k + 4 <= kEnd; k += 4) {
+    __m256i c = _mm256_or_si256(_mm256_srl_epi64(Load(m + k), right), _mm256_sll_epi64(Load(m + k + 1), left));
+    if constexpr (kCarry == TCarry::Keep) {
+      if (_mm256_testz_si256(c, c) == 0) _mm256_storeu_si256(at(kept + k), c);
+      continue;
+    }
+    int p = 0;
+    if constexpr (kCarry == TCarry::Ripple) {
+      if (_mm256_testz_si256(c, c) != 0) continue;
+    }
+    if constexpr (kCarry == TCarry::Pair) {
+      const __m256i a = Load(kept + k);
+      const __m256i any = _mm256_or_si256(a, c);
+      if (_mm256_testz_si256(any, any) != 0) continue;
+      _mm256_storeu_si256(at(kept + k), none);
+      const TFullSum4 s = FullAdd4(a, c, Load(planes + k));
+      _mm256_storeu_si256(at(planes + k), s.Sum);
+      c = s.Carry;
+      p = 1;
+    }
+    if constexpr (kCarry == TCarry::Quad) {
+      const __m256i a = Load(kept + k);
+      const __m256i b = Load(kept + planeWords + k);
+      const __m256i d = Load(kept + 2 * planeWords + k);
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+      if (_mm256_testz_si256(any, any) != 0) continue;
+      _mm256_storeu_si256(at(kept + k), none);
+      _mm256_storeu_si256(at(kept + planeWords + k), none);
+      _mm256_storeu_si256(at(kept + 2 * planeWords + k), none);
+      const TFullSum4 three = FullAdd4(a, b, d);
+      const TFullSum4 ones = FullAdd4(three.Sum, c, Load(planes + k));
+      const TFullSum4 twos = FullAdd4(three.Carry, ones.Carry, Load(planes + planeWords + k));
+      _mm256_storeu_si256(at(planes + k), ones.Sum);
+      _mm256_storeu_si256(at(planes + planeWords + k), twos.Sum);
+      c = twos.Carry;
+      p = 2;
+    }
+    for (; p < kUsed; ++p) {
+      std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords + k;
+      const __m256i v = Load(plane);
+      _mm256_storeu_si256(at(plane), _mm256_xor_si256(v, c));
+      c = _mm256_and_si256(c, v);
+    }
+  }
+  return k;
+}
+#endif
+
 // The rows' places move by a whole word every 128 rows and by 0 ... 63 bits
 // in between: word k of the counted places is the mask's bits from `shift`
-// on in words lo + k and lo + k + 1, 0 outside the mask. Each word ripples
-// through the `kUsed` planes as soon as it is formed.
-template <int kUsed>
+// on in words lo + k and lo + k + 1, 0 outside the mask. Each word goes to
+// the counters (the `kUsed` planes) as soon as it is formed.
+template <int kUsed, TCarry kCarry>
 [[gnu::always_inline]] inline void CarryInto(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo,
                                              unsigned shift, std::size_t words, std::uint64_t* planes,
-                                             std::size_t planeWords) {
+                                             std::size_t planeWords, std::uint64_t* kept, bool avx2) {
   const auto at = [&](std::int64_t k) { return k >= 0 && k < maskWords ? mask[k] : 0; };
   const auto joined = [shift](std::uint64_t a, std::uint64_t b) {
     return shift == 0 ? a : (a >> shift) | (b << (64 - shift));
   };
-  const auto ripple = [&](std::size_t k, std::uint64_t c) {
-    for (int p = 0; p < kUsed; ++p) {
-      std::uint64_t* plane = planes + static_cast<std::size_t>(p) * planeWords;
-      const std::uint64_t v = plane[k];
-      plane[k] = v ^ c;
-      c &= v;
-    }
+  const auto carry = [&](std::int64_t k, std::uint64_t c) {
+    CarryWord<kUsed, kCarry>(static_cast<std::size_t>(k), c, planes, planeWords, kept);
   };
   // Words k with both source words inside the mask: kBegin <= k < kEnd.
   const std::int64_t kBegin = std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(words));
   const std::int64_t kEnd = std::clamp<std::int64_t>(maskWords - 1 - lo, kBegin, static_cast<std::int64_t>(words));
-  for (std::int64_t k = 0; k < kBegin; ++k) ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
+  for (std::int64_t k = 0; k < kBegin; ++k) carry(k, joined(at(lo + k), at(lo + k + 1)));
   const std::uint64_t* m = mask + lo;
   const unsigned back = 64 - shift;
+  std::int64_t k = kBegin;
+#if defined(__x86_64__)
+  if (avx2) k = CarryAvx2<kUsed, kCarry>(m, shift, kBegin, kEnd, planes, planeWords, kept);
+#else
+  (void)avx2;
+#endif
   if (shift == 0) {
-    for (std::int64_t k = kBegin; k < kEnd; ++k) ripple(static_cast<std::size_t>(k), m[k]);
+    for (; k < kEnd; ++k) carry(k, m[k]);
   } else {
-    for (std::int64_t k = kBegin; k < kEnd; ++k) {
-      ripple(static_cast<std::size_t>(k), (m[k] >> shift) | (m[k + 1] << back));
-    }
+    for (; k < kEnd; ++k) carry(k, (m[k] >> shift) | (m[k + 1] << back));
   }
-  for (std::int64_t k = kEnd; k < static_cast<std::int64_t>(words); ++k) {
-    ripple(static_cast<std::size_t>(k), joined(at(lo + k), at(lo + k + 1)));
+  for (k = kEnd; k < static_cast<std::int64_t>(words); ++k) carry(k, joined(at(lo + k), at(lo + k + 1)));
+}
+
+template <TCarry kCarry>
+[[gnu::always_inline]] inline void CarryUsed(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo,
+                                             unsigned shift, std::size_t words, std::uint64_t* planes,
+                                             std::size_t planeWords, std::uint64_t* kept, int used, bool avx2) {
+  switch (used) {
+    case 1: CarryInto<1, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 2: CarryInto<2, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 3: CarryInto<3, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 4: CarryInto<4, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 5: CarryInto<5, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 6: CarryInto<6, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case 7: CarryInto<7, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    default:
+      CarryInto<TMaskCounters::kPlanes, kCarry>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2);
+      break;
   }
 }
 
 CORVANA_SHADE_CLONES
 void CarryIn(const std::uint64_t* mask, std::int64_t maskWords, std::int64_t lo, unsigned shift, std::size_t words,
-             std::uint64_t* planes, std::size_t planeWords, int used) {
-  switch (used) {
-    case 1: CarryInto<1>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 2: CarryInto<2>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 3: CarryInto<3>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 4: CarryInto<4>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 5: CarryInto<5>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 6: CarryInto<6>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    case 7: CarryInto<7>(mask, maskWords, lo, shift, words, planes, planeWords); break;
-    default: CarryInto<TMaskCounters::kPlanes>(mask, maskWords, lo, shift, words, planes, planeWords); break;
+             std::uint64_t* planes, std::size_t planeWords, std::uint64_t* kept, TCarry how, int used, bool avx2) {
+  switch (how) {
+    case TCarry::Ripple: CarryUsed<TCarry::Ripple>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
+    case TCarry::Keep: CarryInto<1, TCarry::Keep>(mask, maskWords, lo, shift, words, planes, planeWords, kept, avx2); break;
+    case TCarry::Pair: CarryUsed<TCarry::Pair>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
+    case TCarry::Quad: CarryUsed<TCarry::Quad>(mask, maskWords, lo, shift, words, planes, planeWords, kept, used, avx2); break;
   }
 }
 
@@ -381,8 +664,12 @@ void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask, std::int64_t
   const auto p = static_cast<std::size_t>(parity);
   const std::int64_t first = base_[p] + (n >> 1);  // the cell at bit 0 of word 0
   const int used = std::bit_width(static_cast<unsigned>(rows_[p] + 1));
+  // Three rows in four are kept aside and added with the fourth.
+  int& kept = kept_[p];
+  const TCarry how = kept < 3 ? TCarry::Keep : TCarry::Quad;
   CarryIn(mask.data(), static_cast<std::int64_t>(mask.size()), (first >> 6) - origin, static_cast<unsigned>(first & 63),
-          words_[p], planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]), words_[p], used);
+          words_[p], Planes(parity), words_[p], Kept(parity, kept < 3 ? kept : 0), how, used, Avx2Loops(plain_));
+  kept = kept < 3 ? kept + 1 : 0;
   ++rows_[p];
   // The row's cells, set or not: 2D in the columns it covers whole, its ends' shares at its ends.
   const int a = std::max(x0_, g_->FirstColumn(n));
@@ -406,6 +693,113 @@ void TMaskCounters::Add(int n, std::span<const std::uint64_t> mask, std::int64_t
   }
 }
 
+namespace {
+
+// One parity's counts, measured at boundaries x0 ... x1+1 (cells[x] - base
+// ascending, each within the words): set[x] += the measure of columns x0 ...
+// x1 and rest[x] -= it. The count at a place is plane i's bit times 2^i
+// summed, plus the kept row's bit when kKept. A single pass over the words
+// reads the planes, measures the boundaries in each word and clears it.
+template <int kUsed, bool kKept>
+[[gnu::always_inline]] inline void MeasurePlanes(std::uint64_t* planes, std::size_t words, std::uint64_t* kept,
+                                                 const std::int32_t* cells, const std::int32_t* offsets,
+                                                 std::int64_t base, std::int64_t cw, int x0, int x1, std::int64_t* set,
+                                                 std::int64_t* rest) {
+  std::int64_t before = 0;  // the count of the places in the words before k
+  std::int64_t previous = 0;
+  int x = x0;
+  auto c = static_cast<std::uint64_t>(cells[x] - base);
+  // The boundaries in words before `end` in which nothing is counted: all
+  // have the count before them.
+  const auto uncounted = [&](std::size_t end) {
+    for (; x <= x1 + 1 && (c >> 6) < end; c = x <= x1 + 1 ? static_cast<std::uint64_t>(cells[x] - base) : 0) {
+      const std::int64_t measure = cw * before;
+      if (x > x0) {
+        set[x - 1] += measure - previous;
+        rest[x - 1] -= measure - previous;
+      }
+      previous = measure;
+      ++x;
+    }
+  };
+  constexpr std::size_t kGroup = 4;
+  for (std::size_t k = 0; k < words; ++k) {
+    // Four words at once where nothing is counted, as the rows of the
+    // binomial triangle modulo 2 leave long runs of them.
+    if (k % kGroup == 0) {
+      while (k + kGroup <= words) {
+        std::uint64_t any = 0;
+        for (int i = 0; i < kUsed; ++i) {
+          for (std::size_t j = 0; j < kGroup; ++j) any |= planes[static_cast<std::size_t>(i) * words + k + j];
+        }
+        if constexpr (kKept) {
+          for (std::size_t j = 0; j < kGroup; ++j) any |= kept[k + j];
+        }
+        if (any != 0) break;
+        k += kGroup;
+        uncounted(k);
+      }
+      if (k >= words) break;
+    }
+    std::array<std::uint64_t, kUsed> w;
+    std::uint64_t any = 0;
+    for (int i = 0; i < kUsed; ++i) {
+      w[static_cast<std::size_t>(i)] = planes[static_cast<std::size_t>(i) * words + k];
+      any |= w[static_cast<std::size_t>(i)];
+    }
+    const std::uint64_t extra = kKept ? kept[k] : 0;
+    if ((any | extra) == 0) {
+      uncounted(k + 1);
+      continue;
+    }
+    for (int i = 0; i < kUsed; ++i) planes[static_cast<std::size_t>(i) * words + k] = 0;
+    if constexpr (kKept) kept[k] = 0;
+    for (; x <= x1 + 1 && (c >> 6) == k; c = x <= x1 + 1 ? static_cast<std::uint64_t>(cells[x] - base) : 0) {
+      const unsigned s = static_cast<unsigned>(c & 63);
+      const std::uint64_t below = (std::uint64_t{1} << s) - 1;
+      std::int64_t partial = std::popcount(extra & below);
+      std::int64_t at = static_cast<std::int64_t>(extra >> s & 1);
+      for (int i = 0; i < kUsed; ++i) {
+        const std::uint64_t v = w[static_cast<std::size_t>(i)];
+        partial += std::int64_t{std::popcount(v & below)} << i;
+        at += static_cast<std::int64_t>(v >> s & 1) << i;
+      }
+      // cw * (counted set cells before the boundary) + r * (counted set cells at it).
+      const std::int64_t measure = cw * (before + partial) + offsets[x] * at;
+      if (x > x0) {
+        set[x - 1] += measure - previous;
+        rest[x - 1] -= measure - previous;
+      }
+      previous = measure;
+      ++x;
+    }
+    std::int64_t count = std::popcount(extra);
+    for (int i = 0; i < kUsed; ++i) count += std::int64_t{std::popcount(w[static_cast<std::size_t>(i)])} << i;
+    before += count;
+  }
+}
+
+template <bool kKept>
+[[gnu::always_inline]] inline void MeasureUsed(int used, std::uint64_t* planes, std::size_t words, std::uint64_t* kept,
+                 const std::int32_t* cells, const std::int32_t* offsets, std::int64_t base, std::int64_t cw, int x0,
+                 int x1, std::int64_t* set, std::int64_t* rest) {
+  switch (used) {
+    case 0: MeasurePlanes<0, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 1: MeasurePlanes<1, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 2: MeasurePlanes<2, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 3: MeasurePlanes<3, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 4: MeasurePlanes<4, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 5: MeasurePlanes<5, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 6: MeasurePlanes<6, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    case 7: MeasurePlanes<7, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest); break;
+    default:
+      MeasurePlanes<TMaskCounters::kPlanes, kKept>(planes, words, kept, cells, offsets, base, cw, x0, x1, set, rest);
+      break;
+  }
+}
+
+}  // namespace
+
 CORVANA_SHADE_CLONES
 void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
   if (rows_[0] == 0 && rows_[1] == 0) return;
@@ -413,43 +807,25 @@ void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
   for (int parity = 0; parity < 2; ++parity) {
     const auto p = static_cast<std::size_t>(parity);
     if (rows_[p] == 0) continue;
+    // Of the rows kept aside, two are added to the planes together, and one
+    // left over is measured as a plane of its own.
     const std::size_t words = words_[p];
-    std::uint64_t* planes = planes_.data() + (p == 0 ? 0 : kPlanes * words_[0]);
-    const int used = std::bit_width(static_cast<unsigned>(rows_[p]));
-    // prefix[k]: the count of the places in words before k.
-    if (prefix_.size() < words + 1) prefix_.resize(words + 1);
-    std::uint32_t total = 0;
-    for (std::size_t k = 0; k < words; ++k) {
-      prefix_[k] = total;
-      for (int i = 0; i < used; ++i) {
-        total += static_cast<std::uint32_t>(std::popcount(planes[static_cast<std::size_t>(i) * words + k])) << i;
-      }
+    std::uint64_t* planes = Planes(parity);
+    const int kept = kept_[p];
+    if (kept >= 2) {
+      CarryIn(Kept(parity, 1), static_cast<std::int64_t>(words), 0, 0, words, planes, words, Kept(parity, 0),
+              TCarry::Pair, std::bit_width(static_cast<unsigned>(rows_[p] - kept + 2)), Avx2Loops(plain_));
+      std::fill(Kept(parity, 1), Kept(parity, 1) + words, 0);  // the row added, read as a mask
     }
-    const std::int32_t* cells = g_->Cells(parity);
-    const std::int32_t* offsets = g_->Offsets(parity);
-    // cw * (counted set cells before the boundary) + r * (counted set cells at it).
-    const auto measure = [&](int x) {
-      const auto c = static_cast<std::uint64_t>(cells[x] - base_[p]);
-      const std::size_t k = c >> 6;
-      const unsigned s = static_cast<unsigned>(c & 63);
-      const std::uint64_t below = (std::uint64_t{1} << s) - 1;
-      std::int64_t before = prefix_[k];
-      std::int64_t at = 0;
-      for (int i = 0; i < used; ++i) {
-        const std::uint64_t w = planes[static_cast<std::size_t>(i) * words + k];
-        before += std::int64_t{std::popcount(w & below)} << i;
-        at += static_cast<std::int64_t>(w >> s & 1) << i;
-      }
-      return cw * before + offsets[x] * at;
-    };
-    std::int64_t previous = measure(x0_);
-    for (int x = x0_; x <= x1_; ++x) {
-      const std::int64_t next = measure(x + 1);
-      set[x] += next - previous;
-      rest[x] -= next - previous;
-      previous = next;
+    const int used = std::bit_width(static_cast<unsigned>(rows_[p] - (kept & 1)));
+    if ((kept & 1) != 0) {
+      MeasureUsed<true>(used, planes, words, Kept(parity, kept - 1), g_->Cells(parity), g_->Offsets(parity), base_[p],
+                        cw, x0_, x1_, set, rest);
+    } else {
+      MeasureUsed<false>(used, planes, words, nullptr, g_->Cells(parity), g_->Offsets(parity), base_[p], cw, x0_, x1_,
+                         set, rest);
     }
-    std::fill(planes, planes + static_cast<std::size_t>(used) * words, 0);
+    kept_[p] = 0;
     rows_[p] = 0;
   }
   std::int64_t whole = 0;
@@ -457,5 +833,5 @@ void TMaskCounters::Flush(std::int64_t* set, std::int64_t* rest) {
     whole += whole_[static_cast<std::size_t>(x - x0_)];
     rest[x] += whole;
   }
-  std::fill(whole_.begin(), whole_.end(), 0);
+  std::fill(whole_.begin(), whole_.begin() + (x1_ - x0_) + 2, 0);
 }

@@ -66,6 +66,18 @@ inline std::array<std::int64_t, 3> Unpack(TPackedDark d) {
           static_cast<std::int64_t>(d >> 42 & kField)};
 }
 
+// Pixels 0 ... count-1 of a pixel row whose cells were all given as masks of
+// zero and positive cells: with zero = h * zeroRows[i] + zeroWeighted[i]
+// and positive alike (ShadedRender.cpp's sums), channel c's darkness is
+// zeroDark[c] * zero + positiveDark[c] * positive, and pixels[i] is the
+// pixel of channels 255 - darkness / area, rounded, halves up (the
+// darkness at most 255 area, area at most 2^44). The four sums are cleared.
+// `plain` takes the loop every processor runs.
+void ShadeMaskPixels(std::int64_t area, std::int64_t h, const std::array<std::int64_t, 3>& zeroDark,
+                     const std::array<std::int64_t, 3>& positiveDark, std::int64_t* zeroRows, std::int64_t* zeroWeighted,
+                     std::int64_t* positiveRows, std::int64_t* positiveWeighted, int count, std::uint32_t* pixels,
+                     bool plain = false);
+
 // Row n's cells whose bit is set in `mask` (bits past the row 0; the words
 // reach past bit n+1), measured in pixel columns x0 ... x1 (within the row's
 // columns): acc[x] += measure. With `rest`, rest[x] += the measure of the
@@ -99,11 +111,21 @@ bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zer
 // counters: bit i of plane p says whether the count of set cells at bit i's
 // place has bit p. Adding a row is a ripple carry through the planes, a word
 // (64 places) at a time; the measure is then read off the planes' prefix
-// popcounts once per column instead of once per row and column.
+// popcounts once per column instead of once per row and column. Rows go in
+// fours: three are kept aside, and the fourth is added together with them
+// (full adders into planes 0 and 1 and one carry on), so that the planes,
+// which bound the cost, are written once for four rows. Words that count
+// nothing are skipped when adding and measuring: rows of the binomial
+// triangle modulo 2 are mostly runs of 0 words.
 class TMaskCounters {
  public:
   static constexpr int kPlanes = 8;
   static constexpr int kMaxRows = (1 << kPlanes) - 1;  // per parity between two Flushes
+
+  // The loops that count: the fastest this processor runs (the default) or
+  // the plain ones every processor runs, which give the same counts.
+  enum class TLoops { Fastest, Plain };
+  void UseLoops(TLoops loops) { plain_ = loops == TLoops::Plain; }
 
   // Counts for columns x0 ... x1, nothing counted yet.
   void Reset(const TShadeGeometry& g, int x0, int x1);
@@ -123,7 +145,16 @@ class TMaskCounters {
   std::array<std::int64_t, 2> base_{};    // the cell, less n >> 1, at bit 0 of word 0, per parity
   std::array<std::size_t, 2> words_{};    // words a plane, per parity
   std::array<int, 2> rows_{};
+  bool plain_ = false;
   std::vector<std::uint64_t> planes_;     // parity 0's planes, then parity 1's: kPlanes * words_ each
+  // Up to three rows' places kept aside until a fourth row of their parity
+  // (kept_ of them), words_ a row, parity 0's three rows then parity 1's;
+  // counted in rows_.
+  std::vector<std::uint64_t> keptWords_;
+  std::array<int, 2> kept_{};
+  std::uint64_t* Planes(int parity) { return planes_.data() + (parity == 0 ? 0 : kPlanes * words_[0]); }
+  std::uint64_t* Kept(int parity, int row) {
+    return keptWords_.data() + (parity == 0 ? 0 : 3 * words_[0]) + static_cast<std::size_t>(row) * words_[static_cast<std::size_t>(parity)];
+  }
   std::vector<std::int64_t> whole_;       // per column, the rows' measure (all cells), as differences
-  std::vector<std::uint32_t> prefix_;
 };

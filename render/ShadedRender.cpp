@@ -73,6 +73,9 @@ struct TColumnSums {
   // Rows wholly inside the open pixel row, each of weight H: the measures
   // of their zero and positive cells, and the darkness of cells coloured one by one.
   std::vector<std::int64_t> Zero, Positive, ByValue;
+  // Rows of masks that cross pixel rows: the measures of their zero and
+  // positive cells times their weights in the open pixel row.
+  std::vector<std::int64_t> ZeroWeighted, PositiveWeighted;
   // One row that crosses pixel rows, before its weights.
   std::vector<std::int64_t> RowZero, RowPositive, RowByValue;
   // Darkness times area of the open pixel row, beyond the rows above.
@@ -80,7 +83,7 @@ struct TColumnSums {
 
   explicit TColumnSums(int width) {
     const auto w = static_cast<std::size_t>(width);
-    for (auto* v : {&Zero, &Positive, &RowZero, &RowPositive}) v->assign(w, 0);
+    for (auto* v : {&Zero, &Positive, &ZeroWeighted, &PositiveWeighted, &RowZero, &RowPositive}) v->assign(w, 0);
     for (auto* v : {&ByValue, &RowByValue, &Total}) v->assign(3 * w, 0);
   }
 };
@@ -95,6 +98,7 @@ struct TPartScratch {
 struct TPaintState {
   int OpenY = -1;    // the pixel row not yet written
   int OpenRow = -1;  // its last (widest) row
+  bool Values = false;  // whether a row of values lies in it (on every part, whatever its columns)
 };
 
 class TShadePainter {
@@ -106,7 +110,8 @@ class TShadePainter {
         sums_(job.Width),
         d_(geometry_.Slots()),
         h_(job.Height),
-        area_(2 * d_ * d_) {}
+        area_(2 * d_ * d_),
+        reciprocal_(1.0 / static_cast<double>(2 * area_)) {}
 
   const TShadeGeometry& Geometry() const { return geometry_; }
   const TPalette& Palette() const { return palette_; }
@@ -162,8 +167,10 @@ class TShadePainter {
     const std::int64_t bottom = top + h_;
     const int y0 = static_cast<int>(top / d_);
     const int y1 = static_cast<int>((bottom - 1) / d_);
+    const bool values = row.Kept == TKept::Values16 || row.Kept == TKept::Values32;
     if (y0 == y1) {
       open(y0);
+      state.Values = state.Values || values;
       if (a <= b) {
         if (row.Kept == TKept::Positive) {
           // Counted with the pixel row's other such rows, measured when it is finished.
@@ -178,21 +185,35 @@ class TShadePainter {
       return;
     }
     if (a <= b) {
-      std::fill(sums_.RowZero.begin() + a, sums_.RowZero.begin() + b + 1, 0);
-      std::fill(sums_.RowPositive.begin() + a, sums_.RowPositive.begin() + b + 1, 0);
-      std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
+      // Only the sums the row's kind adds to.
+      if (values) {
+        std::fill(sums_.RowByValue.begin() + 3 * a, sums_.RowByValue.begin() + 3 * (b + 1), 0);
+      } else {
+        std::fill(sums_.RowZero.begin() + a, sums_.RowZero.begin() + b + 1, 0);
+        std::fill(sums_.RowPositive.begin() + a, sums_.RowPositive.begin() + b + 1, 0);
+      }
       Add(row, a, b, sums_.RowZero.data(), sums_.RowPositive.data(), sums_.RowByValue.data(), prefix);
     }
+    // A row of masks has only zero and positive cells' measures, a row of
+    // values only darkness coloured one by one.
+    const bool masks = !values;
     for (int y = y0; y <= y1; ++y) {
       open(y);
+      state.Values = state.Values || values;
       const std::int64_t weight = std::min(bottom, d_ * (y + 1)) - std::max(top, d_ * y);
-      for (int x = a; x <= b; ++x) {
-        const auto i = static_cast<std::size_t>(x);
-        for (std::size_t c = 0; c < 3; ++c) {
-          sums_.Total[3 * i + c] += weight * (palette_.Zero[c] * sums_.RowZero[i] +
-                                              palette_.Positive[c] * sums_.RowPositive[i] +
-                                              sums_.RowByValue[3 * i + c]);
+      if (masks) {
+        std::int64_t* zero = sums_.ZeroWeighted.data();
+        std::int64_t* positive = sums_.PositiveWeighted.data();
+        const std::int64_t* rowZero = sums_.RowZero.data();
+        const std::int64_t* rowPositive = sums_.RowPositive.data();
+        for (int x = a; x <= b; ++x) {
+          zero[x] += weight * rowZero[x];
+          positive[x] += weight * rowPositive[x];
         }
+      } else {
+        std::int64_t* total = sums_.Total.data();
+        const std::int64_t* byValue = sums_.RowByValue.data();
+        for (int i = 3 * a; i < 3 * (b + 1); ++i) total[i] += weight * byValue[i];
       }
       state.OpenRow = n;
       if (bottom >= d_ * (y + 1)) finish();
@@ -205,33 +226,53 @@ class TShadePainter {
     const int a = std::max(x0, geometry_.FirstColumn(state.OpenRow));
     const int b = std::min(x1, geometry_.LastColumn(state.OpenRow));
     const TPixelView view = bitmap_.View();
+    if (!state.Values) {
+      // Masks alone: the darkness of values and of the rows crossing pixel rows with them is 0.
+      const auto i = static_cast<std::size_t>(a);
+      if (a <= b) {
+        ShadeMaskPixels(area_, h_, palette_.Zero, palette_.Positive, sums_.Zero.data() + i, sums_.ZeroWeighted.data() + i,
+                        sums_.Positive.data() + i, sums_.PositiveWeighted.data() + i, b - a + 1, view.At(a, state.OpenY));
+      }
+      state.OpenY = -1;
+      return;
+    }
+    const TChannels zeroDark = palette_.Zero;
+    const TChannels positiveDark = palette_.Positive;
+    std::int64_t* total = sums_.Total.data();
+    std::int64_t* byValue = sums_.ByValue.data();
     for (int x = a; x <= b; ++x) {
       const auto i = static_cast<std::size_t>(x);
+      // The pixel row's measures of zero and positive cells, times H.
+      const std::int64_t zero = h_ * sums_.Zero[i] + sums_.ZeroWeighted[i];
+      const std::int64_t positive = h_ * sums_.Positive[i] + sums_.PositiveWeighted[i];
       TColor color = 0;
       for (std::size_t c = 0; c < 3; ++c) {
-        const std::int64_t dark = sums_.Total[3 * i + c] +
-                                  h_ * (palette_.Zero[c] * sums_.Zero[i] + palette_.Positive[c] * sums_.Positive[i] +
-                                        sums_.ByValue[3 * i + c]);
+        const std::int64_t dark =
+            total[3 * i + c] + zeroDark[c] * zero + positiveDark[c] * positive + h_ * byValue[3 * i + c];
         const std::int64_t v = std::clamp<std::int64_t>(Rounded(dark), 0, 255);
         color |= static_cast<TColor>(v) << (8 * c);
-        sums_.Total[3 * i + c] = 0;
-        sums_.ByValue[3 * i + c] = 0;
+        total[3 * i + c] = 0;
+        byValue[3 * i + c] = 0;
       }
       sums_.Zero[i] = 0;
       sums_.Positive[i] = 0;
+      sums_.ZeroWeighted[i] = 0;
+      sums_.PositiveWeighted[i] = 0;
       *view.At(x, state.OpenY) = PixelOf(color);
     }
     state.OpenY = -1;
+    state.Values = false;
   }
 
  private:
   // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
-  // The quotient in double precision is off by at most one (the dividend
-  // is below 2^53), and the remainder settles it.
+  // The quotient in double precision, the dividend (below 2^53, so exact)
+  // times the divisor's reciprocal, is off by at most one, and the
+  // remainder settles it.
   std::int64_t Rounded(std::int64_t dark) const {
     const std::int64_t num = 511 * area_ - 2 * dark;
     const std::int64_t den = 2 * area_;
-    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) / static_cast<double>(den));
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) * reciprocal_);
     if (q * den > num) --q;
     if ((q + 1) * den <= num) ++q;
     return q;
@@ -273,6 +314,7 @@ class TShadePainter {
   std::int64_t d_;
   std::int64_t h_;
   std::int64_t area_;  // of a pixel, 2*D*D
+  double reciprocal_;  // 1 / (2 area)
 };
 
 // Painting rows held as bits on the threads that compute them. The engine
@@ -358,7 +400,9 @@ class TFusedPaint {
   int Painted() const { return painted_; }
 
  private:
-  struct TPart {
+  // Each thread writes its part's fields at every row: a part of its own
+  // cache lines, so that the threads do not take lines from one another.
+  struct alignas(64) TPart {
     int X0 = 0;
     int X1 = -1;
     int Next = 0;  // the next row to paint
@@ -433,10 +477,13 @@ class TShadedRowSource {
     std::size_t masks = 0;
     std::size_t values = 0;
     std::size_t used = 0;
-    // As many rows as the engine computes between two meetings of its threads.
-    constexpr std::size_t kMaxRows = 128;
     constexpr std::size_t kMinFusedRows = 32;
-    while (next_ < s.Range && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || used < bytes)) {
+    // Where the pixel row of row next_'s top ends, in units of 1 / D pixel:
+    // divided only when a row reaches it.
+    const std::int64_t slots = std::int64_t{s.Range} + 1;
+    std::int64_t top = std::int64_t{next_} * job_.Height;
+    std::int64_t pixelRowEnd = (top / slots + 1) * slots;
+    while (next_ < s.Range && batch.Rows.size() < kMaxBlockRows && (batch.Rows.empty() || used < bytes)) {
       const int n = next_++;
       const auto count = static_cast<std::size_t>(n) + 1;
       const std::size_t words = count / 64 + 2;
@@ -448,13 +495,14 @@ class TShadedRowSource {
       batch.Rows.push_back(row);
       // Painted on the threads, a block best ends with a pixel row, whose
       // counters are then measured once (and not also at the block's end).
-      const std::int64_t top = std::int64_t{n} * job_.Height;
-      const std::int64_t slots = std::int64_t{s.Range} + 1;
-      if (fused != nullptr && batch.Rows.size() >= kMinFusedRows && top / slots != (top + job_.Height) / slots) break;
+      const bool endsPixelRow = top + job_.Height >= pixelRowEnd;
+      top += job_.Height;
+      if (top >= pixelRowEnd) pixelRowEnd = (top / slots + 1) * slots;
+      if (fused != nullptr && batch.Rows.size() >= kMinFusedRows && endsPixelRow) break;
     }
     if (batch.Masks.size() < masks) batch.Masks.resize(masks);
     if (batch.Values32.size() < values) batch.Values32.resize(values);
-    negative_ = std::vector<std::atomic<std::uint8_t>>(batch.Rows.size());
+    for (std::size_t r = 0; r < batch.Rows.size(); ++r) negative_[r].store(0, std::memory_order_relaxed);
     locks_.assign(batch.Rows.size(), job_.LockOnes ? 1 : 0);
     std::size_t painted = 0;  // rows painted by `fused`
     const auto keep = [&](const TRowRecurrence::TStretch& stretch) {
@@ -609,7 +657,9 @@ class TShadedRowSource {
   TRowRecurrence recurrence_;
   int next_ = 0;
   std::vector<std::uint8_t> locks_;
-  std::vector<std::atomic<std::uint8_t>> negative_;
+  // As many rows as the engine computes between two meetings of its threads.
+  static constexpr std::size_t kMaxBlockRows = 128;
+  std::array<std::atomic<std::uint8_t>, kMaxBlockRows> negative_{};  // per row of a block
 };
 
 }  // namespace
