@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/ShadeColumns.h"
+#include "triangle/RowDriver.h"
 #include "triangle/RowRecurrence.h"
 
 namespace {
@@ -427,13 +428,16 @@ class TFusedPaint {
   int painted_ = -1;
 };
 
-// Computes rows and keeps them in batches, as masks where only zero and
-// positive entries differ in colour.
+// Computes rows, through the row driver the window and the sampled pictures
+// also take their rows from, and keeps them in batches, as masks where only
+// zero and positive entries differ in colour. Every entry of every row is
+// read, so the rows come from the recurrence, never from a closed form.
 class TShadedRowSource {
  public:
 
   TShadedRowSource(const TRenderJob& job, TShadedRows rowsAs) : job_(job), rowsAs_(rowsAs) {
-    recurrence_.Start(job.Settings.Range);
+    const TDrawingSettings& s = job.Settings;
+    rows_.Start({s.K, s.L, s.M, s.Modulus}, s.Range, {}, TRowSource::RowByRow);
     // Painted where they are computed, rows are worth splitting between
     // threads from far less work than computing them alone.
     TRowRecurrence::TSplit split;
@@ -441,7 +445,7 @@ class TShadedRowSource {
       split.MinTileElements = 32;
       split.MinTileWork = std::int64_t{1} << 11;
     }
-    recurrence_.UseWorkers(job.Workers, split);
+    rows_.UseWorkers(job.Workers, split);
   }
 
   bool Done() const { return next_ >= job_.Settings.Range; }
@@ -510,7 +514,7 @@ class TShadedRowSource {
            negative_[static_cast<std::size_t>(stretch.Row - first)]);
     };
     if (fused == nullptr) {
-      recurrence_.AdvanceRows(first, locks_, s.K, s.L, s.M, s.Modulus, keep);
+      rows_.VisitRows(locks_, keep);
     } else {
       // Bits are painted as long as no row before them went to the batch.
       bool kept = false;
@@ -527,8 +531,8 @@ class TShadedRowSource {
         }
         return painting;
       };
-      recurrence_.AdvanceRows(
-          first, locks_, s.K, s.L, s.M, s.Modulus,
+      rows_.VisitRows(
+          locks_,
           [&](const TRowRecurrence::TStretch& stretch) {
             if (painting) {
               fused->Visit(stretch);
@@ -536,7 +540,7 @@ class TShadedRowSource {
               keep(stretch);
             }
           },
-          layout);
+          &layout);
       fused->Settle();
       while (painted < batch.Rows.size() && batch.Rows[painted].N <= fused->Painted()) ++painted;
     }
@@ -555,7 +559,6 @@ class TShadedRowSource {
 
   void Fill(TBatch& batch, std::size_t batchBytes) {
     batch.Clear();
-    const TDrawingSettings& s = job_.Settings;
     constexpr std::size_t kMaxRows = 4096;
     while (!Done() && batch.Rows.size() < kMaxRows && (batch.Rows.empty() || batch.Bytes() < batchBytes)) {
       const int n = next_++;
@@ -564,7 +567,7 @@ class TShadedRowSource {
         batch.Values32.insert(batch.Values32.end(), {1, 0});
         continue;
       }
-      recurrence_.Advance(n, s.K, s.L, s.M, s.Modulus, job_.LockOnes);
+      rows_.MoveTo(n, job_.LockOnes);
       Keep(batch, n);
     }
   }
@@ -613,10 +616,11 @@ class TShadedRowSource {
     using TForm = TRowRecurrence::TForm;
     const auto count = static_cast<std::size_t>(n) + 1;
     const std::size_t words = count / 64 + 2;  // to bit n+1 and a word more
-    const TForm form = rowsAs_ == TShadedRows::Expanded ? TForm::Int32 : recurrence_.Form();
+    const TRowRecurrence& recurrence = rows_.Recurrence();
+    const TForm form = rowsAs_ == TShadedRows::Expanded ? TForm::Int32 : recurrence.Form();
     const bool divisible = job_.Mode == TColorMode::DivisibleOnly;
     if (form == TForm::Bits) {
-      const std::span<const std::uint64_t> bits = recurrence_.Bits();
+      const std::span<const std::uint64_t> bits = recurrence.Bits();
       batch.Rows.push_back({n, TKept::Positive, batch.Masks.size(), words});
       batch.Masks.insert(batch.Masks.end(), bits.begin(), bits.end());
       batch.Masks.resize(batch.Rows.back().At + words, 0);
@@ -627,8 +631,8 @@ class TShadedRowSource {
       batch.Masks.resize(at + 2 * words);
       const std::span<std::uint64_t> zero(batch.Masks.data() + at, words);
       const std::span<std::uint64_t> positive(batch.Masks.data() + at + words, words);
-      const bool negative = form == TForm::Int16 ? MaskRow(recurrence_.Row16().first(count), zero, positive)
-                                                 : MaskRow(recurrence_.Row().first(count), zero, positive);
+      const bool negative = form == TForm::Int16 ? MaskRow(recurrence.Row16().first(count), zero, positive)
+                                                 : MaskRow(recurrence.Row().first(count), zero, positive);
       if (negative) {
         batch.Rows.push_back({n, TKept::ZeroAndPositive, at, words});
       } else {
@@ -640,13 +644,13 @@ class TShadedRowSource {
       return;
     }
     if (form == TForm::Int16) {
-      const std::span<const std::int16_t> row = recurrence_.Row16();
+      const std::span<const std::int16_t> row = recurrence.Row16();
       batch.Rows.push_back({n, TKept::Values16, batch.Values16.size(), 0});
       batch.Values16.insert(batch.Values16.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(count));
       batch.Values16.push_back(0);
       return;
     }
-    const std::span<const std::int32_t> row = recurrence_.Row();
+    const std::span<const std::int32_t> row = recurrence.Row();
     batch.Rows.push_back({n, TKept::Values32, batch.Values32.size(), 0});
     batch.Values32.insert(batch.Values32.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(count));
     batch.Values32.push_back(0);
@@ -654,7 +658,7 @@ class TShadedRowSource {
 
   const TRenderJob& job_;
   TShadedRows rowsAs_;
-  TRowRecurrence recurrence_;
+  TRowDriver rows_;
   int next_ = 0;
   std::vector<std::uint8_t> locks_;
   // As many rows as the engine computes between two meetings of its threads.
