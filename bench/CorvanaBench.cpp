@@ -575,7 +575,7 @@ int main(int argc, char** argv) {
     PosterSection();
     return 0;
   }
-  if (!windowOnly) {
+  if (!windowOnly && !fullRangeOnly) {
     EngineSection();
     KernelSection();
     ThreadSection();
