@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "NumberTheoryOracles.h"
 #include "PlainRows.h"
 #include "triangle/BinomialModulo.h"
 
@@ -38,43 +39,6 @@ std::vector<std::pair<std::uint64_t, int>> Factor(std::uint64_t m) {
   return parts;
 }
 
-// Carries when k and n - k are added in base p, digit by digit.
-int Carries(std::uint64_t n, std::uint64_t k, std::uint64_t p) {
-  std::uint64_t a = k, b = n - k, carry = 0;
-  int carries = 0;
-  while (a > 0 || b > 0 || carry > 0) {
-    const std::uint64_t sum = a % p + b % p + carry;
-    carry = sum >= p ? 1 : 0;
-    carries += static_cast<int>(carry);
-    a /= p;
-    b /= p;
-  }
-  return carries;
-}
-
-std::uint64_t PowMod(std::uint64_t b, std::uint64_t e, std::uint64_t p) {
-  std::uint64_t r = 1 % p;
-  for (b %= p; e > 0; e >>= 1, b = b * b % p) {
-    if (e & 1) r = r * b % p;
-  }
-  return r;
-}
-
-// Lucas' theorem with each digit binomial from the product formula and Fermat inverses.
-std::uint64_t Lucas(std::uint64_t n, std::uint64_t k, std::uint64_t p) {
-  std::uint64_t result = 1 % p;
-  for (; k > 0; n /= p, k /= p) {
-    const std::uint64_t a = n % p, b = k % p;
-    if (b > a) return 0;
-    std::uint64_t num = 1, den = 1;
-    for (std::uint64_t i = 0; i < b; ++i) {
-      num = num * (a - i) % p;
-      den = den * (i + 1) % p;
-    }
-    result = result * num % p * PowMod(den, p - 2, p) % p;
-  }
-  return result;
-}
 
 TEST(BinomialModulo, EveryModulusUpTo10000MatchesThePlainRowsOn30Rows) {
   constexpr int kRows = 30;
@@ -250,7 +214,7 @@ TEST(BinomialModulo, DeepPrimePowerPartsAgreeWithKummer) {
         const std::uint64_t n = t % 2 == 0 ? kDeep + rng() % kDeep : (rng() >> 1);
         const std::uint64_t k = FewCarries(n, p, rng);
         const auto v = static_cast<std::uint64_t>(b.Value(n, k));
-        const int carries = Carries(n, k, p);
+        const int carries = KummerCarries(n, k, p);
         std::uint64_t power = 1;
         for (int j = 1; j <= q; ++j) {
           power *= p;
@@ -269,7 +233,7 @@ TEST(BinomialModulo, DeepPrimesAgreeWithLucas) {
     for (int t = 0; t < 3000; ++t) {
       const std::uint64_t n = t % 2 == 0 ? kDeep - rng() % 1000000 : (rng() >> 1);
       const std::uint64_t k = t % 3 == 0 ? rng() % (n + 1) : FewCarries(n, static_cast<std::uint64_t>(p), rng);
-      ASSERT_EQ(static_cast<std::uint64_t>(b.Value(n, k)), Lucas(n, k, static_cast<std::uint64_t>(p)))
+      ASSERT_EQ(static_cast<std::uint64_t>(b.Value(n, k)), LucasBinomial(n, k, static_cast<std::uint64_t>(p)))
           << "p=" << p << " n=" << n << " k=" << k;
     }
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "NumberTheoryOracles.h"
 #include "fuzz/PlainRows.h"
 #include "picture/RegionRender.h"
 #include "triangle/CellFormula.h"
@@ -95,35 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
         TRegionCase{"ModulusOneApex", {1, 1, 0, 1}, false, TColorMode::DivisibleOnly, 0, 20, 0, 20, 30, 20, 4}),
     [](const testing::TestParamInfo<TRegionCase>& info) { return std::string(info.param.Name); });
 
-// Kummer: the exponent of p in C(n, k) is the number of carries when k and
-// n - k are added in base p.
-int Carries(std::uint64_t k, std::uint64_t r, std::uint64_t p) {
-  int carries = 0;
-  std::uint64_t carry = 0;
-  while (k > 0 || r > 0 || carry > 0) {
-    const std::uint64_t digit = k % p + r % p + carry;
-    carry = digit >= p ? 1 : 0;
-    carries += static_cast<int>(carry);
-    k /= p;
-    r /= p;
-  }
-  return carries;
-}
-
-// Lucas: C(n, k) mod p is the product of the binomials of the base-p digits.
-std::int32_t Lucas(std::uint64_t n, std::uint64_t k, std::uint64_t p) {
-  std::uint64_t product = 1;
-  while (n > 0 || k > 0) {
-    const std::uint64_t a = n % p, b = k % p;
-    if (b > a) return 0;
-    std::uint64_t c = 1;
-    for (std::uint64_t i = 0; i < b; ++i) c = c * (a - i) / (i + 1);
-    product = product * (c % p) % p;
-    n /= p;
-    k /= p;
-  }
-  return static_cast<std::int32_t>(product);
-}
 
 TEST(RegionRender, DeepPicturesAgreeWithKummerAndLucas) {
   // Rows 10^18 - 63 ... 10^18, one pixel per entry around the middle.
@@ -145,8 +117,8 @@ TEST(RegionRender, DeepPicturesAgreeWithKummerAndLucas) {
         std::uint64_t k = 0;
         ASSERT_TRUE(view.EntryAt(x, n, k));
         const TColor expected =
-            q == 1 ? job.Colors[static_cast<std::size_t>(Lucas(n, k, static_cast<std::uint64_t>(p)))]
-                   : job.Colors[Carries(k, n - k, static_cast<std::uint64_t>(p)) >= q ? 0 : 1];
+            q == 1 ? job.Colors[static_cast<std::size_t>(LucasBinomial(n, k, static_cast<std::uint64_t>(p)))]
+                   : job.Colors[KummerCarries(n, k, static_cast<std::uint64_t>(p)) >= q ? 0 : 1];
         ASSERT_EQ(picture.Pixel(x, y), expected) << "m " << m << " row " << n << " entry " << k;
       }
     }

@@ -13,6 +13,7 @@
 
 #include "DecodedAnimation.h"
 #include "TemporaryDirectory.h"
+#include "NumberTheoryOracles.h"
 #include "fuzz/PlainRows.h"
 #include "picture/PngEncoder.h"
 #include "render/Animation.h"
@@ -50,42 +51,6 @@ std::map<std::uint64_t, std::int64_t> Print(std::uint64_t n, std::uint64_t first
   return entries;
 }
 
-// C(n, k) mod p by Lucas' theorem, each digit's binomial by the product formula.
-std::int64_t Lucas(std::uint64_t n, std::uint64_t k, std::uint64_t p) {
-  std::uint64_t result = 1;
-  for (; n > 0 || k > 0; n /= p, k /= p) {
-    const std::uint64_t a = n % p;
-    const std::uint64_t b = k % p;
-    if (b > a) return 0;
-    std::uint64_t num = 1;
-    std::uint64_t den = 1;
-    for (std::uint64_t i = 0; i < b; ++i) {
-      num = num * ((a - i) % p) % p;
-      den = den * ((i + 1) % p) % p;
-    }
-    std::uint64_t inverse = 1;  // den^(p-2)
-    for (std::uint64_t e = p - 2, x = den; e > 0; e >>= 1, x = x * x % p) {
-      if ((e & 1) != 0) inverse = inverse * x % p;
-    }
-    result = result * num % p * inverse % p;
-  }
-  return static_cast<std::int64_t>(result);
-}
-
-// Kummer: the exponent of p in C(n, k) is the number of carries adding k and n - k in base p.
-int Carries(std::uint64_t n, std::uint64_t k, std::uint64_t p) {
-  std::uint64_t a = k;
-  std::uint64_t b = n - k;
-  int carries = 0;
-  std::uint64_t carry = 0;
-  while (a > 0 || b > 0 || carry > 0) {
-    carry = (a % p + b % p + carry) >= p ? 1 : 0;
-    carries += static_cast<int>(carry);
-    a /= p;
-    b /= p;
-  }
-  return carries;
-}
 
 constexpr std::uint64_t kDeep = 1000000000000000000;
 
@@ -96,7 +61,9 @@ TEST(RenderPrint, DeepEntriesUnderAPrimeAreLucasProducts) {
     for (const std::uint64_t p : {2ULL, 7ULL, 9973ULL}) {
       const auto start = n / 3;
       const auto entries = Print(n, start, start + 200, {"-m", std::to_string(p)});
-      for (const auto& [k, v] : entries) ASSERT_EQ(v, Lucas(n, k, p)) << "n " << n << " k " << k << " p " << p;
+      for (const auto& [k, v] : entries) {
+        ASSERT_EQ(v, static_cast<std::int64_t>(LucasBinomial(n, k, p))) << "n " << n << " k " << k << " p " << p;
+      }
     }
   }
 }
@@ -110,7 +77,7 @@ TEST(RenderPrint, DeepEntriesUnderPrimePowersHaveKummersValuation) {
     const std::uint64_t n = kDeep - static_cast<std::uint64_t>(p);
     const auto entries = Print(n, 12345, 12345 + 400, {"-m", std::to_string(m)});
     for (const auto& [k, v] : entries) {
-      const int e = Carries(n, k, static_cast<std::uint64_t>(p));
+      const int e = KummerCarries(n, k, static_cast<std::uint64_t>(p));
       if (e >= q) {
         ASSERT_EQ(v, 0) << k;
       } else {
