@@ -7,39 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "NumberTheoryOracles.h"
 #include "WindowFixture.h"
 #include "WindowTestMain.h"
 #include "fuzz/PlainRows.h"
 #include "platform/StatusLine.h"
 
 namespace {
-
-// C(n, k) mod p for a prime p, by Lucas' theorem: the product of the
-// binomials of the base-p digits, each from its factorial quotient.
-std::int64_t PowMod(std::int64_t b, std::int64_t e, std::int64_t p) {
-  std::int64_t r = 1;
-  for (b %= p; e > 0; e >>= 1, b = b * b % p) {
-    if (e & 1) r = r * b % p;
-  }
-  return r;
-}
-
-std::int64_t SmallBinomial(std::int64_t a, std::int64_t b, std::int64_t p) {
-  if (b > a) return 0;
-  std::int64_t num = 1;
-  std::int64_t den = 1;
-  for (std::int64_t i = 0; i < b; ++i) {
-    num = num * ((a - i) % p) % p;
-    den = den * ((i + 1) % p) % p;
-  }
-  return num * PowMod(den, p - 2, p) % p;
-}
-
-std::int64_t LucasBinomial(std::int64_t n, std::int64_t k, std::int64_t p) {
-  std::int64_t r = 1;
-  for (; n > 0 || k > 0; n /= p, k /= p) r = r * SmallBinomial(n % p, k % p, p) % p;
-  return r;
-}
 
 // The stated layout of the area 160 ... 752 x 10 ... 516 for N rows: the row
 // whose 2-pixel band is painted last on line y (rows advance by h < 2), and
@@ -130,7 +104,8 @@ class ReadoutTest : public QObject {
       QVERIFY2(n > 0, where);
       const int k = hand.EntryAt(n, at.x());
       QVERIFY2(k >= 0, where);
-      const auto value = static_cast<std::int32_t>(LucasBinomial(n, k, kPrime));
+      const auto value = static_cast<std::int32_t>(
+          LucasBinomial(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(kPrime)));
       QCOMPARE(form->CellReadout(at.x(), at.y()), QString("Row %1, entry %2: %3").arg(n).arg(k).arg(value));
       // And that is the colour the pixel shows.
       QCOMPARE(form->Canvas.Pixel(at.x(), at.y()), form->Colors[static_cast<std::size_t>(value)]);
