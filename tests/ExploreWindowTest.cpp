@@ -74,6 +74,33 @@ void CheckPixelsModTwo(TExploreWindow& w) {
   }
 }
 
+// How the window's picture differs from corvana-render's picture of the
+// location l: its size or the first pixel that differs; empty when none does.
+QString DifferenceFromRenderer(TExploreWindow& w, const TViewLocation& l) {
+  TRegionJob job;
+  job.Rule = TRowRule{l.K, l.L, l.M, l.Modulus};
+  job.LockOnes = l.LockOnes;
+  job.Mode = l.Mode;
+  job.Colors = ColorTableOfDrawing(l.Modulus, l.Drawing, l.BlackZero);
+  const TBitmap expected = RenderRegion(l.View, job);
+  const QImage shown = w.Canvas()->Picture();
+  if (shown.size() != QSize(expected.Width(), expected.Height())) {
+    return QStringLiteral("the picture is %1x%2, the renderer's %3x%4")
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(expected.Width())
+        .arg(expected.Height());
+  }
+  for (int y = 0; y < expected.Height(); ++y) {
+    for (int x = 0; x < expected.Width(); ++x) {
+      if (FromQColor(shown.pixelColor(x, y)) != expected.Pixel(x, y)) {
+        return QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y);
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 class ExploreWindowTest : public QObject {
@@ -368,21 +395,8 @@ class ExploreWindowTest : public QObject {
     if (wheel != 0) SendWheel(w->Canvas(), QPoint(200, 300), wheel * 120);
     QVERIFY(WaitForFrame(*w));
     const TViewLocation l = ParseLocation(w->CopyLocation().toStdString());
-    TRegionJob job;
-    job.Rule = TRowRule{l.K, l.L, l.M, l.Modulus};
-    job.LockOnes = l.LockOnes;
-    job.Mode = l.Mode;
-    job.Colors = ColorTableOfDrawing(l.Modulus, l.Drawing, l.BlackZero);
-    const TBitmap expected = RenderRegion(l.View, job);
-    const QImage shown = w->Canvas()->Picture();
-    QCOMPARE(shown.size(), QSize(expected.Width(), expected.Height()));
-    for (int y = 0; y < expected.Height(); ++y) {
-      for (int x = 0; x < expected.Width(); ++x) {
-        if (FromQColor(shown.pixelColor(x, y)) != expected.Pixel(x, y)) {
-          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
-        }
-      }
-    }
+    const QString difference = DifferenceFromRenderer(*w, l);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
   // A location corvana-render made, with cells that are not square or a
@@ -414,21 +428,8 @@ class ExploreWindowTest : public QObject {
     const TViewLocation l = ParseLocation(location.toStdString());
     QVERIFY(w->Canvas()->View().View() == l.View);
     QCOMPARE(w->CopyLocation(), QString::fromStdString(FormatLocation(l)));
-    TRegionJob job;
-    job.Rule = TRowRule{l.K, l.L, l.M, l.Modulus};
-    job.LockOnes = l.LockOnes;
-    job.Mode = l.Mode;
-    job.Colors = ColorTableOfDrawing(l.Modulus, l.Drawing, l.BlackZero);
-    const TBitmap expected = RenderRegion(l.View, job);
-    const QImage shown = w->Canvas()->Picture();
-    QCOMPARE(shown.size(), QSize(expected.Width(), expected.Height()));
-    for (int y = 0; y < expected.Height(); ++y) {
-      for (int x = 0; x < expected.Width(); ++x) {
-        if (FromQColor(shown.pixelColor(x, y)) != expected.Pixel(x, y)) {
-          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
-        }
-      }
-    }
+    const QString difference = DifferenceFromRenderer(*w, l);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // Zoomed in and out again about the middle: the same scales both ways.
     const TExploreView opened = w->Canvas()->View();
     SendWheel(w->Canvas(), QPoint(kWidth / 2, kHeight / 2), 120);
