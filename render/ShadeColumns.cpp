@@ -279,18 +279,6 @@ void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_
 
 namespace {
 
-// floor(num / den) for 0 <= num < 2^53: the quotient in double precision is
-// off by at most one, and the remainder settles it.
-[[gnu::always_inline]] inline std::int64_t Quotient(std::int64_t num, std::int64_t den, double reciprocal) {
-  std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) * reciprocal);
-  if (q * den > num) {
-    --q;
-  } else if ((q + 1) * den <= num) {
-    ++q;
-  }
-  return q;
-}
-
 struct TMaskPixels {
   std::int64_t Area, H;
   std::array<std::int64_t, 3> ZeroDark, PositiveDark;
@@ -311,8 +299,7 @@ void MaskPixelsPlain(const TMaskPixels& m, int from, int count, std::uint32_t* p
     std::uint32_t color = 0;
     for (std::size_t c = 0; c < 3; ++c) {
       const std::int64_t dark = m.ZeroDark[c] * zero + m.PositiveDark[c] * positive;
-      // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
-      const std::int64_t v = std::clamp<std::int64_t>(Quotient(511 * m.Area - 2 * dark, den, reciprocal), 0, 255);
+      const std::int64_t v = ShadedChannel(dark, m.Area, reciprocal);
       color |= static_cast<std::uint32_t>(v) << (8 * c);
     }
     m.ZeroRows[x] = 0;

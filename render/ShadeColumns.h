@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -64,6 +65,24 @@ inline std::array<std::int64_t, 3> Unpack(TPackedDark d) {
   constexpr std::uint64_t kField = (std::uint64_t{1} << 21) - 1;
   return {static_cast<std::int64_t>(d & kField), static_cast<std::int64_t>(d >> 21 & kField),
           static_cast<std::int64_t>(d >> 42 & kField)};
+}
+
+// A channel of a shaded pixel of `area` units whose cells' darkness (255 -
+// channel, times area) adds up to `dark`, 0 ... 255 area below 2^52: 255 -
+// dark / area rounded to the nearest whole value, halves up, which is
+// floor((511 area - 2 dark) / (2 area)). `reciprocal` is 1 / (2 area). The
+// quotient in double precision, of a dividend below 2^53 and so exact, is
+// off by at most one, and the remainder settles it.
+inline std::int64_t ShadedChannel(std::int64_t dark, std::int64_t area, double reciprocal) {
+  const std::int64_t num = 511 * area - 2 * dark;
+  const std::int64_t den = 2 * area;
+  auto q = static_cast<std::int64_t>(static_cast<double>(num) * reciprocal);
+  if (q * den > num) {
+    --q;
+  } else if ((q + 1) * den <= num) {
+    ++q;
+  }
+  return std::clamp<std::int64_t>(q, 0, 255);
 }
 
 // Pixels 0 ... count-1 of a pixel row whose cells were all given as masks of

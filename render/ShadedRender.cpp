@@ -250,7 +250,7 @@ class TShadePainter {
       for (std::size_t c = 0; c < 3; ++c) {
         const std::int64_t dark =
             total[3 * i + c] + zeroDark[c] * zero + positiveDark[c] * positive + h_ * byValue[3 * i + c];
-        const std::int64_t v = std::clamp<std::int64_t>(Rounded(dark), 0, 255);
+        const std::int64_t v = ShadedChannel(dark, area_, reciprocal_);
         color |= static_cast<TColor>(v) << (8 * c);
         total[3 * i + c] = 0;
         byValue[3 * i + c] = 0;
@@ -266,19 +266,6 @@ class TShadePainter {
   }
 
  private:
-  // 255 - dark / area rounded, halves up: floor((511 area - 2 dark) / (2 area)).
-  // The quotient in double precision, the dividend (below 2^53, so exact)
-  // times the divisor's reciprocal, is off by at most one, and the
-  // remainder settles it.
-  std::int64_t Rounded(std::int64_t dark) const {
-    const std::int64_t num = 511 * area_ - 2 * dark;
-    const std::int64_t den = 2 * area_;
-    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(num) * reciprocal_);
-    if (q * den > num) --q;
-    if ((q + 1) * den <= num) ++q;
-    return q;
-  }
-
   void Add(const TRowData& data, int a, int b, std::int64_t* zero, std::int64_t* positive, std::int64_t* byValue,
            std::vector<std::uint32_t>& prefix) {
     const int n = data.N;
