@@ -1,6 +1,7 @@
 #include "files/InterruptCleanup.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -43,3 +44,12 @@ void RegisterTemporaryFile(int dirFd, const std::string& name) {
 }
 
 void UnregisterTemporaryFile() { armed = false; }
+
+TInterruptsHeld::TInterruptsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int s : kSignals) sigaddset(&held, s);
+  ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+TInterruptsHeld::~TInterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -20,7 +20,9 @@ TOutputFile::TOutputFile(const std::filesystem::path& path, bool replace)
     if (S_ISDIR(existing.st_mode)) Fail(EISDIR);
   }
 
-  // A file with a name of its own, so that an interrupt can remove it.
+  // A file with a name of its own, so that an interrupt can remove it; made
+  // and registered with interrupts held, so that none comes in between.
+  const TInterruptsHeld held;
   staged_.emplace(dir_.Get(), name_, TStaging::Named);
   if (const int error = staged_->Error(); error != 0) {
     staged_.reset();
@@ -31,6 +33,7 @@ TOutputFile::TOutputFile(const std::filesystem::path& path, bool replace)
 
 void TOutputFile::RemoveTemporary() {
   if (!staged_) return;
+  const TInterruptsHeld held;  // an interrupt between the two would leave the file
   UnregisterTemporaryFile();
   staged_.reset();
 }

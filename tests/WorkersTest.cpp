@@ -1,6 +1,10 @@
 // TWorkers: every part runs once, whatever the thread count, with the
 // caller waiting for all of them; exceptions reach the caller; calls from
-// inside a part and from several threads at once work.
+// inside a part and from several threads at once work; the pool's threads
+// leave the signals that end a program to the program's own threads.
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,40 @@ TEST(Workers, OneThreadRunsEverythingInTheCaller) {
   bool elsewhere = false;
   workers.Run(20, [&](int) { elsewhere = elsewhere || std::this_thread::get_id() != caller; });
   EXPECT_FALSE(elsewhere);
+}
+
+// The termination signals must reach a thread that handles them, not a
+// worker: the renderer holds them back in its own thread while it makes a
+// temporary file and notes its name, and a worker taking one meanwhile would
+// leave the file behind.
+TEST(Workers, ThreadsNeverTakeTheSignalsThatEndTheProgram) {
+  constexpr int kThreads = 4;
+  const auto held = [] {
+    sigset_t mask;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    std::vector<bool> held;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) held.push_back(sigismember(&mask, s) == 1);
+    return held;
+  };
+  const std::vector<bool> none(4, false);
+  const std::vector<bool> all(4, true);
+  ASSERT_EQ(held(), none);
+  TWorkers workers(kThreads);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::vector<bool>> heldInPart(kThreads);
+  std::vector<std::thread::id> ids(kThreads);
+  std::atomic<int> arrived{0};
+  workers.Run(kThreads, [&](int part) {
+    ids[static_cast<std::size_t>(part)] = std::this_thread::get_id();
+    heldInPart[static_cast<std::size_t>(part)] = held();
+    arrived.fetch_add(1);
+    while (arrived.load() < kThreads) std::this_thread::yield();
+  });
+  for (int part = 0; part < kThreads; ++part) {
+    const std::size_t i = static_cast<std::size_t>(part);
+    EXPECT_EQ(heldInPart[i], ids[i] == caller ? none : all) << "part " << part;
+  }
+  EXPECT_EQ(held(), none);  // the caller's own mask is as it was
 }
 
 }  // namespace

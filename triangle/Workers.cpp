@@ -5,6 +5,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include <pthread.h>
+#include <signal.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -43,6 +46,24 @@ bool SpinUntil(F done) {
 
 constexpr std::uint64_t kLowHalf = 0xFFFFFFFFULL;
 
+// Holds back, in the calling thread while it lives, the signals that end a
+// program from outside.
+class TEndingSignalsHeld {
+ public:
+  TEndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, s);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~TEndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  TEndingSignalsHeld(const TEndingSignalsHeld&) = delete;
+  TEndingSignalsHeld& operator=(const TEndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace
 
 TWorkers::TWorkers(int threads) {
@@ -60,6 +81,13 @@ TWorkers::~TWorkers() {
 }
 
 void TWorkers::StartThreads() {
+  // The threads leave the signals that end a program from outside to the
+  // program's own threads: a handler for them then never runs on a worker in
+  // the middle of a part, and a thread that holds them back for a moment (to
+  // make a file and note its name, say) holds them back for the whole
+  // program. A thread takes its signal mask from the one that starts it, so
+  // they are held here while the threads start.
+  const TEndingSignalsHeld held;
   pool_.reserve(static_cast<std::size_t>(threads_ - 1));
   for (int i = 1; i < threads_; ++i) pool_.emplace_back([this] { WorkerLoop(); });
 }

@@ -23,7 +23,9 @@
 // about as long as the next).
 //
 // A Run from inside a part (of this pool) runs its parts in the calling
-// thread; Runs from different threads take turns.
+// thread; Runs from different threads take turns. The pool's threads never
+// take SIGINT, SIGTERM, SIGHUP or SIGQUIT: those go to the program's own
+// threads.
 class TWorkers {
  public:
   // threads: how many threads share the work, the caller included; 0 takes
