@@ -48,6 +48,26 @@ void TOutputFile::RemoveTemporaryAndFail(int error) {
 void TOutputFile::Commit(std::span<const std::uint8_t> bytes) {
   if (!staged_) Fail(EBADF);
   if (const int error = staged_->Write(bytes); error != 0) RemoveTemporaryAndFail(error);
+  GiveName();
+}
+
+void TOutputFile::CommitPieces(const std::function<void(const TPieceSink&)>& produce) {
+  if (!staged_) Fail(EBADF);
+  try {
+    produce([this](std::span<const std::uint8_t> piece) {
+      if (!staged_) Fail(EBADF);
+      if (const int error = staged_->Append(piece); error != 0) RemoveTemporaryAndFail(error);
+    });
+  } catch (...) {
+    RemoveTemporary();
+    throw;
+  }
+  if (!staged_) Fail(EBADF);  // a piece failed and `produce` went on regardless
+  if (const int error = staged_->Finish(); error != 0) RemoveTemporaryAndFail(error);
+  GiveName();
+}
+
+void TOutputFile::GiveName() {
   const TNaming naming = replace_ ? TNaming::ReplaceExisting : TNaming::KeepExisting;
   if (const int error = staged_->GiveName(name_, naming); error != 0) RemoveTemporaryAndFail(error);
   RemoveTemporary();  // named now: only forgets it

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,10 +31,17 @@ class TOutputFile {
   const std::filesystem::path& Path() const { return path_; }
   void Commit(std::span<const std::uint8_t> bytes);
 
+  // Commit with the bytes in pieces: `produce` hands each piece, in order, to
+  // the function it is given, so that the file is never whole in memory. An
+  // exception from `produce` leaves nothing and reaches the caller.
+  using TPieceSink = std::function<void(std::span<const std::uint8_t>)>;
+  void CommitPieces(const std::function<void(const TPieceSink&)>& produce);
+
  private:
   [[noreturn]] void Fail(int error) const;
   [[noreturn]] void RemoveTemporaryAndFail(int error);
   void RemoveTemporary();
+  void GiveName();
 
   std::filesystem::path path_;
   std::string name_;

@@ -55,8 +55,18 @@ void TStagedFile::OpenNamed(std::string_view forName) {
 }
 
 int TStagedFile::Write(std::span<const std::uint8_t> bytes) {
+  if (const int error = Append(bytes); error != 0) return error;
+  return Finish();
+}
+
+int TStagedFile::Append(std::span<const std::uint8_t> bytes) {
   if (!file_.Valid()) return EBADF;
-  if (const int error = WriteAllAndFlush(file_.Get(), bytes); error != 0) return error;
+  return WriteAll(file_.Get(), bytes);
+}
+
+int TStagedFile::Finish() {
+  if (!file_.Valid()) return EBADF;
+  if (::fsync(file_.Get()) != 0) return errno;
   // An unnamed file stays open until it is linked, and is on disk already.
   return temporaryName_.empty() ? 0 : file_.Close();
 }

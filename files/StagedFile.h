@@ -45,6 +45,11 @@ class TStagedFile {
   // name is closed then, so that an error of close counts too.
   int Write(std::span<const std::uint8_t> bytes);
 
+  // The same in pieces: Append adds bytes after those written so far, Finish
+  // flushes them all to disk (and closes a file with a temporary name).
+  int Append(std::span<const std::uint8_t> bytes);
+  int Finish();
+
   // Gives the written file the name `name` in the directory. With
   // KeepExisting, EEXIST means that the name is taken, by an entry of any
   // kind, and the file may be given another one; nothing was changed then.

@@ -7,7 +7,7 @@
 
 #include "files/FileConstants.h"
 
-int WriteAllAndFlush(int fd, std::span<const std::uint8_t> bytes) {
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kWriteChunk));
     if (n < 0) {
@@ -17,5 +17,5 @@ int WriteAllAndFlush(int fd, std::span<const std::uint8_t> bytes) {
     if (n == 0) return ENOSPC;  // no progress: treat as a full disk
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
-  return ::fsync(fd) == 0 ? 0 : errno;
+  return 0;
 }

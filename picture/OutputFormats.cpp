@@ -24,7 +24,7 @@ std::vector<std::uint8_t> EncodeOneFrame(const TBitmap& bitmap, TWorkers* /*work
 
 const std::array<TOutputFormatInfo, 4> kFormats = {{
     {TOutputFormat::Bmp, "BMP", "a 24-bit BMP picture", kBmpSuffixes,
-     [](const TBitmap& b, TWorkers* w) { return EncodeBmp(b, w); }, std::nullopt},
+     [](const TBitmap& b, TWorkers* w) { return EncodeBmp(b, w); }, std::nullopt, WriteBmp},
     {TOutputFormat::Png, "PNG", "a PNG picture", kPngSuffixes,
      [](const TBitmap& b, TWorkers* w) { return EncodePng(b, w); }, std::nullopt},
     {TOutputFormat::Gif, "GIF", "a looping GIF animation", kGifSuffixes, EncodeOneFrame<TAnimationFormat::Gif>,
@@ -42,6 +42,14 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 }
 
 }  // namespace
+
+void TOutputFormatInfo::Write(const TBitmap& bitmap, TWorkers* workers, const TPieceSink& sink) const {
+  if (WritePieces != nullptr) {
+    WritePieces(bitmap, workers, sink);
+  } else {
+    sink(Encode(bitmap, workers));
+  }
+}
 
 std::span<const TOutputFormatInfo> OutputFormats() { return kFormats; }
 

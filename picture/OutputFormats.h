@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,15 @@ struct TOutputFormatInfo {
   // `workers` (may be null) may share the work; the bytes do not depend on it.
   std::vector<std::uint8_t> (*Encode)(const TBitmap& bitmap, TWorkers* workers);
   std::optional<TAnimationFormat> Animation;  // the formats that hold animations
+  using TPieceSink = std::function<void(std::span<const std::uint8_t>)>;
+  // Encode's bytes handed to `sink` in pieces, in order, for the formats that
+  // can make them so (and a large file is then never whole in memory); null
+  // for the others.
+  void (*WritePieces)(const TBitmap& bitmap, TWorkers* workers, const TPieceSink& sink) = nullptr;
+
+  // Encode's bytes to `sink`: in pieces where the format makes them so, else
+  // at once.
+  void Write(const TBitmap& bitmap, TWorkers* workers, const TPieceSink& sink) const;
 };
 
 // Every format, in the order the help text names them.

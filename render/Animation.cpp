@@ -117,7 +117,8 @@ TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBi
     const TOutputFormatInfo& format = OutputFormatInfo(o.Format);
     for (int i = 0; i < frames; ++i) {
       TOutputFile file(FrameName(o.Animate.FramePattern, i), o.Force);
-      file.Commit(format.Encode(render(i), workers));
+      const TBitmap frame = render(i);
+      file.CommitPieces([&](const TOutputFile::TPieceSink& sink) { format.Write(frame, workers, sink); });
       if (frameDone) frameDone(i);
     }
     return report;

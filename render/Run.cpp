@@ -245,7 +245,9 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
                                 : RenderSampled(job, progress);
       }
       if (bar) bar->Finish();
-      output->Commit(OutputFormatInfo(options.Format).Encode(picture, job.Workers));
+      output->CommitPieces([&](const TOutputFile::TPieceSink& sink) {
+        OutputFormatInfo(options.Format).Write(picture, job.Workers, sink);
+      });
     }
     if (options.Stats != TStatsFormat::None) {
       const TCellStats stats =

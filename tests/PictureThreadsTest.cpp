@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "picture/Bitmap.h"
@@ -37,6 +38,48 @@ TEST(BmpEncoder, ThreadsShareTheRowsAndWriteTheSameFile) {
   EXPECT_EQ(bytes[at + 1], c >> 8 & 0xFF);
   EXPECT_EQ(bytes[at + 2], c & 0xFF);
   EXPECT_EQ(bytes[54 + 3063], 0);  // padding after the first row
+}
+
+// A poster's file comes in pieces: the headers, then bands of whole rows.
+// Here rows of 2731 pixels (8193 bytes, padded to 8196) and 4100 of them,
+// some 33 MB of file in several bands, the last one short: every byte is
+// where the format puts it, with and without threads.
+TEST(BmpEncoder, WritesAPostersFileInBandsOfWholeRows) {
+  constexpr int kWidth = 2731;
+  constexpr int kHeight = 4100;
+  constexpr std::size_t kRowBytes = 8196;
+  const auto colour = [](int x, int y) { return static_cast<TColor>(x * 131 + y * 7919) & 0xFFFFFF; };
+  TBitmap b(kWidth, kHeight);
+  const TPixelView v = b.View();
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) *v.At(x, y) = PixelOf(colour(x, y));
+  }
+  TWorkers workers(3);
+  for (TWorkers* w : {static_cast<TWorkers*>(nullptr), &workers}) {
+    std::vector<std::size_t> pieces;
+    std::vector<std::uint8_t> file;
+    WriteBmp(b, w, [&](std::span<const std::uint8_t> piece) {
+      pieces.push_back(piece.size());
+      file.insert(file.end(), piece.begin(), piece.end());
+    });
+    ASSERT_EQ(file.size(), 54 + kRowBytes * kHeight);
+    ASSERT_GE(pieces.size(), 3U);
+    EXPECT_EQ(pieces.front(), 54U);
+    for (std::size_t i = 1; i < pieces.size(); ++i) EXPECT_EQ(pieces[i] % kRowBytes, 0U) << "piece " << i;
+    EXPECT_LT(pieces.back(), pieces[1]);
+    for (int i = 0; i < kHeight; ++i) {
+      const std::uint8_t* row = file.data() + 54 + static_cast<std::size_t>(i) * kRowBytes;
+      const int y = kHeight - 1 - i;
+      for (int x = 0; x < kWidth; ++x) {
+        const TColor c = colour(x, y);
+        const std::uint8_t* at = row + static_cast<std::size_t>(x) * 3;
+        ASSERT_TRUE(at[0] == (c >> 16 & 0xFF) && at[1] == (c >> 8 & 0xFF) && at[2] == (c & 0xFF))
+            << "pixel " << x << ", " << y;
+      }
+      ASSERT_TRUE(row[8193] == 0 && row[8194] == 0 && row[8195] == 0) << "padding of row " << y;
+    }
+    EXPECT_EQ(file, EncodeBmp(b));
+  }
 }
 
 // A PNG file of several bands deflated on three threads: the same bytes as
