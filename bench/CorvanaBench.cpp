@@ -12,11 +12,16 @@
 //     queries per second on one thread, one at a time and a row at a time;
 //  6. every full-range picture in the window and as a whole corvana-render
 //     run, and the rule that needs every row on 1, 2 and all threads;
-//  7. shaded posters of the whole triangle, whole corvana-render runs.
+//  7. shaded posters of the whole triangle, whole corvana-render runs, with
+//     their peak memory.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // QT_QPA_PLATFORM=xcb under Xvfb). With --extra it adds slower drawings;
 // --window runs sections 3, 4 and 6 only, --full-range section 6 only, --threads the rows on threads only,
 // --direct the cells read straight from n and k only, --posters the shaded posters only.
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -396,24 +401,51 @@ void DrawingSection(TForm1& form, bool extra) {
   form.LockOnesCheckBox->setChecked(false);
 }
 
-// One run of the real corvana-render with `arguments`, writing a file of
-// `suffix` into a temporary directory; its wall time in seconds.
-double RenderRun(const std::string& arguments, const std::string& suffix = ".bmp") {
+// One run of the real corvana-render with `arguments` (words parted by
+// spaces), writing a file of `suffix` into a temporary directory: its wall
+// time and the peak memory of the process.
+struct TRenderMeasure {
+  double Seconds = 0;
+  double PeakMb = 0;
+};
+
+TRenderMeasure MeasuredRenderRun(const std::string& arguments, const std::string& suffix = ".bmp") {
   static const std::string dir = [] {
     char name[] = "/tmp/corvana-bench-XXXXXX";
     const char* made = mkdtemp(name);
     return std::string(made != nullptr ? made : "/tmp");
   }();
   const std::string out = dir + "/out" + suffix;
-  const std::string command = std::string("'") + CORVANA_RENDER_PATH + "' -q -f " + arguments + " '" + out + "'";
+  std::vector<std::string> words = {CORVANA_RENDER_PATH, "-q", "-f"};
+  for (std::size_t at = 0; at < arguments.size();) {
+    const std::size_t end = std::min(arguments.find(' ', at), arguments.size());
+    if (end > at) words.push_back(arguments.substr(at, end - at));
+    at = end + 1;
+  }
+  words.push_back(out);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   // A new file each time, as a user's poster is: replacing one would add the
   // old file's removal to the run.
   std::remove(out.c_str());
-  const double seconds = SecondsOf([&] {
-    if (std::system(command.c_str()) != 0) std::printf("   (failed: %s)\n", command.c_str());
+  TRenderMeasure measure;
+  struct rusage usage {};
+  measure.Seconds = SecondsOf([&] {
+    pid_t pid = 0;
+    int status = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::printf("   (failed: %s %s)\n", CORVANA_RENDER_PATH, arguments.c_str());
+    }
   });
+  measure.PeakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KB
   std::remove(out.c_str());
-  return seconds;
+  return measure;
+}
+
+double RenderRun(const std::string& arguments, const std::string& suffix = ".bmp") {
+  return MeasuredRenderRun(arguments, suffix).Seconds;
 }
 
 // The full-range pictures: every binomial modulus and the closed-form rules
@@ -465,21 +497,26 @@ void PosterSection() {
               CORVANA_RENDER_PATH);
   const std::string poster = "--shade --size=8192x7000 -r 500000 ";
   const auto best = [](const std::string& arguments, const std::string& suffix) {
-    double seconds = 1e300;
-    for (int i = 0; i < 3; ++i) seconds = std::min(seconds, RenderRun(arguments, suffix));
-    return seconds;
+    TRenderMeasure fastest{1e300, 0};
+    for (int i = 0; i < 3; ++i) {
+      const TRenderMeasure m = MeasuredRenderRun(arguments, suffix);
+      if (m.Seconds < fastest.Seconds) fastest = m;
+    }
+    return fastest;
   };
   for (const char* suffix : {".png", ".bmp"}) {
     const double one = RenderRun(poster + "-m 2 --threads=1", suffix);
     const double two = RenderRun(poster + "-m 2 --threads=2", suffix);
-    const double all = best(poster + "-m 2", suffix);
-    std::printf("   mod 2 as %s: 1 thread %.2f s, 2 threads %.2f s (%.2fx), %d threads %.3f s (%.2fx), best of 3\n",
-                suffix + 1, one, two, one / two, cores, all, one / all);
+    const TRenderMeasure all = best(poster + "-m 2", suffix);
+    std::printf("   mod 2 as %s: 1 thread %.2f s, 2 threads %.2f s (%.2fx), %d threads %.3f s (%.2fx), best of 3,"
+                " peak %.0f MB\n",
+                suffix + 1, one, two, one / two, cores, all.Seconds, one / all.Seconds, all.PeakMb);
   }
-  const double prime = RenderRun(poster + "-m 9973", ".png");
-  std::printf("   mod 9973: %d threads %.2f s\n", cores, prime);
-  const double general = RenderRun(poster + "-K 3 -L 5 -M 1 -m 97", ".png");
-  std::printf("   K=3 L=5 M=1 mod 97 (every row): %d threads %.2f s\n", cores, general);
+  const TRenderMeasure prime = MeasuredRenderRun(poster + "-m 9973", ".png");
+  std::printf("   mod 9973: %d threads %.2f s, peak %.0f MB\n", cores, prime.Seconds, prime.PeakMb);
+  const TRenderMeasure general = MeasuredRenderRun(poster + "-K 3 -L 5 -M 1 -m 97", ".png");
+  std::printf("   K=3 L=5 M=1 mod 97 (every row): %d threads %.2f s, peak %.0f MB\n", cores, general.Seconds,
+              general.PeakMb);
 }
 
 // Queries per second of `value(n, k)` over the cells `cells`, one at a time,
