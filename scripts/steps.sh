@@ -6,23 +6,33 @@
 # Starts a stage: its heading.
 stage() { echo "== $*"; }
 
-# Stops the script after a failed step.
+# Stops the script after a failed step: its errors (a parallel build goes on
+# printing after the first), the last lines of its output, where the log is.
+# step_failed WHAT STATUS FIRST_LINE
 step_failed() {
-  echo "FAILED: $1 (exit status $2). The whole output is in $STEPS_LOG; its last lines:" >&2
-  tail -n 30 "$STEPS_LOG" | sed 's/^/    /' >&2
+  echo "FAILED: $1 (exit status $2). The whole output is in $STEPS_LOG." >&2
+  local errors
+  errors=$(tail -n +"$3" "$STEPS_LOG" | grep -m 20 -E 'error|Error' || true)
+  if [ -n "$errors" ]; then
+    echo "Its errors:" >&2
+    printf '%s\n' "$errors" | sed 's/^/    /' >&2
+  fi
+  echo "Its last lines:" >&2
+  tail -n +"$3" "$STEPS_LOG" | tail -n 15 | sed 's/^/    /' >&2
   exit "$2"
 }
 
 # step WHAT COMMAND...: runs COMMAND with its output appended to the log.
 step() {
-  local what=$1 start=$SECONDS status=0
+  local what=$1 start=$SECONDS status=0 first
   shift
   printf '   %s ... ' "$what"
   echo "== $what: $*" >>"$STEPS_LOG"
+  first=$(($(wc -l <"$STEPS_LOG") + 1))
   "$@" >>"$STEPS_LOG" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "failed"
-    step_failed "$what" "$status"
+    step_failed "$what" "$status" "$first"
   fi
   echo "done in $((SECONDS - start)) s"
 }
