@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/Application.h"
@@ -168,6 +169,9 @@ void TForm1::CreateControls() {
   // two lines cleared below it), as wide as the area.
   StatusLine = Place(new TStatusLine(this), 160, kStatusTop, 592, kStatusHeight);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  noticeHold_ = new QTimer(this);
+  noticeHold_->setSingleShot(true);
+  connect(noticeHold_, &QTimer::timeout, this, [this] { ShowReadout(); });
 
   connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) {
             DrawButtonClick(DrawButton);
@@ -378,7 +382,14 @@ void TForm1::ShowDrawingEnd() {
 
 void TForm1::ShowStatus(const QString& text) {
   status_ = text;
-  if (!readoutShown_) StatusLine->SetText(text);
+  if (!readoutShown_ && !noticeHold_->isActive()) StatusLine->SetText(text);
+}
+
+void TForm1::ShowNotice(const QString& text) {
+  status_ = text;
+  readoutShown_ = false;
+  StatusLine->SetText(text);
+  noticeHold_->start(NoticeHoldMs);
 }
 
 QString TForm1::CellReadout(int x, int y) const {
@@ -387,18 +398,22 @@ QString TForm1::CellReadout(int x, int y) const {
   return QStringLiteral("Row %1, entry %2: %3").arg(cell->Row).arg(cell->Entry).arg(cell->Value);
 }
 
-void TForm1::ShowReadout(const QString& readout) {
+void TForm1::ShowReadout() {
+  if (noticeHold_->isActive()) return;
+  const QString readout = pointerInside_ ? CellReadout(pointer_.x(), pointer_.y()) : QString();
   readoutShown_ = !readout.isEmpty();
   StatusLine->SetText(readoutShown_ ? readout : status_);
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  ShowReadout(CellReadout(at.x(), at.y()));
+  pointer_ = event->position().toPoint();
+  pointerInside_ = true;
+  ShowReadout();
   QWidget::mouseMoveEvent(event);
 }
 
 void TForm1::leaveEvent(QEvent* event) {
-  ShowReadout({});
+  pointerInside_ = false;
+  ShowReadout();
   QWidget::leaveEvent(event);
 }
