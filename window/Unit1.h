@@ -13,6 +13,7 @@
 #include "picture/PictureLimits.h"
 #include "picture/CellMap.h"
 #include "platform/Canvas.h"
+#include "window/ExploreLaunch.h"
 
 class QCheckBox;
 class QFrame;
@@ -99,6 +100,10 @@ class TForm1 : public QWidget {
 
   // The local date and time that names a saved picture; tests fix it.
   std::function<double()> Clock = LocalTimeStamp;
+
+  // Where a double click on the drawing finds the explorer; tests point it
+  // elsewhere.
+  std::function<TExplorerSearch()> ExplorerSearch = [] { return FindExplorer(); };
 
   // Shows the result of something the user asked for (a save, the start of
   // the explorer) at once, also over the cell readout, and keeps it there
