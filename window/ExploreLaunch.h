@@ -10,7 +10,8 @@ class TForm1;
 // A double click on the main window's drawing area opens corvana-explore at
 // the cell under the pointer, with the window's settings and colours: a
 // location string centred on that cell at the drawing's scale, and the
-// colour table. Nothing else of the window changes.
+// colour table. The status line says what was opened, or why nothing was;
+// nothing else of the window changes.
 void InstallExploreLauncher(TForm1* form);
 
 // The cell (row, entry) the drawing of the window's current Range shows at
