@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 #include "explore/ExploreWindow.h"
@@ -485,6 +486,42 @@ class ExploreWindowTest : public QObject {
       if (n > 2999) QCOMPARE(v, TExploreImage::kNotComputed);
       else QVERIFY(v != TExploreImage::kNotComputed);
     }
+  }
+
+  // A rule without a closed form deep down: the picture shows how far the
+  // rows above it have gone (the bar along its bottom), and another view
+  // stops that computation and is drawn.
+  void rowByRowProgressShowsOnThePicture() {
+    auto w = NewWindow();
+    w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(2);
+    w->findChild<QSpinBox*>(QStringLiteral("L"))->setValue(3);
+    w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(1);
+    w->ModulusEdit()->setValue(7);
+    QVERIFY(WaitForFrame(*w));
+    QVERIFY(w->GoTo(QStringLiteral("2000000"), QString()));
+    // From the last row the view before reached (row 128).
+    QTRY_VERIFY_WITH_TIMEOUT(w->Canvas()->Progress().Active && w->Canvas()->Progress().Row > 128, kFrameTimeoutMs);
+    const TRowProgress progress = w->Canvas()->Progress();
+    QCOMPARE(progress.From, 128U);
+    QVERIFY(progress.To >= 2000000);
+    QVERIFY(progress.Row < progress.To);
+    // The bar's track, a long run of its grey along a line near the bottom.
+    const auto hasBar = [&] {
+      const QImage shot = w->Canvas()->grab().toImage();
+      for (int y = shot.height() - 30; y < shot.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+          run = shot.pixelColor(x, y) == QColor(200, 200, 200) ? run + 1 : 0;
+          if (run >= shot.width() / 2) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY(hasBar());
+    QVERIFY(w->GoTo(QStringLiteral("100"), QString()));
+    QVERIFY(WaitForFrame(*w));
+    QVERIFY(!w->Canvas()->Progress().Active);
+    QVERIFY(!hasBar());
   }
 };
 
