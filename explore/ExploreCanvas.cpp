@@ -96,7 +96,7 @@ void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
     progressGeneration_ = frame->Generation;
     progress_ = frame->Progress;
     // Only rows above the picture computed so far: the last picture stays.
-    if (frame->Progress.Active && frame->LinesPainted == 0 && shown_) {
+    if (frame->Progress.Active && frame->LinesPainted == 0) {
       update();
       return;
     }
@@ -116,7 +116,11 @@ void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
 void TExploreCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  if (image_.isNull() || !shown_) return;
+  if (!image_.isNull() && shown_) DrawPicture(painter);
+  if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
+}
+
+void TExploreCanvas::DrawPicture(QPainter& painter) {
   // Where the picture's view lies in the current one; only for drawing, the
   // cells come from the picture itself.
   const TTriangleView& from = shown_->View;
@@ -132,7 +136,6 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
   } else {
     painter.drawImage(QRectF(x, y, w, h), image_);
   }
-  if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
 }
 
 void TExploreCanvas::resizeEvent(QResizeEvent*) {

@@ -10,6 +10,7 @@
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
 
+class QPainter;
 class QRubberBand;
 
 // The explorer's view of the triangle. Its paint event only draws the last
@@ -71,6 +72,8 @@ class TExploreCanvas : public QWidget {
  private:
   void RequestFrame();
   void Show(std::shared_ptr<TFrame> frame);
+  // The last picture, moved and scaled to the current view.
+  void DrawPicture(QPainter& painter);
 
   TExploreView view_;
   TExploreSettings settings_;

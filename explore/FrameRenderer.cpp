@@ -142,7 +142,14 @@ void TFrameRenderer::Render(const TRequest& request) {
   bool beyond = false;
   const auto handOver = [&] {
     if (std::chrono::duration<double, std::milli>(TClock::now() - lastHandOver).count() < kPartialIntervalMs) return;
-    auto partial = std::make_shared<TFrame>(*frame);
+    // Before the first line only the progress: no copy of a blank picture.
+    std::shared_ptr<TFrame> partial;
+    if (frame->LinesPainted > 0) {
+      partial = std::make_shared<TFrame>(*frame);
+    } else {
+      partial = frameOf(false);
+      partial->Progress = progress;
+    }
     partial->Milliseconds = MillisecondsSince(start);
     partial->Note = "computing row by row: row " + std::to_string(progress.Row) + " of " +
                     std::to_string(progress.To) + " ...";

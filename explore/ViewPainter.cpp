@@ -144,7 +144,8 @@ bool TViewPainter::Paint(const TTriangleView& view, int step, TExploreImage& ima
   image.Resize(view.Width(), view.Height());
   auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
   if (!Direct()) {
-    return PaintRowByRow(view, image, workers, [&](int) { return !cancelled(); });
+    return PaintRowByRow(
+        view, image, workers, [&](int) { return !cancelled(); }, [&](std::uint64_t) { return !cancelled(); });
   }
   const int bandLines = std::max(kBandLines / step, 1) * step;
   const int bands = (view.Height() + bandLines - 1) / bandLines;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -581,6 +582,17 @@ TEST(ViewPainter, ColoursOfTheSameRuleKeepItsRows) {
   TViewPainter another(otherRule, painter.SharedRows());
   EXPECT_NE(another.Rows(), painter.Rows());
   EXPECT_FALSE(another.Rows()->Started());
+}
+
+// A cancelled painting of a deep row-by-row view stops within the first
+// block of the rows above it.
+TEST(ViewPainter, CancelStopsTheRowsAboveTheView) {
+  const TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  TViewPainter painter(s);
+  const std::atomic<bool> cancel{true};
+  TExploreImage image;
+  EXPECT_FALSE(painter.Paint(TTriangleView::OfScale(2000000, -200, TRatio{1, 1}, 200, 100), 1, image, nullptr, &cancel));
+  EXPECT_LE(painter.Rows()->RowsComputed(), static_cast<std::uint64_t>(TCheckpointedRows::kBlockRows));
 }
 
 TEST(ViewPainter, ThreadsAndCoarsePassAgreeWithOneThread) {

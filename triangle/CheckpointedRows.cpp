@@ -46,7 +46,8 @@ bool TCheckpointedRows::MoveTo(std::uint64_t n, TWorkers* workers, const TKeepGo
     // Blocks end on the rows to keep, so that each is seen whole.
     const std::uint64_t spacing = checkpoints_.Spacing();
     const std::uint64_t nextKept = (first + spacing - 1) / spacing * spacing;
-    const std::uint64_t last = std::min({n, first + kBlockRows - 1, nextKept});
+    const std::uint64_t rows = std::clamp<std::uint64_t>(kBlockEntries / (first + 1), kMinBlockRows, kBlockRows);
+    const std::uint64_t last = std::min({n, first + rows - 1, nextKept});
     locks_.assign(static_cast<std::size_t>(last - first + 1), lockOnes_ ? 1 : 0);
     rows_.AdvanceRows(static_cast<int>(first), locks_, rule_.K, rule_.L, rule_.M, rule_.Modulus);
     computed_ += last - first + 1;

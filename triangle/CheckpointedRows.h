@@ -19,9 +19,12 @@ class TWorkers;
 // on from. Used by one thread at a time.
 class TCheckpointedRows {
  public:
-  // Rows are computed in blocks of at most this many between two looks at
-  // whether to go on.
+  // Rows are computed in blocks between two looks at whether to go on: at
+  // most kBlockRows rows, and in long rows about kBlockEntries entries in
+  // all (at least kMinBlockRows rows), so that a stop is seen soon deep down too.
   static constexpr int kBlockRows = 512;
+  static constexpr int kMinBlockRows = 64;
+  static constexpr std::uint64_t kBlockEntries = std::uint64_t{1} << 26;
   // Called with the row reached after each block; false stops the computation.
   using TKeepGoing = std::function<bool(std::uint64_t row)>;
 
