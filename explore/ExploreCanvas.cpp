@@ -95,11 +95,11 @@ void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
   if (frame->Generation == generation_ && !frame->Final) {
     progressGeneration_ = frame->Generation;
     progress_ = frame->Progress;
-    // Only rows above the picture computed so far: the last picture stays.
-    if (frame->Progress.Active && frame->LinesPainted == 0) {
-      update();
-      return;
-    }
+  }
+  // Only rows above the picture computed so far: the last picture stays.
+  if (!frame->Final && frame->Progress.Active && frame->LinesPainted == 0) {
+    if (frame->Generation == generation_) update();
+    return;
   }
   // A picture of a view already left is dropped, unless nothing better is there.
   if (frame->Generation != generation_ && shown_) return;
