@@ -32,9 +32,13 @@ struct TRowProgress {
   std::uint64_t From = 0;
   std::uint64_t To = 0;
   std::uint64_t Row = 0;
-  // Reached so far, 0 ... 1.
+  // The share of the work done, 0 ... 1: row n costs n + 1 entries, so
+  // rows From ... Row cost about Row^2 - From^2 of To^2 - From^2.
   double Share() const {
-    return To > From ? static_cast<double>(Row - std::min(Row, From)) / static_cast<double>(To - From) : 1.0;
+    if (To <= From) return 1.0;
+    const auto square = [](std::uint64_t n) { return static_cast<double>(n) * static_cast<double>(n); };
+    const std::uint64_t at = std::clamp(Row, From, To);
+    return (square(at) - square(From)) / (square(To) - square(From));
   }
 };
 

@@ -12,7 +12,7 @@ constexpr int kBarHeight = 5;
 }  // namespace
 
 QString ProgressText(const TRowProgress& progress) {
-  return QStringLiteral("Computing rows %1 - %2 one after another: row %3 (%4%)")
+  return QStringLiteral("Computing rows %1 - %2 one after another: row %3 (%4% of the work)")
       .arg(progress.From)
       .arg(progress.To)
       .arg(progress.Row)

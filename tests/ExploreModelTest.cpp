@@ -629,6 +629,17 @@ TEST(ViewPainter, ValuationColoursCountCarries) {
   EXPECT_EQ(painter.ColorIndex(1ULL << 40, 1, painter.Value(1ULL << 40, 1)), 23);  // 40 carries, the last colour
 }
 
+// Row n costs n + 1 entries: rows 0 ... 1000 are a quarter of the work of
+// rows 0 ... 2000 (half a million entries of two), rows 1000 ... 2000 three
+// eighths of rows 1000 ... 3000 (1.5 of 4 million).
+TEST(RowProgress, ShareIsOfTheWork) {
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 0, 2000, 1000}.Share()), 0.25);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 1000, 3000, 2000}.Share()), 3.0 / 8.0);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 1000, 3000, 1000}.Share()), 0.0);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 1000, 3000, 3000}.Share()), 1.0);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 500, 500, 500}.Share()), 1.0);
+}
+
 TEST(CellShare, ExactWhenEveryCellIsAPixel) {
   // Rows 0 ... 7 mod 2 at 1/4 cell a pixel: 36 cells, 2^popcount(n) odd ones each row: 1+2+2+4+2+4+4+8 = 27.
   TViewPainter painter(SettingsOf(2));
@@ -800,6 +811,33 @@ TEST(FrameRenderer, NewRequestStopsALongRowByRowComputation) {
   for (const auto& f : log.Frames()) {
     EXPECT_FALSE(f->Generation != 2 && f->Final) << "generation " << f->Generation << " was finished";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Other colours for the same deep view stop the computation in work too,
+// and the next one goes on from the rows it reached, not from row 0.
+TEST(FrameRenderer, NewColoursStopTheRowsAndGoOnFromThem) {
+  TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  const TTriangleView deep = TTriangleView::OfScale(2000000, -200, TRatio{1, 1}, 200, 100);
+  TFrameLog log;
+  {
+    TFrameRenderer renderer(4, log.Deliver());
+    renderer.Request(1, deep, s);
+    const auto going = log.WaitFor([](const TFrame& f) {
+      return f.Generation == 1 && f.Progress.Active && f.Progress.Row >= 2 * TRowCheckpoints::kDefaultSpacing;
+    });
+    ASSERT_NE(going, nullptr);
+    s.Coloring = TExploreColoring::Divisibility;
+    renderer.Request(2, deep, s);
+    const auto again = log.WaitFor([](const TFrame& f) { return f.Generation == 2 && f.Progress.Active; });
+    ASSERT_NE(again, nullptr);
+    EXPECT_GE(again->Progress.From, going->Progress.Row);
+    EXPECT_EQ(again->Progress.To, 2000099U);
+  }
+  for (const auto& f : log.Frames()) EXPECT_FALSE(f->Final) << "generation " << f->Generation << " was finished";
 }
 
 }  // namespace
