@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -180,8 +181,24 @@ QWidget* TExploreWindow::BuildPanel() {
   const auto changed = Guarded([this](auto&&...) {
     if (!updating_) SettingsChanged();
   });
-  for (QSpinBox* s : {modulus_, K_, L_, M_}) connect(s, &QSpinBox::valueChanged, this, changed);
-  connect(modulus_, &QSpinBox::valueChanged, this, [this] { UpdatePrimes(); });
+  // A number typed into a field takes effect when typing pauses or on
+  // Return, not at every keystroke (9, 99, 997 on the way to 9973 would each
+  // start a picture); the primes follow the modulus before the settings read them.
+  typingPause_ = new QTimer(this);
+  typingPause_->setSingleShot(true);
+  typingPause_->setInterval(kTypingPauseMs);
+  connect(typingPause_, &QTimer::timeout, this, Guarded([this](auto&&...) { CommitTyping(); }));
+  for (QSpinBox* s : {modulus_, K_, L_, M_}) {
+    s->setKeyboardTracking(false);
+    if (auto* edit = s->findChild<QLineEdit*>()) {
+      connect(edit, &QLineEdit::textEdited, typingPause_, qOverload<>(&QTimer::start));
+    }
+  }
+  for (QSpinBox* s : {K_, L_, M_}) connect(s, &QSpinBox::valueChanged, this, changed);
+  connect(modulus_, &QSpinBox::valueChanged, this, Guarded([this](auto&&...) {
+            UpdatePrimes();
+            if (!updating_) SettingsChanged();
+          }));
   connect(lockOnes_, &QCheckBox::toggled, this, changed);
   connect(coloring_, &QComboBox::currentIndexChanged, this, changed);
   connect(prime_, &QComboBox::currentIndexChanged, this, changed);
@@ -210,6 +227,14 @@ void TExploreWindow::UpdatePrimes() {
   const int at = prime_->findText(current);
   prime_->setCurrentIndex(at >= 0 ? at : 0);
   updating_ = was;
+}
+
+void TExploreWindow::CommitTyping() {
+  typingPause_->stop();
+  for (QSpinBox* s : {modulus_, K_, L_, M_}) {
+    // Text on its way to a number ("-", "") is left to the typing.
+    if (s->hasAcceptableInput()) s->interpretText();
+  }
 }
 
 void TExploreWindow::SettingsChanged() {
@@ -377,6 +402,7 @@ TViewLocation TExploreWindow::Location() const {
 }
 
 QString TExploreWindow::CopyLocation() {
+  CommitTyping();
   const QString text = QString::fromStdString(FormatLocation(Location()));
   QApplication::clipboard()->setText(text);
   return text;

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 
 // The explorer's main window: the view, a side panel with the main window's
 // settings (same meanings), a "Go to" bar, and a status bar with the number
@@ -45,6 +46,10 @@ class TExploreWindow : public QMainWindow {
   // unless a test asks for less).
   void SetMaxRowByRow(std::uint64_t row);
 
+  // How long typing in a number field pauses before the picture follows it
+  // (Return, leaving the field or the arrows apply it at once).
+  static constexpr int kTypingPauseMs = 400;
+
   // The widgets, for the tests.
   QLineEdit* RowField() const { return rowField_; }
   QLineEdit* EntryField() const { return entryField_; }
@@ -54,6 +59,7 @@ class TExploreWindow : public QMainWindow {
   QSpinBox* ModulusEdit() const { return modulus_; }
   QComboBox* ColoringBox() const { return coloring_; }
   QComboBox* PrimeBox() const { return prime_; }
+  QTimer* TypingPause() const { return typingPause_; }
 
   // The status line for pixel (x, y) of the view.
   QString CellText(int x, int y) const;
@@ -62,6 +68,8 @@ class TExploreWindow : public QMainWindow {
   QWidget* BuildPanel();
   void SettingsChanged();
   void UpdatePrimes();
+  // Takes the text typed in the number fields, where it is a whole number.
+  void CommitTyping();
   void UpdateSwatches();
   void UpdateViewStatus();
   void Shuffle();
@@ -87,6 +95,7 @@ class TExploreWindow : public QMainWindow {
   QLabel* cellStatus_ = nullptr;
   QLabel* viewStatus_ = nullptr;
   QLabel* note_ = nullptr;
+  QTimer* typingPause_ = nullptr;
   // The colour table: the main window's Nth "Draw It" with this modulus, or
   // a table of its own once a swatch was chosen or one came from elsewhere.
   std::int64_t drawing_ = 1;
