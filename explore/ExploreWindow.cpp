@@ -493,7 +493,11 @@ bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveF
 }
 
 void TExploreWindow::SaveEnded() {
-  const std::unique_ptr<TSaveJob> job = std::move(saveJob_);
+  // Called from the job's own signal: it is deleted once that is over (a
+  // child of the window until then, its thread at its end already).
+  TSaveJob* job = saveJob_.release();
+  job->setParent(this);
+  job->deleteLater();
   saveButton_->setEnabled(true);
   if (saveProgress_ != nullptr) {
     saveProgress_->hide();

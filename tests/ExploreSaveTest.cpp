@@ -221,6 +221,52 @@ class ExploreSaveTest : public QObject {
     }
   }
 
+  // Saved at the size of the view, the picture is the one on screen, pixel
+  // for pixel, in every colouring the window paints itself (the valuations)
+  // and for a rule computed row by row.
+  void aPictureOfTheViewsSizeIsThePictureOnScreen_data() {
+    QTest::addColumn<int>("modulus");
+    QTest::addColumn<int>("K");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<int>("coloring");
+    QTest::addColumn<QString>("prime");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("valuation of 2 mod 12 at row 2^40") << 12 << 1 << 0 << 2 << "2" << "2^40";
+    QTest::newRow("valuation of 3 mod 12 at row 10^18") << 12 << 1 << 0 << 2 << "3" << "10^18";
+    QTest::newRow("valuation of 2 mod 12, row by row") << 12 << 2 << 1 << 2 << "2" << "300";
+    QTest::newRow("remainders mod 7, row by row") << 7 << 2 << 1 << 1 << "" << "300";
+  }
+
+  void aPictureOfTheViewsSizeIsThePictureOnScreen() {
+    QFETCH(int, modulus);
+    QFETCH(int, K);
+    QFETCH(int, M);
+    QFETCH(int, coloring);
+    QFETCH(QString, prime);
+    QFETCH(QString, row);
+    auto w = NewWindow();
+    w->ModulusEdit()->setValue(modulus);
+    w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(K);
+    w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(M);
+    w->ColoringBox()->setCurrentIndex(coloring);
+    if (!prime.isEmpty()) w->PrimeBox()->setCurrentIndex(w->PrimeBox()->findText(prime));
+    QVERIFY(w->GoTo(row, QString()));
+    QVERIFY(WaitForFrame(*w));
+    const QString path = place + "/view.png";
+    QVERIFY(w->SaveView(path, kWidth, kHeight));
+    QVERIFY(WaitForSave(*w));
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(kWidth, kHeight));
+    const QImage shown = w->Canvas()->Picture();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if ((saved.pixel(x, y) & 0xFFFFFFU) != (shown.pixel(x, y) & 0xFFFFFFU)) {
+          QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
+        }
+      }
+    }
+  }
+
   // The start saved at the default size: the apex at the top, as far from
   // the middle as on screen (to within a pixel, a half cell there being two).
   void theStartSavedHasTheApexInTheMiddle() {
@@ -333,7 +379,8 @@ class ExploreSaveTest : public QObject {
     QVERIFY(w->GoTo(QStringLiteral("2000000"), QString()));
     const QString path = place + "/deep.png";
     QVERIFY(w->SaveView(path, 800, 600));
-    // Two million rows take minutes: it is in work now, and the window is not.
+    // Two million rows take many seconds even on many cores: it is in work
+    // now, and the window is not.
     QVERIFY(w->SaveInWork() != nullptr);
     QProgressDialog* progress = w->SaveProgress();
     QVERIFY(progress != nullptr);
