@@ -436,12 +436,15 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   return true;
 }
 
+bool TExploreWindow::SaveRefused() {
+  if (!saveJob_) return false;
+  saveStatus_->setText(QStringLiteral("Not saved: %1 is being saved; wait for it or cancel it first")
+                           .arg(QFile::decodeName(QByteArray::fromStdString(saveJob_->Request().Path.string()))));
+  return true;
+}
+
 bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveFraming framing) {
-  if (saveJob_) {
-    saveStatus_->setText(QStringLiteral("Not saved: %1 is being saved; wait for it or cancel it first")
-                             .arg(QString::fromStdString(saveJob_->Request().Path.string())));
-    return false;
-  }
+  if (SaveRefused()) return false;
   TViewLocation l = Location();
   l.View = SavedView(canvas_->View(), width, height, framing);
   TViewSaveRequest request;
@@ -530,6 +533,7 @@ void TExploreWindow::SaveEnded() {
 }
 
 void TExploreWindow::SaveViewAsked() {
+  if (SaveRefused()) return;  // before asking for a name
   const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save view"), QStringLiteral("view.png"),
                                                     QStringLiteral("PNG pictures (*.png)"));
   if (path.isEmpty()) return;

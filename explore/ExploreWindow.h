@@ -84,6 +84,8 @@ class TExploreWindow : public QMainWindow {
   void Shuffle();
   void SaveViewAsked();
   void SaveEnded();
+  // True, saying so in SaveStatus(), while a save is in work.
+  bool SaveRefused();
   TViewLocation Location() const;
 
   TExploreCanvas* canvas_ = nullptr;

@@ -9,6 +9,7 @@
 #include "files/OutputFile.h"
 #include "picture/Bitmap.h"
 #include "picture/RegionRender.h"
+#include "triangle/RowRecurrence.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -24,36 +25,75 @@ void StopIfCancelled(const std::atomic<bool>& cancel) {
 constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 // Lines a thread paints in one go in the valuation colouring.
 constexpr int kBandLines = 8;
+// Rows computed row by row between two looks at the cancel flag.
+constexpr std::size_t kRowBlock = 1024;
 
 std::string SizeText(const TTriangleView& view) {
   return std::to_string(view.Width()) + "x" + std::to_string(view.Height());
+}
+
+// A rule without a closed form in the valuation colouring, as the window's
+// painter paints it (rows from row 0 to the painter's MaxRowByRow(), the
+// lines below left white), straight into `into`; the rows are computed in
+// blocks, the cancel flag looked at between them.
+void PaintValuationRowByRow(const TViewPainter& painter, const TTriangleView& view, TWorkers& workers,
+                            const TViewSaveProgress& progress, const std::atomic<bool>& cancel, TBitmap& into) {
+  const TExploreSettings& s = painter.Settings();
+  const std::uint64_t deepest = painter.MaxRowByRow();
+  std::uint64_t lastRow = 0;
+  for (int y = view.Height() - 1; y >= 0; --y) {
+    if (view.RowAt(y, lastRow)) break;
+  }
+  lastRow = std::min(lastRow, deepest);
+  TRowRecurrence rows;
+  rows.UseWorkers(&workers);
+  rows.Start(static_cast<int>(deepest) + 1);
+  const std::vector<std::uint8_t> locks(kRowBlock, s.LockOnes ? 1 : 0);
+  std::vector<TEntryRun> runs;
+  TPixelView pixels = into.View();
+  for (int y = 0; y < view.Height(); ++y) {
+    std::uint64_t n = 0;
+    if (!view.RowAt(y, n) || n > deepest) continue;  // white, as the bitmap is
+    while (static_cast<std::uint64_t>(rows.RowIndex()) < n) {
+      StopIfCancelled(cancel);
+      const int count = static_cast<int>(std::min<std::uint64_t>(kRowBlock, n - static_cast<std::uint64_t>(rows.RowIndex())));
+      rows.AdvanceRows(rows.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), s.K, s.L, s.M,
+                       s.Modulus);
+      // The work of the rows so far grows with the square of the depth.
+      const auto row = static_cast<std::uint64_t>(rows.RowIndex());
+      progress(TViewSaveStep::Painting, row * row, lastRow * lastRow);
+    }
+    view.Runs(n, runs);
+    std::uint32_t* line = pixels.At(0, y);
+    for (const TEntryRun& run : runs) {
+      const std::uint32_t pixel = painter.PixelFor(n, run.Entry, rows.Value(static_cast<int>(run.Entry)));
+      std::fill(line + run.Left, line + run.Right, pixel);
+    }
+  }
 }
 
 // The valuation colouring, painted as the window paints it, into `into`.
 void PaintValuation(const TViewSaveRequest& request, TWorkers& workers, const TViewSaveProgress& progress,
                     const std::atomic<bool>& cancel, TBitmap& into) {
   const TTriangleView& view = request.View;
-  TViewPainter painter(request.Settings);
+  const TViewPainter painter(request.Settings);
+  if (!painter.Direct()) {
+    PaintValuationRowByRow(painter, view, workers, progress, cancel, into);
+    return;
+  }
   TExploreImage image;
+  image.Resize(view.Width(), view.Height());
   const auto height = static_cast<std::uint64_t>(view.Height());
-  if (painter.Direct()) {
-    image.Resize(view.Width(), view.Height());
-    const int perRound = kBandLines * workers.Threads() * 4;
-    for (int top = 0; top < view.Height(); top += perRound) {
-      const int end = std::min(view.Height(), top + perRound);
-      const int parts = (end - top + kBandLines - 1) / kBandLines;
-      workers.Run(parts, [&](int part) {
-        const int y0 = top + part * kBandLines;
-        painter.PaintLines(view, y0, std::min(end, y0 + kBandLines), 1, image, [] { return false; });
-      });
-      StopIfCancelled(cancel);
-      progress(TViewSaveStep::Painting, static_cast<std::uint64_t>(end), height);
-    }
-  } else if (!painter.PaintRowByRow(view, image, &workers, [&](int y) {
-               progress(TViewSaveStep::Painting, static_cast<std::uint64_t>(y) + 1, height);
-               return !cancel.load(std::memory_order_relaxed);
-             })) {
-    throw TCancelled{};
+  const int perRound = kBandLines * workers.Threads() * 4;
+  for (int top = 0; top < view.Height(); top += perRound) {
+    const int end = std::min(view.Height(), top + perRound);
+    const int parts = (end - top + kBandLines - 1) / kBandLines;
+    workers.Run(parts, [&](int part) {
+      const int y0 = top + part * kBandLines;
+      painter.PaintLines(view, y0, std::min(end, y0 + kBandLines), 1, image, [] { return false; });
+    });
+    StopIfCancelled(cancel);
+    progress(TViewSaveStep::Painting, static_cast<std::uint64_t>(end), height);
   }
   TPixelView pixels = into.View();
   for (int y = 0; y < view.Height(); ++y) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "explore/SaveFraming.h"
@@ -164,6 +165,90 @@ TEST(SaveViewPicture, ACancelLeavesNothingAndReplacesNothing) {
   EXPECT_EQ(EntriesOf(dir.Path()), std::set<std::string>{"view.png"});
   EXPECT_EQ(ContentOf(dir.Path() / "view.png"), "an earlier picture");
 }
+
+struct TColoringCase {
+  const char* Name;
+  TExploreColoring Coloring;
+  std::int32_t K;
+  std::int32_t M;
+  std::uint64_t Top;       // deep enough for the cancel to come first
+  std::uint64_t ShallowTop;  // quick to save whole
+};
+
+const TColoringCase kColoringCases[] = {
+    {"Remainders", TExploreColoring::Residue, 1, 0, 1000000000000, 1000000000000},
+    {"Valuations", TExploreColoring::Valuation, 1, 0, 1000000000000, 1000000000000},
+    {"RemaindersRowByRow", TExploreColoring::Residue, 2, 1, 2000000, 3000},
+    {"ValuationsRowByRow", TExploreColoring::Valuation, 2, 1, 2000000, 3000},
+};
+
+class SaveViewPictureColorings : public testing::TestWithParam<TColoringCase> {
+ protected:
+  TViewSaveRequest Request(const std::filesystem::path& dir, int width, int height, std::uint64_t top) const {
+    TViewSaveRequest r = RequestIn(dir, width, height);
+    r.View = TTriangleView::OfScale(top, -static_cast<std::int64_t>(width), TRatio{1, 1}, width, height);
+    r.Settings.Modulus = 12;
+    r.Settings.K = GetParam().K;
+    r.Settings.M = GetParam().M;
+    r.Settings.Coloring = GetParam().Coloring;
+    r.Settings.Prime = 2;
+    r.Settings.Colors = ColorTableOfDrawing(12, 1, true);
+    return r;
+  }
+};
+
+// A cancel made when the first progress is told (two million rows to
+// compute for the rules without a closed form) ends the save there, with
+// nothing written and the earlier file as it was.
+TEST_P(SaveViewPictureColorings, ACancelDuringThePaintingEndsIt) {
+  const TTemporaryDirectory dir;
+  WriteText(dir.Path() / "view.png", "an earlier picture");
+  std::atomic<bool> cancel{false};
+  int told = 0;
+  const TViewSaveOutcome outcome = SaveViewPicture(
+      Request(dir.Path(), 400, 300, GetParam().Top),
+      [&](TViewSaveStep step, std::uint64_t, std::uint64_t) {
+        EXPECT_EQ(step, TViewSaveStep::Painting);
+        ++told;
+        cancel = true;
+      },
+      cancel);
+  EXPECT_EQ(outcome.State, TViewSaveOutcome::TState::Cancelled) << outcome.Message << ": " << outcome.Reason;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(EntriesOf(dir.Path()), std::set<std::string>{"view.png"});
+  EXPECT_EQ(ContentOf(dir.Path() / "view.png"), "an earlier picture");
+}
+
+// The steps come in order, each one's progress rising to its end.
+TEST_P(SaveViewPictureColorings, ProgressGoesThroughTheStepsInOrder) {
+  const TTemporaryDirectory dir;
+  const std::atomic<bool> cancel{false};
+  std::vector<TViewSaveStep> steps;
+  std::uint64_t lastDone = 0, lastTotal = 0;
+  const TViewSaveOutcome outcome = SaveViewPicture(
+      Request(dir.Path(), 300, 200, GetParam().ShallowTop),
+      [&](TViewSaveStep step, std::uint64_t done, std::uint64_t total) {
+        if (steps.empty() || steps.back() != step) {
+          if (!steps.empty() && steps.back() != TViewSaveStep::Encoding) {
+            EXPECT_EQ(lastDone, lastTotal);
+          }
+          steps.push_back(step);
+          lastDone = 0;
+        }
+        EXPECT_GE(done, lastDone);
+        EXPECT_LE(done, total);
+        lastDone = done;
+        lastTotal = total;
+      },
+      cancel);
+  ASSERT_EQ(outcome.State, TViewSaveOutcome::TState::Saved) << outcome.Message << ": " << outcome.Reason;
+  EXPECT_EQ(steps, (std::vector{TViewSaveStep::Painting, TViewSaveStep::Encoding, TViewSaveStep::Writing}));
+  EXPECT_EQ(lastDone, lastTotal);
+  EXPECT_EQ(EntriesOf(dir.Path()), std::set<std::string>{"view.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Colorings, SaveViewPictureColorings, testing::ValuesIn(kColoringCases),
+                         [](const testing::TestParamInfo<TColoringCase>& info) { return info.param.Name; });
 
 // Without the memory for the picture the save says so, names the size, and
 // leaves nothing (std::bad_alloc never reaches the user).
