@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QProgressDialog>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -23,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "explore/SaveJob.h"
+#include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
 #include "picture/PngEncoder.h"
 #include "platform/Application.h"
@@ -456,40 +456,7 @@ bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveF
   const QString name = QFileInfo(path).fileName();
   saveStatus_->setText(QStringLiteral("Saving %1 ...").arg(name));
   saveButton_->setEnabled(false);
-  saveProgress_ = new QProgressDialog(QStringLiteral("Saving %1: painting %2x%3 pixels").arg(name).arg(width).arg(height),
-                                      QStringLiteral("Cancel"), 0, 1000, this);
-  saveProgress_->setObjectName(QStringLiteral("saveProgress"));
-  saveProgress_->setWindowTitle(QStringLiteral("Save view"));
-  saveProgress_->setWindowModality(Qt::NonModal);
-  saveProgress_->setAutoClose(false);
-  saveProgress_->setAutoReset(false);
-  saveProgress_->setMinimumDuration(0);
-  saveProgress_->setValue(0);
-  connect(saveProgress_, &QProgressDialog::canceled, this, [this] {
-    if (!saveJob_) return;
-    saveJob_->Cancel();
-    saveProgress_->setLabelText(QStringLiteral("Cancelling ..."));
-  });
-  connect(saveJob_.get(), &TSaveJob::progressed, this, [this, name, width, height](TViewSaveStep step, int permille) {
-    if (saveProgress_ == nullptr || saveProgress_->wasCanceled()) return;
-    switch (step) {
-      case TViewSaveStep::Painting:
-        saveProgress_->setLabelText(QStringLiteral("Saving %1: painting %2x%3 pixels").arg(name).arg(width).arg(height));
-        break;
-      case TViewSaveStep::Encoding:
-        saveProgress_->setLabelText(QStringLiteral("Saving %1: encoding the PNG").arg(name));
-        break;
-      case TViewSaveStep::Writing:
-        saveProgress_->setLabelText(QStringLiteral("Saving %1: writing the file").arg(name));
-        break;
-    }
-    if (permille < 0) {
-      saveProgress_->setRange(0, 0);  // busy: the encoder says not how far it is
-    } else {
-      saveProgress_->setRange(0, 1000);
-      saveProgress_->setValue(permille);
-    }
-  });
+  saveProgress_ = new TSaveProgressDialog(*saveJob_, name, this);
   connect(saveJob_.get(), &TSaveJob::finished, this, [this] { SaveEnded(); });
   saveProgress_->show();
   return true;
