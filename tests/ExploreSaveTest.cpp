@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QProgressDialog>
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -292,6 +295,57 @@ class ExploreSaveTest : public QObject {
     const int inPicture = apexOffset2(saved);
     QVERIFY2(std::abs(inPicture - onScreen) <= 2,
              qPrintable(QStringLiteral("the apex is %1 half pixels off the middle, on screen %2").arg(inPicture).arg(onScreen)));
+  }
+
+  // The panel's button asks for a file name and saves at the size the panel
+  // gives, fitted when "Fit the view's region" is ticked: twice the size,
+  // half the scale, the same region.
+  void theSaveButtonSavesAtThePanelsSizeFittedWhenTicked_data() {
+    QTest::addColumn<bool>("fit");
+    QTest::newRow("the same scale") << false;
+    QTest::newRow("fitted") << true;
+  }
+
+  void theSaveButtonSavesAtThePanelsSizeFittedWhenTicked() {
+    QFETCH(bool, fit);
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(QStringLiteral("corvana:m=10000;mode=remainder;top=1000000000000;left=-300;"
+                                            "scale=1/1;size=592x506"),
+                             error),
+             qPrintable(error));
+    w->findChild<QSpinBox*>(QStringLiteral("saveWidth"))->setValue(2 * kWidth);
+    w->findChild<QSpinBox*>(QStringLiteral("saveHeight"))->setValue(2 * kHeight);
+    if (fit) QTest::mouseClick(w->SaveFitBox(), Qt::LeftButton, {}, QPoint(8, w->SaveFitBox()->height() / 2));
+    QCOMPARE(w->SaveFitBox()->isChecked(), fit);
+    const QString path = place + "/button.png";
+    // The file dialog runs its own loop: fill it in from there.
+    bool answered = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || answered) return;
+      answered = true;
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as its Save button
+    });
+    answer.start(10);
+    QPushButton* save = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+      if (b->text() == QStringLiteral("Save view...")) save = b;
+    }
+    QVERIFY(save != nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(answered);
+    QVERIFY(w->SaveInWork() != nullptr);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(WaitForSave(*w));
+    QVERIFY(save->isEnabled());
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(2 * kWidth, 2 * kHeight));
+    const TTriangleView v = ParseLocation(saved.text(QStringLiteral("Corvana location")).toStdString()).View;
+    QCOMPARE(v.RowsPerPixel(), fit ? (TRatio{1, 2}) : (TRatio{1, 1}));
+    QCOMPARE(v.UPerPixel(), fit ? (TRatio{1, 1}) : (TRatio{2, 1}));
   }
 
   // A symbolic link in the way is replaced by the picture; the file it
