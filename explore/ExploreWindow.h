@@ -3,18 +3,22 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "explore/ExploreCanvas.h"
+#include "explore/SaveFraming.h"
 #include "picture/ViewLocation.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class TSaveJob;
 
 // The explorer's main window: the view, a side panel with the main window's
 // settings (same meanings), a "Go to" bar, and a status bar with the number
@@ -24,6 +28,8 @@ class TExploreWindow : public QMainWindow {
 
  public:
   explicit TExploreWindow(QWidget* parent = nullptr);
+  // Cancels a save in work and waits for it (it leaves nothing behind).
+  ~TExploreWindow() override;
 
   TExploreCanvas* Canvas() const { return canvas_; }
 
@@ -36,10 +42,17 @@ class TExploreWindow : public QMainWindow {
   // False, with the message shown beside the fields, for bad text; the view
   // is then unchanged.
   bool GoTo(const QString& row, const QString& entry);
-  // Writes the view as a PNG of width x height pixels, rendered as
-  // corvana-render renders the location, with the location and the colour
-  // table in text chunks. Throws on failure.
-  void SaveView(const QString& path, int width, int height);
+  // Starts writing the view as a PNG of width x height pixels framed as
+  // `framing` says (SavedView), rendered as corvana-render renders the
+  // location, with the location and the colour table in text chunks, and
+  // returns at once: the painting, encoding and writing go on on a thread of
+  // their own, their progress in a dialog with Cancel. How it ended shows in
+  // SaveStatus() (a failure also in a message box, with the system's reason);
+  // a saved view's location goes to the clipboard. False, saying why in
+  // SaveStatus(), while another save is in work.
+  bool SaveView(const QString& path, int width, int height, TSaveFraming framing = TSaveFraming::SameScale);
+  // The save in work; nullptr when none is.
+  TSaveJob* SaveInWork() const { return saveJob_.get(); }
   // Uses this colour table from now on (e.g. the main window's).
   void SetColors(const std::vector<TColor>& colors);
   // Rules without a closed form are computed to this row (kMaxRowByRowRow
@@ -60,6 +73,10 @@ class TExploreWindow : public QMainWindow {
   QComboBox* ColoringBox() const { return coloring_; }
   QComboBox* PrimeBox() const { return prime_; }
   QTimer* TypingPause() const { return typingPause_; }
+  QCheckBox* SaveFitBox() const { return saveFit_; }
+  QLabel* SaveStatus() const { return saveStatus_; }
+  // The progress of the save in work; nullptr when none is.
+  QProgressDialog* SaveProgress() const { return saveProgress_; }
 
   // The status line for pixel (x, y) of the view.
   QString CellText(int x, int y) const;
@@ -74,6 +91,9 @@ class TExploreWindow : public QMainWindow {
   void UpdateViewStatus();
   void Shuffle();
   void SaveViewAsked();
+  void SaveEnded();
+  // True, saying so in SaveStatus(), while a save is in work.
+  bool SaveRefused();
   TViewLocation Location() const;
 
   TExploreCanvas* canvas_ = nullptr;
@@ -88,6 +108,11 @@ class TExploreWindow : public QMainWindow {
   QLineEdit* homeRows_ = nullptr;
   QSpinBox* saveWidth_ = nullptr;
   QSpinBox* saveHeight_ = nullptr;
+  QCheckBox* saveFit_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QLabel* saveStatus_ = nullptr;
+  QProgressDialog* saveProgress_ = nullptr;
+  std::unique_ptr<TSaveJob> saveJob_;
   std::vector<QPushButton*> swatches_;
   QLineEdit* rowField_ = nullptr;
   QLineEdit* entryField_ = nullptr;

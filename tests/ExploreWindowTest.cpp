@@ -346,7 +346,8 @@ class ExploreWindowTest : public QObject {
     QVERIFY(WaitForFrame(*w));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("view.png"));
-    w->SaveView(path, kWidth, kHeight);
+    QVERIFY(w->SaveView(path, kWidth, kHeight));
+    QVERIFY(QTest::qWaitFor([&] { return w->SaveInWork() == nullptr; }, kFrameTimeoutMs));
     QImage saved(path);
     QCOMPARE(saved.size(), QSize(kWidth, kHeight));
     const QImage shown = w->Canvas()->Picture();
@@ -356,7 +357,8 @@ class ExploreWindowTest : public QObject {
     QCOMPARE(saved.text(QStringLiteral("Corvana location")), QApplication::clipboard()->text());
     QVERIFY(saved.text(QStringLiteral("Corvana colors")).startsWith(QStringLiteral("000000,")));
     // Larger: twice the pixels each way, the same region.
-    w->SaveView(path, 2 * kWidth, 2 * kHeight);
+    QVERIFY(w->SaveView(path, 2 * kWidth, 2 * kHeight, TSaveFraming::FitRegion));
+    QVERIFY(QTest::qWaitFor([&] { return w->SaveInWork() == nullptr; }, kFrameTimeoutMs));
     QVERIFY(QImage(path).size() == QSize(2 * kWidth, 2 * kHeight));
   }
 
