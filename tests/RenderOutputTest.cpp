@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "RenderProcess.h"
 #include "TemporaryDirectory.h"
 #include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
@@ -265,13 +266,9 @@ TEST_F(RenderProgram, InterruptedRenderLeavesNothing) {
   const TProcess p = Start({"--range=500000", "--shade", "-K", "3", "-L", "5", "-M", "1", "-m", "97", "--threads=1",
                             (work.Path() / "big.png").string()},
                            streams.Path());
-  // The temporary file is made before the render starts.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (EntriesOf(work.Path()).empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(EntriesOf(work.Path()).size(), 1U);
-  EXPECT_TRUE(EntriesOf(work.Path()).begin()->starts_with(".big.png."));
+  // The file it writes is made before the render starts, without a name.
+  ASSERT_TRUE(WaitUntilRendering(p.Pid, work.Path())) << "the render ended before it was under way";
+  EXPECT_TRUE(EntriesOf(work.Path()).empty());
   ASSERT_EQ(::kill(p.Pid, SIGINT), 0);
   const int status = Wait(p);
   ASSERT_TRUE(WIFSIGNALED(status));

@@ -1,5 +1,5 @@
 // corvana-render under what a shell or a script does to it: a file size
-// limit, signals ignored from the start. The program
+// limit, signals ignored from the start, a SIGKILL in the middle. The program
 // runs in a process of its own, as it is used.
 
 #include <signal.h>
@@ -120,5 +120,20 @@ TEST_P(RenderIgnoredSignal, DoesNotStopTheRenderAndTheFileIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, RenderIgnoredSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Nothing can catch SIGKILL: the file being rendered has no name until the
+// end, so nothing of it is left, hidden or not.
+TEST_F(RenderSignals, AKilledRenderOfAPosterLeavesNothing) {
+  const fs::path output = work.Path() / "poster.bmp";
+  std::vector<std::string> args = LongRender(output);
+  args[args.size() - 2] = "--size=4096x3510";
+  const TRenderProcess p = StartRender(CORVANA_RENDER_PATH, args, streams.Path());
+  ASSERT_TRUE(WaitUntilRendering(p.Pid, work.Path())) << "the render ended before it was under way";
+  ASSERT_EQ(::kill(p.Pid, SIGKILL), 0);
+  const int status = WaitForEnd(p.Pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << Described(status);
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(EntriesOf(work.Path()), std::set<std::string>{});
+}
 
 }  // namespace
