@@ -346,6 +346,27 @@ class TFusedPaint {
       part.Begun = false;
       x0 = x1 + 1;
     }
+    // The engine keeps the bounds within lastRow's words: near the row's
+    // right end, where a pixel column holds thousands of rows' last cells,
+    // a bound can reach the end and leave the stretches after it empty
+    // (equal bounds do too). An empty stretch computes and visits nothing,
+    // so its columns go to the nearest stretch before it that does: all
+    // their cells lie left of the empty stretch's bound, in that one's words.
+    // Stretch 0 starts at word 0 and is never empty.
+    const int words = bounds.back();
+    int owner = 0;
+    for (int k = 1; k < tiles; ++k) {
+      int& bound = bounds[static_cast<std::size_t>(k)];
+      bound = std::min(bound, words);
+      const int end = k + 1 == tiles ? words : std::min(bounds[static_cast<std::size_t>(k) + 1], words);
+      TPart& part = parts_[static_cast<std::size_t>(k)];
+      if (bound < end) {
+        owner = k;
+      } else if (part.X0 <= part.X1) {
+        parts_[static_cast<std::size_t>(owner)].X1 = part.X1;
+        part.X0 = part.X1 + 1;
+      }
+    }
     tiles_ = tiles;
     painted_ = lastRow;
   }
