@@ -154,6 +154,7 @@ struct TGifEncoder::TState {
   bool globalOpen = true;      // false once a frame did not fit
   TFrameColors frameSet;
   std::vector<std::uint32_t> previous;  // the last frame's pixels, row after row
+  bool previousReduced = false;         // whether the last frame had more than 256 colours
   std::vector<GifPixelType> line;
   int reduced = 0;
   int firstReduced = -1;
@@ -171,15 +172,19 @@ void TGifEncoder::EncodeFrame(const TBitmap& frame, int delayMs) {
   const int delayCs = DelayCentiseconds(delayMs);
   const int index = s.added++;
 
-  // A repeat of the frame before: a longer delay of that one.
-  if (!s.frames.empty() && s.frames.back().DelayCs + delayCs <= kMaxDelayCentiseconds) {
+  // A repeat of the frame before: the same image block again, with its own
+  // delay (one frame a frame added, as the caller counts them), coded once.
+  if (!s.frames.empty()) {
     bool same = true;
     for (int y = 0; y < height && same; ++y) {
       same = std::memcmp(frame.Row(y).data(), s.previous.data() + static_cast<std::size_t>(y) * w,
                          w * sizeof(std::uint32_t)) == 0;
     }
     if (same) {
-      s.frames.back().DelayCs += delayCs;
+      TStoredFrame repeat = s.frames.back();
+      repeat.DelayCs = delayCs;
+      s.frames.push_back(std::move(repeat));
+      if (s.previousReduced) ++s.reduced;
       return;
     }
   }
@@ -282,6 +287,7 @@ void TGifEncoder::EncodeFrame(const TBitmap& frame, int delayMs) {
   }
   stored.Block.assign(s.scratch.begin(), s.scratch.end());
   s.frames.push_back(std::move(stored));
+  s.previousReduced = !fits;
 
   s.previous.resize(w * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
