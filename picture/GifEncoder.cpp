@@ -17,9 +17,13 @@ constexpr std::size_t kImageDescriptorBytes = 10;  // separator, left, top, widt
 constexpr std::uint8_t kLocalTableFlags = 0x87;    // local table present, and its size
 constexpr int kDisposeDoNot = 1;
 
-std::runtime_error GifError(const char* what, int code) {
+// giflib's failure as an exception: std::bad_alloc when its memory ran out,
+// or the vector it writes to could not grow (a failed write: it writes
+// nowhere else).
+[[noreturn]] void ThrowGifError(const char* what, int code) {
+  if (code == E_GIF_ERR_NOT_ENOUGH_MEM || code == E_GIF_ERR_WRITE_FAILED) throw std::bad_alloc();
   const char* text = GifErrorString(code);
-  return std::runtime_error(std::string("GIF encoder: ") + what + ": " + (text != nullptr ? text : "unknown error"));
+  throw std::runtime_error(std::string("GIF encoder: ") + what + ": " + (text != nullptr ? text : "unknown error"));
 }
 
 // giflib writes through this into the vector its handle's user data names.
@@ -39,7 +43,7 @@ class TGifWriter {
   explicit TGifWriter(std::vector<std::uint8_t>* out) {
     int error = 0;
     gif_ = EGifOpen(out, AppendToVector, &error);
-    if (gif_ == nullptr) throw GifError("cannot start", error);
+    if (gif_ == nullptr) ThrowGifError("cannot start", error);
   }
   ~TGifWriter() {
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
@@ -49,14 +53,14 @@ class TGifWriter {
 
   GifFileType* Get() const { return gif_; }
   void Check(int result, const char* what) const {
-    if (result == GIF_ERROR) throw GifError(what, gif_->Error);
+    if (result == GIF_ERROR) ThrowGifError(what, gif_->Error);
   }
   // Writes the trailer and lets the handle go.
   void Close() {
     int error = 0;
     GifFileType* gif = gif_;
     gif_ = nullptr;
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) throw GifError("cannot finish", error);
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) ThrowGifError("cannot finish", error);
   }
   // Points the handle's output at another vector.
   void RedirectTo(std::vector<std::uint8_t>* out) { gif_->UserData = out; }

@@ -12,10 +12,18 @@
 
 namespace {
 
-std::runtime_error WebpError(const char* what, WebPAnimEncoder* encoder) {
+// libwebp's failure as an exception: std::bad_alloc when its memory ran out,
+// which WebPAnimEncoder tells only in the picture's error code (encoding) or
+// as WebPMuxError -3, WEBP_MUX_MEMORY_ERROR, in its error text (assembling).
+[[noreturn]] void ThrowWebpError(const char* what, WebPAnimEncoder* encoder, const WebPPicture* picture = nullptr) {
+  if (picture != nullptr && (picture->error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
+                             picture->error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY)) {
+    throw std::bad_alloc();
+  }
   const char* text = encoder != nullptr ? WebPAnimEncoderGetError(encoder) : nullptr;
-  return std::runtime_error(std::string("WebP encoder: ") + what +
-                            (text != nullptr && *text != '\0' ? std::string(": ") + text : std::string()));
+  const std::string error = text != nullptr ? text : "";
+  if (error.find(": " + std::to_string(WEBP_MUX_MEMORY_ERROR) + ".") != std::string::npos) throw std::bad_alloc();
+  throw std::runtime_error(std::string("WebP encoder: ") + what + (error.empty() ? std::string() : ": " + error));
 }
 
 // A picture of libwebp that frees its pixels when it goes.
@@ -203,17 +211,17 @@ void TWebpEncoder::EncodeFrame(const TBitmap& frame, int delayMs) {
       *out++ = 0xFF000000U | ((pixel & 0xFFU) << 16) | (pixel & 0xFF00U) | ((pixel >> 16) & 0xFFU);
     }
   }
-  if (!WebPAnimEncoderAdd(encoder_, &p, timestampMs_, &config)) throw WebpError("cannot add a frame", encoder_);
+  if (!WebPAnimEncoderAdd(encoder_, &p, timestampMs_, &config)) ThrowWebpError("cannot add a frame", encoder_, &p);
   timestampMs_ += delayMs;
   delays_.push_back(delayMs);
 }
 
 TEncodedAnimation TWebpEncoder::Assemble() {
   // The end of the last frame's duration.
-  if (!WebPAnimEncoderAdd(encoder_, nullptr, timestampMs_, nullptr)) throw WebpError("cannot end the animation", encoder_);
+  if (!WebPAnimEncoderAdd(encoder_, nullptr, timestampMs_, nullptr)) ThrowWebpError("cannot end the animation", encoder_);
   WebPData data;
   WebPDataInit(&data);
-  if (!WebPAnimEncoderAssemble(encoder_, &data)) throw WebpError("cannot assemble the animation", encoder_);
+  if (!WebPAnimEncoderAssemble(encoder_, &data)) ThrowWebpError("cannot assemble the animation", encoder_);
   WebPAnimEncoderDelete(encoder_);  // the frames are in `data` now
   encoder_ = nullptr;
   TEncodedAnimation result;
