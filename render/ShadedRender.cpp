@@ -346,12 +346,13 @@ class TFusedPaint {
       part.Begun = false;
       x0 = x1 + 1;
     }
-    // The engine keeps the bounds within lastRow's words: near the row's
-    // right end, where a pixel column holds thousands of rows' last cells,
-    // a bound can reach the end and leave the stretches after it empty
-    // (equal bounds do too). An empty stretch computes and visits nothing,
-    // so its columns go to the nearest stretch before it that does: all
-    // their cells lie left of the empty stretch's bound, in that one's words.
+    // The engine keeps the bounds within lastRow's words. Where a pixel
+    // column spans thousands of cells (a small picture of a deep range), the
+    // bound after a stretch near the row's right end can pass the row's last
+    // word; kept to it, it leaves the stretches after it empty, as equal
+    // bounds do. An empty stretch computes and visits nothing, so its columns
+    // go to the nearest stretch before it that holds words: their cells lie
+    // before the empty stretch's end, which is that stretch's end too.
     // Stretch 0 starts at word 0 and is never empty.
     const int words = bounds.back();
     int owner = 0;
