@@ -558,6 +558,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TDeepCase{"ThreeHundredBy256At400000Rows", 400000, 300, 256}),
     [](const ::testing::TestParamInfo<TDeepCase>& info) { return info.param.Name; });
 
+// Beyond the table: every width from 1 to 64 pixels (heights in the
+// triangle's proportion), at a range deep enough that a pixel column holds
+// about a thousand cells, on as many threads as stretches can be made.
+TEST(ShadedDeepRangeSweep, EverySmallWidthPaintsTheOneThreadPicture) {
+  constexpr int kRange = 60000;
+  TWorkers workers(16);
+  TShadeParallel parallel;
+  parallel.Parts = workers.Threads();
+  parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
+  for (int width = 1; width <= 64; ++width) {
+    const int height = std::max(1, width * 6 / 7);
+    TRenderJob job = Job(2, kRange, width, height, RenderColors(2, 1, true, {}));
+    const TBitmap one = RenderShaded(job);
+    job.Workers = &workers;
+    TBitmap picture(1, 1);
+    ASSERT_NO_THROW(picture = RenderShaded(job, {}, TShadedRows::AsHeld, parallel)) << width << "x" << height;
+    EXPECT_EQ(DifferingPixels(picture, one), 0) << width << "x" << height;
+  }
+}
+
 namespace {
 
 std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at) {
