@@ -16,7 +16,7 @@ enum class TAnimationFormat {
 // tell the user about them.
 struct TEncodedAnimation {
   std::vector<std::uint8_t> Bytes;
-  int Frames = 0;  // frames added, including those stored as a longer delay of the one before
+  int Frames = 0;  // frames added, each a frame of the file
   // Frames that had more colours than the format holds and were stored with
   // fewer (GIF: more than 256, reduced by median cut); 0 for WebP.
   int ReducedFrames = 0;

@@ -17,9 +17,13 @@ constexpr std::size_t kImageDescriptorBytes = 10;  // separator, left, top, widt
 constexpr std::uint8_t kLocalTableFlags = 0x87;    // local table present, and its size
 constexpr int kDisposeDoNot = 1;
 
-std::runtime_error GifError(const char* what, int code) {
+// giflib's failure as an exception: std::bad_alloc when its memory ran out,
+// or the vector it writes to could not grow (a failed write: it writes
+// nowhere else).
+[[noreturn]] void ThrowGifError(const char* what, int code) {
+  if (code == E_GIF_ERR_NOT_ENOUGH_MEM || code == E_GIF_ERR_WRITE_FAILED) throw std::bad_alloc();
   const char* text = GifErrorString(code);
-  return std::runtime_error(std::string("GIF encoder: ") + what + ": " + (text != nullptr ? text : "unknown error"));
+  throw std::runtime_error(std::string("GIF encoder: ") + what + ": " + (text != nullptr ? text : "unknown error"));
 }
 
 // giflib writes through this into the vector its handle's user data names.
@@ -39,7 +43,7 @@ class TGifWriter {
   explicit TGifWriter(std::vector<std::uint8_t>* out) {
     int error = 0;
     gif_ = EGifOpen(out, AppendToVector, &error);
-    if (gif_ == nullptr) throw GifError("cannot start", error);
+    if (gif_ == nullptr) ThrowGifError("cannot start", error);
   }
   ~TGifWriter() {
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
@@ -49,14 +53,14 @@ class TGifWriter {
 
   GifFileType* Get() const { return gif_; }
   void Check(int result, const char* what) const {
-    if (result == GIF_ERROR) throw GifError(what, gif_->Error);
+    if (result == GIF_ERROR) ThrowGifError(what, gif_->Error);
   }
   // Writes the trailer and lets the handle go.
   void Close() {
     int error = 0;
     GifFileType* gif = gif_;
     gif_ = nullptr;
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) throw GifError("cannot finish", error);
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) ThrowGifError("cannot finish", error);
   }
   // Points the handle's output at another vector.
   void RedirectTo(std::vector<std::uint8_t>* out) { gif_->UserData = out; }
@@ -154,6 +158,7 @@ struct TGifEncoder::TState {
   bool globalOpen = true;      // false once a frame did not fit
   TFrameColors frameSet;
   std::vector<std::uint32_t> previous;  // the last frame's pixels, row after row
+  bool previousReduced = false;         // whether the last frame had more than 256 colours
   std::vector<GifPixelType> line;
   int reduced = 0;
   int firstReduced = -1;
@@ -171,15 +176,19 @@ void TGifEncoder::EncodeFrame(const TBitmap& frame, int delayMs) {
   const int delayCs = DelayCentiseconds(delayMs);
   const int index = s.added++;
 
-  // A repeat of the frame before: a longer delay of that one.
-  if (!s.frames.empty() && s.frames.back().DelayCs + delayCs <= kMaxDelayCentiseconds) {
+  // A repeat of the frame before: the same image block again, with its own
+  // delay (one frame a frame added, as the caller counts them), coded once.
+  if (!s.frames.empty()) {
     bool same = true;
     for (int y = 0; y < height && same; ++y) {
       same = std::memcmp(frame.Row(y).data(), s.previous.data() + static_cast<std::size_t>(y) * w,
                          w * sizeof(std::uint32_t)) == 0;
     }
     if (same) {
-      s.frames.back().DelayCs += delayCs;
+      TStoredFrame repeat = s.frames.back();
+      repeat.DelayCs = delayCs;
+      s.frames.push_back(std::move(repeat));
+      if (s.previousReduced) ++s.reduced;
       return;
     }
   }
@@ -282,6 +291,7 @@ void TGifEncoder::EncodeFrame(const TBitmap& frame, int delayMs) {
   }
   stored.Block.assign(s.scratch.begin(), s.scratch.end());
   s.frames.push_back(std::move(stored));
+  s.previousReduced = !fits;
 
   s.previous.resize(w * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {

@@ -23,8 +23,8 @@
 // is reduced to 256 by median cut (MedianCut), each pixel taking the entry of
 // its colour's box, and is counted in TEncodedAnimation::ReducedFrames.
 //
-// A frame equal to the one before it, pixel for pixel, is stored as a longer
-// delay of that one (while the sum fits GIF's 655.35 s).
+// A frame equal to the one before it, pixel for pixel, is stored as that
+// one's image block again, with its own delay: one frame a frame added.
 class TGifEncoder final : public TAnimationEncoder {
  public:
   static constexpr int kMaxColors = 256;

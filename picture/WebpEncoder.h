@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "picture/AnimationEncoder.h"
 
@@ -8,10 +9,12 @@ struct WebPAnimEncoder;
 
 // An animated WebP, through libwebp's WebPAnimEncoder: lossless, so every
 // colour is stored exactly; loops forever; a frame's timestamp is the sum of
-// the delays before it, and its duration its own delay. WebPAnimEncoder stores
-// only the rectangle in which a frame differs from the one before, and a frame
-// equal to the one before as a longer duration of that one; an animation of
-// one frame may come out as a still WebP, whichever is smaller.
+// the delays before it, and its duration its own delay: one frame a frame
+// added. WebPAnimEncoder stores only the rectangle in which a frame differs
+// from the one before; a frame equal to the one before, which it merges into
+// a longer duration of that one, is split off again as a frame that changes
+// no pixel. An animation of one frame may come out as a still WebP, whichever
+// is smaller.
 class TWebpEncoder final : public TAnimationEncoder {
  public:
   // Lossless effort, WebPConfigLosslessPreset's level 0 (fastest) ... 9
@@ -47,4 +50,5 @@ class TWebpEncoder final : public TAnimationEncoder {
   int level_;
   WebPAnimEncoder* encoder_ = nullptr;
   int timestampMs_ = 0;  // of the next frame
+  std::vector<int> delays_;  // of the frames added
 };

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 #include "files/FileCreateError.h"
 #include "files/OutputFile.h"
@@ -124,11 +127,28 @@ TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBi
     return report;
   }
   const auto encoder = MakeAnimationEncoder(*OutputFormatInfo(o.Format).Animation);
+  // The encoder's memory running out is told apart from a frame's picture's.
+  const auto outOfMemory = [&](int frame) {
+    return std::runtime_error("not enough memory to encode the animation (" + std::to_string(frames) + " frames of " +
+                              std::to_string(o.Width) + "x" + std::to_string(o.Height) + " pixels" +
+                              (frame < frames ? ", at frame " + std::to_string(frame) + " counting from 0" : std::string()) +
+                              ")");
+  };
   for (int i = 0; i < frames; ++i) {
-    encoder->AddFrame(render(i), o.Animate.DelayMs);
+    const TBitmap frame = render(i);
+    try {
+      encoder->AddFrame(frame, o.Animate.DelayMs);
+    } catch (const std::bad_alloc&) {
+      throw outOfMemory(i);
+    }
     if (frameDone) frameDone(i);
   }
-  const TEncodedAnimation encoded = encoder->Finish();
+  TEncodedAnimation encoded;
+  try {
+    encoded = encoder->Finish();
+  } catch (const std::bad_alloc&) {
+    throw outOfMemory(frames);
+  }
   report.ReducedFrames = encoded.ReducedFrames;
   report.FirstReducedFrame = encoded.FirstReducedFrame;
   commit(encoded.Bytes);

@@ -346,6 +346,28 @@ class TFusedPaint {
       part.Begun = false;
       x0 = x1 + 1;
     }
+    // The engine keeps the bounds within lastRow's words. Where a pixel
+    // column spans thousands of cells (a small picture of a deep range), the
+    // bound after a stretch near the row's right end can pass the row's last
+    // word; kept to it, it leaves the stretches after it empty, as equal
+    // bounds do. An empty stretch computes and visits nothing, so its columns
+    // go to the nearest stretch before it that holds words: their cells lie
+    // before the empty stretch's end, which is that stretch's end too.
+    // Stretch 0 starts at word 0 and is never empty.
+    const int words = bounds.back();
+    int owner = 0;
+    for (int k = 1; k < tiles; ++k) {
+      int& bound = bounds[static_cast<std::size_t>(k)];
+      bound = std::min(bound, words);
+      const int end = k + 1 == tiles ? words : std::min(bounds[static_cast<std::size_t>(k) + 1], words);
+      TPart& part = parts_[static_cast<std::size_t>(k)];
+      if (bound < end) {
+        owner = k;
+      } else if (part.X0 <= part.X1) {
+        parts_[static_cast<std::size_t>(owner)].X1 = part.X1;
+        part.X0 = part.X1 + 1;
+      }
+    }
     tiles_ = tiles;
     painted_ = lastRow;
   }

@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "picture/AnimationEncoder.h"
@@ -72,6 +73,7 @@ struct TDecoded {
   int Loops = -1;  // 0: forever; -1: no loop stated
   int StoredFrames = 0;
   std::vector<TShown> Timeline;
+  std::vector<TShown> Frames;             // every frame as decoded, repeats apart
   std::vector<bool> LocalTable;           // GIF: per stored frame
   std::vector<std::set<TColor>> Colors;   // per stored frame, as decoded
 };
@@ -154,6 +156,7 @@ TDecoded DecodeGif(const std::vector<std::uint8_t>& bytes) {
     }
     d.Colors.push_back(colors);
     Show(d.Timeline, canvas, control.DelayTime);
+    d.Frames.push_back({canvas, control.DelayTime});
   }
   DGifCloseFile(gif, &error);
   if (!fault.empty()) throw std::runtime_error("The GIF has " + fault);
@@ -198,6 +201,7 @@ TDecoded DecodeWebp(const std::vector<std::uint8_t>& bytes) {
       colors.insert(pixels.back());
     }
     d.Colors.push_back(colors);
+    d.Frames.push_back({pixels, timestamp - before});
     Show(d.Timeline, std::move(pixels), timestamp - before);
     before = timestamp;
   }
@@ -308,6 +312,60 @@ TEST_P(AnimationFormats, RepeatedFramesAreShownForTheSumOfTheirDelays) {
   EXPECT_EQ(d.Timeline, Expected(GetParam(), frames, {3, 5, 2, 1, 1}));
   EXPECT_EQ(d.Timeline.size(), 3U);
 }
+
+// One frame a frame added, each with its own delay, though some equal the
+// frame before: what a caller counting frames (one a value) expects.
+struct TRepeatCase {
+  const char* Name;
+  std::vector<int> Pictures;  // which of three pictures each frame shows
+  std::vector<int> DelaysMs;
+};
+
+void PrintTo(const TRepeatCase& c, std::ostream* os) { *os << c.Name; }
+
+class RepeatedFrames : public ::testing::TestWithParam<std::tuple<TAnimationFormat, TRepeatCase>> {};
+
+TEST_P(RepeatedFrames, StayOneFrameEachWithItsOwnDelay) {
+  const auto& [format, c] = GetParam();
+  // The third picture has more than 256 colours: reduced in a GIF, each time.
+  const std::vector<TBitmap> pictures{Stripes(0, {kWhite, kTeal, kBlue}), Stripes(1, {kWhite, kTeal, kBlue}),
+                                      Picture(37, 23, [](int x, int y) { return Rgb(7 * x, 11 * y, 3 * x + y); })};
+  std::vector<TInput> frames;
+  for (std::size_t i = 0; i < c.Pictures.size(); ++i) {
+    frames.push_back({pictures[static_cast<std::size_t>(c.Pictures[i])], c.DelaysMs[i]});
+  }
+  const TEncodedAnimation out = Encode(format, frames);
+  EXPECT_EQ(out.Frames, static_cast<int>(frames.size()));
+  const TDecoded d = Decode(format, out.Bytes);
+  EXPECT_EQ(d.Loops, 0);
+  ASSERT_EQ(d.Frames.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const int delay = format == TAnimationFormat::Gif ? TGifEncoder::DelayCentiseconds(c.DelaysMs[i]) : c.DelaysMs[i];
+    EXPECT_EQ(d.Frames[i].Duration, delay) << "frame " << i;
+    if (format == TAnimationFormat::Webp || c.Pictures[i] != 2) {
+      EXPECT_EQ(d.Frames[i].Pixels, PixelsOf(frames[i].Frame)) << "frame " << i;
+    } else {
+      EXPECT_EQ(d.Frames[i].Pixels, d.Frames[static_cast<std::size_t>(std::find(c.Pictures.begin(), c.Pictures.end(), 2) -
+                                                                      c.Pictures.begin())].Pixels)
+          << "frame " << i << " reduced as the first of its picture";
+    }
+  }
+  const auto reduced = static_cast<int>(std::count(c.Pictures.begin(), c.Pictures.end(), 2));
+  EXPECT_EQ(out.ReducedFrames, format == TAnimationFormat::Gif ? reduced : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedFrames,
+    ::testing::Combine(
+        ::testing::Values(TAnimationFormat::Gif, TAnimationFormat::Webp),
+        ::testing::Values(TRepeatCase{"RepeatInTheMiddle", {0, 1, 1, 0}, {30, 50, 20, 40}},
+                          TRepeatCase{"RepeatsAtTheStartAndTheEnd", {0, 0, 0, 1, 1}, {10, 20, 30, 40, 50}},
+                          TRepeatCase{"OnePictureThroughout", {1, 1, 1}, {100, 200, 300}},
+                          TRepeatCase{"RepeatsOfAManyColouredFrame", {0, 2, 2, 2, 1}, {40, 40, 60, 40, 40}},
+                          TRepeatCase{"LongRepeatsPastGifsLongestDelay", {0, 0, 0, 1}, {60000, 60000, 60000, 60000}})),
+    [](const ::testing::TestParamInfo<std::tuple<TAnimationFormat, TRepeatCase>>& info) {
+      return std::string(std::get<0>(info.param) == TAnimationFormat::Gif ? "Gif" : "Webp") + std::get<1>(info.param).Name;
+    });
 
 TEST_P(AnimationFormats, FramesOfMoreThan256ColoursComeBackExactlyOnlyInWebp) {
   std::vector<TInput> frames;
@@ -437,12 +495,12 @@ INSTANTIATE_TEST_SUITE_P(Table, GifDelays,
 
 // A delay that would pass GIF's 16 bits when added to a repeated frame starts
 // a frame of its own: 6000 * 11 hundredths > 65535.
-TEST(GifEncoder, ARepeatedFrameStartsAFrameOfItsOwnWhenTheDelayWouldOverflow) {
+TEST(GifEncoder, RepeatsOfAMinuteEachAreShownLongerThanOneFrameCanBe) {
   const auto encoder = MakeAnimationEncoder(TAnimationFormat::Gif);
   const TBitmap a = Stripes(0, {kWhite, kTeal});
   for (int i = 0; i < 11; ++i) encoder->AddFrame(a, 60000);
   const TDecoded d = DecodeGif(encoder->Finish().Bytes);
-  EXPECT_EQ(d.StoredFrames, 2);
+  EXPECT_EQ(d.StoredFrames, 11);  // one a frame added; 660 s would not fit one frame's 655.35 s
   ASSERT_EQ(d.Timeline.size(), 1U);
   EXPECT_EQ(d.Timeline[0].Duration, 66000);
 }

@@ -506,6 +506,78 @@ INSTANTIATE_TEST_SUITE_P(
                       TStretchCase{"SmallEnoughForCellByCell", 4400, 64, 61, true}),
     [](const ::testing::TestParamInfo<TStretchCase>& info) { return info.param.Name; });
 
+// Small pictures of deep ranges, painted on the threads that compute the
+// rows: a pixel column then holds thousands of cells of a row, and near a
+// row's right end the last pixel column's stretch of words can lie past the
+// row's end, where the engine computes nothing. Every thread count paints
+// the one-thread picture (itself checked against the rows expanded above).
+struct TDeepCase {
+  std::string Name;
+  int Range, Width, Height;
+  bool LockOnes = false;
+};
+
+void PrintTo(const TDeepCase& c, std::ostream* os) { *os << c.Name; }
+
+class ShadedDeepRanges : public ::testing::TestWithParam<TDeepCase> {};
+
+TEST_P(ShadedDeepRanges, PaintTheOneThreadPictureOnEveryThreadCount) {
+  const TDeepCase& c = GetParam();
+  TRenderJob job = Job(2, c.Range, c.Width, c.Height, RenderColors(2, 1, true, {}));
+  job.LockOnes = c.LockOnes;
+  const TBitmap one = RenderShaded(job);
+  for (const int threads : {2, 3, 4, 8, 16}) {
+    // As corvana-render runs it: the engine's rows and the painting on one pool.
+    TWorkers workers(threads);
+    TRenderJob shared = job;
+    shared.Workers = &workers;
+    TShadeParallel parallel;
+    parallel.Parts = threads;
+    parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
+    TBitmap picture(1, 1);
+    ASSERT_NO_THROW(picture = RenderShaded(shared, {}, TShadedRows::AsHeld, parallel)) << threads << " threads";
+    EXPECT_EQ(DifferingPixels(picture, one), 0) << threads << " threads";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadedDeepRanges,
+    ::testing::Values(TDeepCase{"OnePixel", 100000, 1, 1},
+                      TDeepCase{"TwoByTwo", 100000, 2, 2},
+                      TDeepCase{"ThreeByThree", 100000, 3, 3},
+                      TDeepCase{"FiveByFive", 100000, 5, 5},
+                      TDeepCase{"EightBySeven", 50000, 8, 7},
+                      TDeepCase{"ThirteenByTwelve", 100000, 13, 12},
+                      TDeepCase{"OddWidthTwentyOne", 100000, 21, 18},
+                      TDeepCase{"EvenWidthThirtyFour", 100000, 34, 30},
+                      TDeepCase{"LockOnes", 100000, 21, 18, true},
+                      TDeepCase{"SixtyFourBy55At400000Rows", 400000, 64, 55},
+                      TDeepCase{"OneHundredTwentyBy103At400000Rows", 400000, 120, 103},
+                      TDeepCase{"OneHundredSixtyBy137At400000Rows", 400000, 160, 137},
+                      TDeepCase{"TwoHundredBy171At400000Rows", 400000, 200, 171},
+                      TDeepCase{"ThreeHundredBy256At400000Rows", 400000, 300, 256}),
+    [](const ::testing::TestParamInfo<TDeepCase>& info) { return info.param.Name; });
+
+// Beyond the table: every width from 1 to 64 pixels (heights in the
+// triangle's proportion), at a range deep enough that a pixel column holds
+// about a thousand cells, on as many threads as stretches can be made.
+TEST(ShadedDeepRangeSweep, EverySmallWidthPaintsTheOneThreadPicture) {
+  constexpr int kRange = 60000;
+  TWorkers workers(16);
+  TShadeParallel parallel;
+  parallel.Parts = workers.Threads();
+  parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
+  for (int width = 1; width <= 64; ++width) {
+    const int height = std::max(1, width * 6 / 7);
+    TRenderJob job = Job(2, kRange, width, height, RenderColors(2, 1, true, {}));
+    const TBitmap one = RenderShaded(job);
+    job.Workers = &workers;
+    TBitmap picture(1, 1);
+    ASSERT_NO_THROW(picture = RenderShaded(job, {}, TShadedRows::AsHeld, parallel)) << width << "x" << height;
+    EXPECT_EQ(DifferingPixels(picture, one), 0) << width << "x" << height;
+  }
+}
+
 namespace {
 
 std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at) {

@@ -292,7 +292,25 @@ INSTANTIATE_TEST_SUITE_P(
         TAnimationCase{"growing_rows_as_gif", "r.gif", {"--animate=rows:10:40:4", "-m", "3", "--size=80x60", "--delay=40"},
                        {Job(3, 10, 80, 60, TColorMode::DivisibleOnly), Job(3, 20, 80, 60, TColorMode::DivisibleOnly),
                         Job(3, 30, 80, 60, TColorMode::DivisibleOnly), Job(3, 40, 80, 60, TColorMode::DivisibleOnly)},
-                       40}));
+                       40},
+        // Ranges rounded to whole rows repeat (5, 5, 6, 6): still one frame a value.
+        TAnimationCase{"repeated_ranges_as_webp", "p.webp", {"--animate=rows:5:6:4", "--size=40x30", "--delay=70"},
+                       {Job(2, 5, 40, 30, TColorMode::DivisibleOnly), Job(2, 5, 40, 30, TColorMode::DivisibleOnly),
+                        Job(2, 6, 40, 30, TColorMode::DivisibleOnly), Job(2, 6, 40, 30, TColorMode::DivisibleOnly)},
+                       70},
+        TAnimationCase{"repeated_ranges_as_gif", "p.gif", {"--animate=rows:5:6:4", "--size=40x30", "--delay=70"},
+                       {Job(2, 5, 40, 30, TColorMode::DivisibleOnly), Job(2, 5, 40, 30, TColorMode::DivisibleOnly),
+                        Job(2, 6, 40, 30, TColorMode::DivisibleOnly), Job(2, 6, 40, 30, TColorMode::DivisibleOnly)},
+                       70},
+        // Every frame the same picture, which WebP would keep as one still picture.
+        TAnimationCase{"one_picture_throughout_as_webp", "s.webp", {"--animate=rows:7:7:3", "--size=40x30"},
+                       {Job(2, 7, 40, 30, TColorMode::DivisibleOnly), Job(2, 7, 40, 30, TColorMode::DivisibleOnly),
+                        Job(2, 7, 40, 30, TColorMode::DivisibleOnly)},
+                       100},
+        TAnimationCase{"one_picture_throughout_as_gif", "s.gif", {"--animate=rows:7:7:3", "--size=40x30"},
+                       {Job(2, 7, 40, 30, TColorMode::DivisibleOnly), Job(2, 7, 40, 30, TColorMode::DivisibleOnly),
+                        Job(2, 7, 40, 30, TColorMode::DivisibleOnly)},
+                       100}));
 
 TEST(RenderAnimation, NumberedFramesAreTheSingleRendersAsPng) {
   TTemporaryDirectory temp;

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -142,6 +145,55 @@ TEST(Workers, ThreadsNeverTakeTheSignalsThatEndTheProgram) {
     EXPECT_EQ(heldInPart[i], ids[i] == caller ? none : all) << "part " << part;
   }
   EXPECT_EQ(held(), none);  // the caller's own mask is as it was
+}
+
+// A system out of threads, as std::thread meets it: the threads after the
+// first `allowed` fail to start with EAGAIN.
+struct TFailingStart {
+  int Allowed = 0;
+  std::atomic<int>* Started;
+  std::atomic<int>* Ended;
+  std::thread operator()(std::function<void()> body) const {
+    if (Started->load() >= Allowed) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    Started->fetch_add(1);
+    return std::thread([body = std::move(body), ended = Ended] {
+      body();
+      ended->fetch_add(1);
+    });
+  }
+};
+
+TEST(Workers, ThreadsThatCannotStartAreReportedWithTheirCountAndReason) {
+  for (const int allowed : {0, 1, 5}) {
+    std::atomic<int> started{0};
+    std::atomic<int> ended{0};
+    TWorkers workers(8, TFailingStart{allowed, &started, &ended});
+    std::atomic<int> ran{0};
+    try {
+      workers.Run(8, [&](int) { ran.fetch_add(1); });
+      ADD_FAILURE() << "no error with " << allowed << " threads allowed";
+    } catch (const TThreadStartError& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot start 8 threads: Resource temporarily unavailable") << allowed;
+      EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again);
+    }
+    EXPECT_EQ(ran.load(), 0) << "no part runs on a pool that did not start";
+    EXPECT_EQ(ended.load(), started.load()) << "the threads that started are ended";
+    // The next Run tries again, and fails again the same way.
+    EXPECT_THROW(workers.Run(8, [](int) {}), TThreadStartError);
+  }
+}
+
+TEST(Workers, APoolWhoseThreadsAllStartThroughTheStandInRuns) {
+  std::atomic<int> started{0};
+  std::atomic<int> ended{0};
+  {
+    TWorkers workers(4, TFailingStart{3, &started, &ended});
+    std::atomic<int> ran{0};
+    workers.Run(40, [&](int) { ran.fetch_add(1); });
+    EXPECT_EQ(ran.load(), 40);
+    EXPECT_EQ(started.load(), 3);
+  }
+  EXPECT_EQ(ended.load(), 3);
 }
 
 }  // namespace

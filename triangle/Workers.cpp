@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include <pthread.h>
 #include <signal.h>
@@ -66,18 +67,22 @@ class TEndingSignalsHeld {
 
 }  // namespace
 
-TWorkers::TWorkers(int threads) {
+TWorkers::TWorkers(int threads, TThreadStart start) : start_(std::move(start)) {
   if (threads < 0) throw std::invalid_argument("A pool cannot have fewer than 0 threads");
   if (threads == 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   threads_ = threads;
 }
 
-TWorkers::~TWorkers() {
+TWorkers::~TWorkers() { StopThreads(); }
+
+void TWorkers::StopThreads() {
   if (pool_.empty()) return;
   stop_.store(true);
   generation_.fetch_add(1);
   generation_.notify_all();
   for (std::thread& t : pool_) t.join();
+  pool_.clear();
+  stop_.store(false);
 }
 
 void TWorkers::StartThreads() {
@@ -89,7 +94,19 @@ void TWorkers::StartThreads() {
   // they are held here while the threads start.
   const TEndingSignalsHeld held;
   pool_.reserve(static_cast<std::size_t>(threads_ - 1));
-  for (int i = 1; i < threads_; ++i) pool_.emplace_back([this] { WorkerLoop(); });
+  try {
+    for (int i = 1; i < threads_; ++i) {
+      if (start_) {
+        pool_.push_back(start_([this] { WorkerLoop(); }));
+      } else {
+        pool_.emplace_back([this] { WorkerLoop(); });
+      }
+    }
+  } catch (const std::system_error& e) {
+    // Most often EAGAIN: the limit on a user's threads, or on the system's.
+    StopThreads();
+    throw TThreadStartError(threads_, e.code());
+  }
 }
 
 void TWorkers::RunPart(int part) {

@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -26,11 +30,28 @@
 // thread; Runs from different threads take turns. The pool's threads never
 // take SIGINT, SIGTERM, SIGHUP or SIGQUIT: those go to the program's own
 // threads.
+// What a Run throws when the pool's threads cannot all start (the system's
+// limit on threads or processes, or its memory): says how many threads and
+// why; the threads that did start are ended, and the next Run tries again.
+class TThreadStartError : public std::runtime_error {
+ public:
+  TThreadStartError(int threads, const std::error_code& why)
+      : std::runtime_error("cannot start " + std::to_string(threads) + " threads: " + why.message()), code_(why) {}
+  const std::error_code& code() const { return code_; }
+
+ private:
+  std::error_code code_;
+};
+
 class TWorkers {
  public:
+  // How a pool starts one of its threads, running `body`: std::thread's own
+  // way unless a test stands in for a system that runs out of threads.
+  using TThreadStart = std::function<std::thread(std::function<void()> body)>;
+
   // threads: how many threads share the work, the caller included; 0 takes
   // std::thread::hardware_concurrency(). 1 starts no thread at all.
-  explicit TWorkers(int threads = 0);
+  explicit TWorkers(int threads = 0, TThreadStart start = {});
   ~TWorkers();
   TWorkers(const TWorkers&) = delete;
   TWorkers& operator=(const TWorkers&) = delete;
@@ -52,12 +73,14 @@ class TWorkers {
 
   void RunParts(int parts, void* fn, TCall call);
   void StartThreads();
+  void StopThreads();
   void WorkerLoop();
   // Claims and runs parts of the job of `generation` while there are any.
   void RunClaimedParts(std::uint32_t generation);
   void RunPart(int part);
 
   int threads_ = 1;
+  TThreadStart start_;
   std::vector<std::thread> pool_;
   std::mutex runMutex_;  // one Run at a time
 
