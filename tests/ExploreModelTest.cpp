@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TNumberCase{"StepBackWithMinusSign", "\xE2\x88\x92" "1e6", true, true, 1000000ULL},
                     TNumberCase{"LargestValue", "9223372036854775807", false, false, 9223372036854775807ULL},
                     TNumberCase{"TwoToThe62TimesOne", "2^62*1", false, false, 1ULL << 62},
-                    TNumberCase{"Zero", "0", false, false, 0}),
+                    TNumberCase{"Zero", "0", false, false, 0},
+                    TNumberCase{"DecimalTimesPowerOfTen", "1.5e3", false, false, 1500ULL},
+                    TNumberCase{"DecimalWithTrailingZero", "2.50e1", false, false, 25ULL},
+                    TNumberCase{"DecimalOfAWholeNumber", "12.0", false, false, 12ULL},
+                    TNumberCase{"DeepRowAsADecimal", "1.234567890123e17", false, false, 123456789012300000ULL},
+                    TNumberCase{"StepAsADecimal", "-2.5e2", true, true, 250ULL}),
     [](const testing::TestParamInfo<TNumberCase>& info) { return std::string(info.param.Name); });
 
 struct TBadCase {
@@ -82,8 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                     TBadCase{"PowerTooLarge", "2^63"}, TBadCase{"ExponentTooLarge", "1e19"},
                     TBadCase{"ProductTooLarge", "2^40*2^40"}, TBadCase{"DigitsTooLarge", "99999999999999999999"},
                     TBadCase{"SignAlone", "+"}, TBadCase{"MissingFactor", "3*"}, TBadCase{"Decimal", "1.5"},
-                    TBadCase{"TwoSigns", "+-5"}, TBadCase{"Trailing", "12 rows"}),
+                    TBadCase{"TwoSigns", "+-5"}, TBadCase{"Trailing", "12 rows"},
+                    TBadCase{"DecimalNotWhole", "1.25e1"}, TBadCase{"PointWithoutDigits", "1.e3"},
+                    TBadCase{"DecimalTooLarge", "9.3e18"}),
     [](const testing::TestParamInfo<TBadCase>& info) { return std::string(info.param.Name); });
+
+// Too large is told apart from malformed, so that the caller can name the
+// limit that applies to it (rows stop at 10^18, far below the parser's).
+TEST(NumberText, TooLargeIsToldApart) {
+  for (const char* text : {"2^63", "1e19", "99999999999999999999", "2^40*2^40", "9.3e18"}) {
+    const TNumberText t = ParseNumberText(text);
+    EXPECT_FALSE(t.Ok) << text;
+    EXPECT_TRUE(t.TooLarge) << text;
+  }
+  for (const char* text : {"abc", "1.5", "1,23", "3*"}) {
+    const TNumberText t = ParseNumberText(text);
+    EXPECT_FALSE(t.Ok) << text;
+    EXPECT_FALSE(t.TooLarge) << text;
+  }
+  EXPECT_EQ(ParseNumberText("1.25e1").Error, "1.25e1 is not a whole number");
+}
 
 TEST(NumberText, StepsApplyWithinBounds) {
   std::uint64_t r = 0;
@@ -316,6 +339,86 @@ TEST(ExploreView, FrameShowsTheRectangle) {
   EXPECT_NEAR(static_cast<double>(n0), 200100.0, 2.0);
   EXPECT_NEAR(static_cast<double>(n1), 299900.0, 2.0);
 }
+
+// Square cells stay exactly square (twice as many half cells across a pixel
+// as rows down it, compared in whole numbers) through every move, also where
+// a scale is rounded or meets its bound.
+struct TSquareCase {
+  const char* Name;
+  int Width, Height;
+  int ZoomsIn;          // double clicks (by 2) first
+  int WheelNotchesIn;   // then notches of 4/5
+  int WheelNotchesOut;  // then notches of 5/4
+  bool FrameAfter;      // then frame a rectangle
+  int ResizeWidth;      // then resize (0: not)
+};
+
+class ExploreSquareCells : public testing::TestWithParam<TSquareCase> {};
+
+TEST_P(ExploreSquareCells, StaySquare) {
+  const TSquareCase& c = GetParam();
+  TExploreView v = TExploreView::Whole(128, c.Width, c.Height);
+  v.CentreOn(123456789012ULL, 61728394506ULL);
+  ASSERT_TRUE(v.SquareCells());
+  for (int i = 0; i < c.ZoomsIn; ++i) v.ZoomAbout(c.Width / 3, c.Height / 3, 1, 2);
+  for (int i = 0; i < c.WheelNotchesIn; ++i) v.ZoomAbout(c.Width / 2 + 17, c.Height / 2 - 9, 4, 5);
+  for (int i = 0; i < c.WheelNotchesOut; ++i) v.ZoomAbout(c.Width - 1, c.Height - 1, 5, 4);
+  if (c.FrameAfter) v.Frame(20, 30, 144, 123);
+  if (c.ResizeWidth != 0) v.Resize(c.ResizeWidth, c.Height + 37);
+  const TRatio rows = v.Scale(), u = v.UScale();
+  EXPECT_EQ(TUint128{u.Num} * rows.Den, TUint128{2} * rows.Num * u.Den)
+      << "rows " << rows.Num << "/" << rows.Den << ", half cells " << u.Num << "/" << u.Den;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ExploreSquareCells,
+    testing::Values(TSquareCase{"FrameInAZoomedView", 592, 506, 0, 6, 0, true, 0},
+                    TSquareCase{"FrameWhenMagnified", 592, 506, 4, 6, 0, true, 0},
+                    TSquareCase{"WheelOutToTheLimit", 592, 506, 0, 0, 400, false, 0},
+                    TSquareCase{"WheelOutToTheLimitInAWideView", 1400, 300, 0, 0, 400, false, 0},
+                    TSquareCase{"WheelInThenOutToTheLimit", 640, 480, 0, 5, 400, false, 0},
+                    TSquareCase{"ResizedAtTheLimit", 592, 506, 0, 0, 400, false, 977},
+                    TSquareCase{"FrameAtTheLimit", 592, 506, 0, 0, 400, true, 0}),
+    [](const testing::TestParamInfo<TSquareCase>& info) { return std::string(info.param.Name); });
+
+// B near the deepest row: the block's top row is a multiple of its size and
+// at the top of the view, even where the block reaches past row 10^18.
+struct TDeepBlockCase {
+  const char* Name;
+  std::uint32_t Prime;
+  std::uint64_t Row;
+  int ZoomsOut;
+};
+
+class ExploreDeepBlock : public testing::TestWithParam<TDeepBlockCase> {};
+
+TEST_P(ExploreDeepBlock, IsAlignedToItsSize) {
+  const TDeepBlockCase& c = GetParam();
+  TExploreView v = TExploreView::Whole(128, 592, 506);
+  v.CentreOn(c.Row, c.Row / 2);
+  for (int i = 0; i < c.ZoomsOut; ++i) v.ZoomAbout(296, 253, 2, 1);
+  const std::uint64_t centre = v.CentreRow();
+  const TExploreView::TBlock b = v.SnapToBlock(c.Prime);
+  EXPECT_EQ(b.Row % b.Size, 0U);
+  EXPECT_EQ(b.Entry % b.Size, 0U);
+  EXPECT_LE(b.Row, centre);
+  EXPECT_GT(b.Row + b.Size, centre);
+  // The block's top cell at the top of the view, its middle (U = 2 Entry -
+  // Row + 1) within a pixel of the view's middle.
+  EXPECT_EQ(v.TopRow(), b.Row);
+  const std::int64_t middle = static_cast<std::int64_t>(2 * b.Entry) - static_cast<std::int64_t>(b.Row) + 1;
+  const auto pixelU = static_cast<std::int64_t>(v.UScale().Num / v.UScale().Den + 1);
+  EXPECT_LE(std::abs(v.CentreU() - middle), pixelU);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NearRow1e18, ExploreDeepBlock,
+    testing::Values(TDeepBlockCase{"TwoAtTheDeepestRow", 2, 1000000000000000000ULL, 0},
+                    TDeepBlockCase{"TwoAtTheDeepestRowZoomedOut", 2, 1000000000000000000ULL, 12},
+                    TDeepBlockCase{"ThreeJustAboveTheDeepestRow", 3, 999999999999999990ULL, 3},
+                    TDeepBlockCase{"FiveAtTheDeepestRowZoomedOut", 5, 1000000000000000000ULL, 20},
+                    TDeepBlockCase{"SevenNearTheDeepestRow", 7, 999999999999990000ULL, 6}),
+    [](const testing::TestParamInfo<TDeepBlockCase>& info) { return std::string(info.param.Name); });
 
 // Lucas: the block of p^j rows from (a p^j, b p^j) is C(a, b) times the top
 // p^j rows, mod p; the snapped view must show exactly that block.
