@@ -10,6 +10,7 @@
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
 
+class QPainter;
 class QRubberBand;
 
 // The explorer's view of the triangle. Its paint event only draws the last
@@ -21,7 +22,8 @@ class QRubberBand;
 // left drag pans, a right drag (or Shift with the left button) frames a
 // region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
 // Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
-// enclosing block of p^j rows for the chosen prime.
+// enclosing block of p^j rows for the chosen prime. A frame in the
+// highlight colour shows that the keys go to the picture.
 class TExploreCanvas : public QWidget {
   Q_OBJECT
 
@@ -49,11 +51,16 @@ class TExploreCanvas : public QWidget {
   QImage Picture() const { return image_; }
   // The value the pixel shows, when the current picture holds it.
   bool PixelValue(int x, int y, std::int32_t& value) const;
+  // Moves the view as the key does (arrows, + / -, PgUp / PgDn, Home,
+  // Backspace, B); false, and nothing done, for any other key.
+  bool ViewKey(int key);
 
  signals:
   void viewChanged();
   void frameShown();
   void pointerMoved(int x, int y);
+  // The pointer left the picture.
+  void pointerLeft();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,9 +71,13 @@ class TExploreCanvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void RequestFrame();
+  void DrawPicture(QPainter& painter);
   void Show(std::shared_ptr<TFrame> frame);
 
   TExploreView view_;
