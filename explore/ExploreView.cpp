@@ -74,9 +74,6 @@ TRatio Rounded(TRatio r) {
   return TRatio::Of(static_cast<std::uint64_t>(std::max<u128>(num, 1)), kDen);
 }
 
-// n / d (both > 0) in lowest terms; Reduced does the rest.
-TRatio Exact(u128 n, u128 d) { return Reduced(n, d); }
-
 }  // namespace
 
 TExploreView TExploreView::Whole(std::uint64_t rows, int width, int height) {
@@ -126,7 +123,7 @@ TExploreView TExploreView::Of(std::uint64_t topRow, std::int64_t leftU, TRatio r
   if (uPerPixel.Num == 0 || uPerPixel.Den == 0) uPerPixel = TRatio{2, 1};
   // As given, even off to the side of the triangle: the next move clamps it.
   v.SetScales(rowsPerPixel, uPerPixel);
-  v.aspect_ = Exact(u128{v.uScale_.Num} * v.scale_.Den, u128{v.uScale_.Den} * v.scale_.Num);
+  v.aspect_ = Reduced(u128{v.uScale_.Num} * v.scale_.Den, u128{v.uScale_.Den} * v.scale_.Num);
   return v;
 }
 
@@ -170,15 +167,15 @@ TExploreView::TBounds TExploreView::Bounds() const {
 void TExploreView::SetRowScale(TRatio rows) {
   const TBounds b = Bounds();
   // The bounds of the half cells across, as bounds of the rows down at this aspect.
-  const TRatio rowsAtUMost = Exact(u128{b.UMost.Num} * aspect_.Den, u128{b.UMost.Den} * aspect_.Num);
-  const TRatio rowsAtULeast = Exact(u128{b.ULeast.Num} * aspect_.Den, u128{b.ULeast.Den} * aspect_.Num);
+  const TRatio rowsAtUMost = Reduced(u128{b.UMost.Num} * aspect_.Den, u128{b.UMost.Den} * aspect_.Num);
+  const TRatio rowsAtULeast = Reduced(u128{b.ULeast.Num} * aspect_.Den, u128{b.ULeast.Den} * aspect_.Num);
   const bool uFirstAtMost = Less(rowsAtUMost, b.RowsMost);
   const bool uFirstAtLeast = Less(b.RowsLeast, rowsAtULeast);
   const TRatio most = uFirstAtMost ? rowsAtUMost : b.RowsMost;
   const TRatio least = uFirstAtLeast ? rowsAtULeast : b.RowsLeast;
   if (Less(most, least)) {
     // An aspect so extreme that both bounds cannot hold: each on its own.
-    SetScales(rows, Exact(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den));
+    SetScales(rows, Reduced(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den));
     return;
   }
   rows = Rounded(rows);
@@ -198,7 +195,7 @@ void TExploreView::SetRowScale(TRatio rows) {
     rows = Closest(rows.Num, rows.Den, kMostTerm / aspect_.Num, kMostTerm / aspect_.Den);
   }
   scale_ = rows;
-  uScale_ = u ? *u : Rounded(Exact(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den));
+  uScale_ = u ? *u : Rounded(Reduced(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den));
   restRow_ = restU_ = 0;
 }
 
