@@ -19,24 +19,32 @@ __extension__ typedef unsigned __int128 u128;
 
 constexpr u128 kMostTerm = std::uint64_t{1} << 62;
 
+enum class TSide { Nearest, Below, Above };
+
 // The ratio closest to n / d (d > 0) among the convergents of its continued
 // fraction whose terms are at most maxNum and maxDen (the best approximations
-// for the size of their terms): n / d itself when it fits; at least 1 / maxDen.
-TRatio Closest(u128 n, u128 d, u128 maxNum, u128 maxDen) {
+// for the size of their terms), on the side asked for where there is one:
+// n / d itself when it fits; at least 1 / maxDen.
+TRatio Closest(u128 n, u128 d, u128 maxNum, u128 maxDen, TSide side = TSide::Nearest) {
   u128 h0 = 0, h1 = 1, k0 = 1, k1 = 0;  // the two convergents before, numerators and denominators
-  u128 bestH = 0, bestK = 1;
-  bool any = false;
-  while (d != 0) {
+  u128 bestH = 0, bestK = 1, lastH = 0, lastK = 1;
+  bool any = false, onSide = false;
+  for (int i = 0; d != 0; ++i) {
     const u128 a = n / d;
     if ((h1 != 0 && a > (maxNum - h0) / h1) || (k1 != 0 && a > (maxDen - k0) / k1)) break;
     const u128 h = a * h1 + h0, k = a * k1 + k0;
     h0 = h1, h1 = h, k0 = k1, k1 = k;
-    bestH = h, bestK = k, any = true;
+    lastH = h, lastK = k, any = true;
     const u128 r = n - a * d;
+    // Convergents 0, 2, 4 ... lie below n / d, 1, 3 ... above; the last is n / d.
+    if (side == TSide::Nearest || r == 0 || (i % 2 == 0) == (side == TSide::Below)) {
+      bestH = h, bestK = k, onSide = true;
+    }
     n = d;
     d = r;
   }
   if (!any) return TRatio{static_cast<std::uint64_t>(maxNum), 1};  // past maxNum
+  if (!onSide) bestH = lastH, bestK = lastK;
   if (bestH == 0) return TRatio{1, static_cast<std::uint64_t>(maxDen)};
   return TRatio{static_cast<std::uint64_t>(bestH), static_cast<std::uint64_t>(bestK)};
 }
@@ -166,9 +174,12 @@ TExploreView::TBounds TExploreView::Bounds() const {
 
 void TExploreView::SetRowScale(TRatio rows) {
   const TBounds b = Bounds();
-  // The bounds of the half cells across, as bounds of the rows down at this aspect.
-  const TRatio rowsAtUMost = Reduced(u128{b.UMost.Num} * aspect_.Den, u128{b.UMost.Den} * aspect_.Num);
-  const TRatio rowsAtULeast = Reduced(u128{b.ULeast.Num} * aspect_.Den, u128{b.ULeast.Den} * aspect_.Num);
+  // The bounds of the half cells across, as bounds of the rows down at this
+  // aspect (exactly: u / aspect = u.Num aspect.Den / (u.Den aspect.Num)).
+  const u128 atUMostNum = u128{b.UMost.Num} * aspect_.Den, atUMostDen = u128{b.UMost.Den} * aspect_.Num;
+  const u128 atULeastNum = u128{b.ULeast.Num} * aspect_.Den, atULeastDen = u128{b.ULeast.Den} * aspect_.Num;
+  const TRatio rowsAtUMost = Reduced(atUMostNum, atUMostDen);
+  const TRatio rowsAtULeast = Reduced(atULeastNum, atULeastDen);
   const bool uFirstAtMost = Less(rowsAtUMost, b.RowsMost);
   const bool uFirstAtLeast = Less(b.RowsLeast, rowsAtULeast);
   const TRatio most = uFirstAtMost ? rowsAtUMost : b.RowsMost;
@@ -179,9 +190,28 @@ void TExploreView::SetRowScale(TRatio rows) {
     return;
   }
   rows = Rounded(rows);
-  // The half cells across follow from the rows and the aspect, so that it
-  // never drifts (square cells stay exactly square); at a bound of their
-  // own they are that bound.
+  restRow_ = restU_ = 0;
+  if (aspect_.Num <= kExactAspect && aspect_.Den <= kExactAspect) {
+    // The half cells across are the rows times the aspect, exactly (square
+    // cells stay square): the rows' terms small enough for that, and at a
+    // bound the closest such rows within it.
+    const u128 maxNum = kMostTerm / aspect_.Num, maxDen = kMostTerm / aspect_.Den;
+    if (!Less(rows, most)) {
+      rows = uFirstAtMost ? Closest(atUMostNum, atUMostDen, maxNum, maxDen, TSide::Below)
+                          : Closest(b.RowsMost.Num, b.RowsMost.Den, maxNum, maxDen, TSide::Below);
+    } else if (!Less(least, rows)) {
+      rows = uFirstAtLeast ? Closest(atULeastNum, atULeastDen, maxNum, maxDen, TSide::Above)
+                           : Closest(b.RowsLeast.Num, b.RowsLeast.Den, maxNum, maxDen, TSide::Above);
+    } else {
+      rows = Closest(rows.Num, rows.Den, maxNum, maxDen);
+    }
+    scale_ = rows;
+    uScale_ = Reduced(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den);
+    return;
+  }
+  // An aspect of larger terms: the half cells across rounded as the rows
+  // are, each time from the aspect given (the error does not add up); at a
+  // bound of their own they are that bound.
   std::optional<TRatio> u;
   if (!Less(rows, most)) {
     rows = Rounded(most);
@@ -190,13 +220,8 @@ void TExploreView::SetRowScale(TRatio rows) {
     rows = Rounded(least);
     if (uFirstAtLeast) u = b.ULeast;
   }
-  if (!u && aspect_.Num <= kExactAspect && aspect_.Den <= kExactAspect) {
-    // The rows' ratio with terms small enough for the product to be exact.
-    rows = Closest(rows.Num, rows.Den, kMostTerm / aspect_.Num, kMostTerm / aspect_.Den);
-  }
   scale_ = rows;
   uScale_ = u ? *u : Rounded(Reduced(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den));
-  restRow_ = restU_ = 0;
 }
 
 void TExploreView::SetScales(TRatio rows, TRatio u) {

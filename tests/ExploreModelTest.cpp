@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explore/ExploreView.h"
@@ -106,6 +107,28 @@ TEST(NumberText, TooLargeIsToldApart) {
     EXPECT_FALSE(t.TooLarge) << text;
   }
   EXPECT_EQ(ParseNumberText("1.25e1").Error, "1.25e1 is not a whole number");
+}
+
+// Every decimal spelling of a whole number reads as that number: the point
+// moved left by s digits and the exponent raised by s, with or without
+// zeros after the digits; one exponent less is no whole number (unless the
+// last digit is 0).
+TEST(NumberText, DecimalsOfWholeNumbersReadAsTheNumber) {
+  for (const std::uint64_t v : {7ULL, 1500ULL, 123456789ULL, 1000000000000000000ULL, 999999999999999999ULL,
+                                9223372036854775807ULL}) {
+    const std::string digits = std::to_string(v);
+    for (std::size_t shift = 1; shift < digits.size(); ++shift) {
+      const std::string point = digits.substr(0, digits.size() - shift) + "." + digits.substr(digits.size() - shift);
+      for (const std::string& text : {point + "e" + std::to_string(shift), point + "000e" + std::to_string(shift)}) {
+        const TNumberText t = ParseNumberText(text);
+        ASSERT_TRUE(t.Ok) << text << ": " << t.Error;
+        EXPECT_EQ(t.Value, v) << text;
+      }
+      if (digits.back() != '0') {
+        EXPECT_FALSE(ParseNumberText(point + "e" + std::to_string(shift - 1)).Ok) << point;
+      }
+    }
+  }
 }
 
 TEST(NumberText, StepsApplyWithinBounds) {
@@ -342,9 +365,11 @@ TEST(ExploreView, FrameShowsTheRectangle) {
 
 // Square cells stay exactly square (twice as many half cells across a pixel
 // as rows down it, compared in whole numbers) through every move, also where
-// a scale is rounded or meets its bound.
+// a scale is rounded or meets its bound; cells of another shape given (as a
+// location gives them) keep it as exactly.
 struct TSquareCase {
   const char* Name;
+  TRatio Rows, U;  // the scales given at the start; {0, 0}: the whole triangle, square cells
   int Width, Height;
   int ZoomsIn;          // double clicks (by 2) first
   int WheelNotchesIn;   // then notches of 4/5
@@ -355,30 +380,47 @@ struct TSquareCase {
 
 class ExploreSquareCells : public testing::TestWithParam<TSquareCase> {};
 
+TUint128 Gcd(TUint128 a, TUint128 b) {
+  while (b != 0) a = std::exchange(b, a % b);
+  return a;
+}
+
+// Half cells across a pixel per row down it, in lowest terms.
+std::pair<TUint128, TUint128> Aspect(const TExploreView& v) {
+  const TUint128 num = TUint128{v.UScale().Num} * v.Scale().Den, den = TUint128{v.UScale().Den} * v.Scale().Num;
+  const TUint128 g = Gcd(num, den);
+  return {num / g, den / g};
+}
+
 TEST_P(ExploreSquareCells, StaySquare) {
   const TSquareCase& c = GetParam();
   TExploreView v = TExploreView::Whole(128, c.Width, c.Height);
+  if (c.Rows.Num != 0) v = TExploreView::Of(123456789012ULL, -1000, c.Rows, c.U, c.Width, c.Height);
   v.CentreOn(123456789012ULL, 61728394506ULL);
-  ASSERT_TRUE(v.SquareCells());
+  ASSERT_EQ(v.SquareCells(), c.Rows.Num == 0);
+  const auto given = Aspect(v);
   for (int i = 0; i < c.ZoomsIn; ++i) v.ZoomAbout(c.Width / 3, c.Height / 3, 1, 2);
   for (int i = 0; i < c.WheelNotchesIn; ++i) v.ZoomAbout(c.Width / 2 + 17, c.Height / 2 - 9, 4, 5);
   for (int i = 0; i < c.WheelNotchesOut; ++i) v.ZoomAbout(c.Width - 1, c.Height - 1, 5, 4);
   if (c.FrameAfter) v.Frame(20, 30, 144, 123);
   if (c.ResizeWidth != 0) v.Resize(c.ResizeWidth, c.Height + 37);
   const TRatio rows = v.Scale(), u = v.UScale();
-  EXPECT_EQ(TUint128{u.Num} * rows.Den, TUint128{2} * rows.Num * u.Den)
-      << "rows " << rows.Num << "/" << rows.Den << ", half cells " << u.Num << "/" << u.Den;
+  EXPECT_TRUE(Aspect(v) == given) << "rows " << rows.Num << "/" << rows.Den << ", half cells " << u.Num << "/" << u.Den;
+  EXPECT_EQ(v.SquareCells(), c.Rows.Num == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, ExploreSquareCells,
-    testing::Values(TSquareCase{"FrameInAZoomedView", 592, 506, 0, 6, 0, true, 0},
-                    TSquareCase{"FrameWhenMagnified", 592, 506, 4, 6, 0, true, 0},
-                    TSquareCase{"WheelOutToTheLimit", 592, 506, 0, 0, 400, false, 0},
-                    TSquareCase{"WheelOutToTheLimitInAWideView", 1400, 300, 0, 0, 400, false, 0},
-                    TSquareCase{"WheelInThenOutToTheLimit", 640, 480, 0, 5, 400, false, 0},
-                    TSquareCase{"ResizedAtTheLimit", 592, 506, 0, 0, 400, false, 977},
-                    TSquareCase{"FrameAtTheLimit", 592, 506, 0, 0, 400, true, 0}),
+    testing::Values(TSquareCase{"FrameInAZoomedView", {0, 0}, {0, 0}, 592, 506, 0, 6, 0, true, 0},
+                    TSquareCase{"FrameWhenMagnified", {0, 0}, {0, 0}, 592, 506, 4, 6, 0, true, 0},
+                    TSquareCase{"WheelOutToTheLimit", {0, 0}, {0, 0}, 592, 506, 0, 0, 400, false, 0},
+                    TSquareCase{"WheelOutToTheLimitInAWideView", {0, 0}, {0, 0}, 1400, 300, 0, 0, 400, false, 0},
+                    TSquareCase{"WheelInThenOutToTheLimit", {0, 0}, {0, 0}, 640, 480, 0, 5, 400, false, 0},
+                    TSquareCase{"ResizedAtTheLimit", {0, 0}, {0, 0}, 592, 506, 0, 0, 400, false, 977},
+                    TSquareCase{"FrameAtTheLimit", {0, 0}, {0, 0}, 592, 506, 0, 0, 400, true, 0},
+                    TSquareCase{"GivenShapeFramedInAZoomedView", {3, 7}, {40, 3}, 592, 506, 0, 6, 0, true, 0},
+                    TSquareCase{"GivenShapeWheeledOutToTheLimit", {3, 7}, {40, 3}, 592, 506, 0, 0, 400, false, 0},
+                    TSquareCase{"GivenShapeMagnifiedToTheLimit", {3, 7}, {40, 3}, 592, 506, 30, 0, 0, true, 0}),
     [](const testing::TestParamInfo<TSquareCase>& info) { return std::string(info.param.Name); });
 
 // B near the deepest row: the block's top row is a multiple of its size and
