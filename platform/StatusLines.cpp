@@ -40,32 +40,47 @@ void TStatusLines::Show() {
   const QFontMetrics fm = fontMetrics();
   const int width = std::max(contentsRect().width(), 1);
   const auto fits = [&](const QString& s) { return fm.horizontalAdvance(s) <= width; };
+  // The lines, and where each begins in the text.
   QStringList lines;
+  QList<qsizetype> starts;
   QString current;
-  for (QString part : text_.split(kPartBreak)) {
+  qsizetype currentStart = 0;
+  qsizetype partStart = 0;
+  for (const QString& whole : text_.split(kPartBreak)) {
+    QString part = whole;
+    qsizetype start = partStart;
+    partStart += whole.size() + kPartBreak.size();
     const QString joined = current.isEmpty() ? part : current + kPartBreak + part;
     if (fits(joined)) {
+      if (current.isEmpty()) currentStart = start;
       current = joined;
       continue;
     }
-    if (!current.isEmpty()) lines << current;
+    if (!current.isEmpty()) {
+      lines << current;
+      starts << currentStart;
+    }
     // A part too long on its own: broken after the last comma that leaves a line that fits.
     while (!fits(part)) {
-      int at = part.lastIndexOf(kCommaBreak);
+      qsizetype at = part.lastIndexOf(kCommaBreak);
       while (at > 0 && !fits(part.left(at + 1))) at = part.lastIndexOf(kCommaBreak, at - 1);
       if (at <= 0) break;
       lines << part.left(at + 1);
+      starts << start;
       part = part.mid(at + kCommaBreak.size());
+      start += at + kCommaBreak.size();
     }
     current = part;
+    currentStart = start;
   }
-  if (!current.isEmpty() || lines.isEmpty()) lines << current;
-  bool shortened = false;
+  lines << current;
+  starts << currentStart;
+  // More than the lines kept: the last holds the rest of the text, from where it begins.
   if (lines.size() > lines_) {
-    const QString rest = lines.mid(lines_ - 1).join(QLatin1Char(' '));
     lines = lines.mid(0, lines_ - 1);
-    lines << rest;
+    lines << text_.mid(starts[lines_ - 1]);
   }
+  bool shortened = false;
   for (QString& line : lines) {
     if (fits(line)) continue;
     line = fm.elidedText(line, Qt::ElideRight, width);

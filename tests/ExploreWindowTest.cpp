@@ -533,6 +533,50 @@ class ExploreWindowTest : public QObject {
     }
   }
 
+  // The status lines break between parts, then after a comma of a part too
+  // long; past the lines kept the last holds the rest, shortened, and the
+  // whole text is the tooltip. Widths are those of the texts named.
+  void statusLinesBreakBetweenParts_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf");
+    QTest::addColumn<QString>("expected");  // before any shortening
+    QTest::newRow("parts that fit share a line") << 2 << "row 5 | v2 = 0 | base 2" << "row 5 | v2 = 0 | base 2"
+                                                 << "row 5 | v2 = 0 | base 2";
+    QTest::newRow("a part that does not fit begins a line")
+        << 3 << "row 5 | v2 = 0 | base 2" << "row 5 | v2 = 0" << "row 5 | v2 = 0\nbase 2";
+    QTest::newRow("a long part breaks after a comma")
+        << 3 << "row 5 | base 2: n = 101, k = 11" << "base 2: n = 101," << "row 5\nbase 2: n = 101,\nk = 11";
+    QTest::newRow("the last comma that fits") << 3 << "a, bb, ccc, dddd" << "a, bb, ccc," << "a, bb, ccc,\ndddd";
+    QTest::newRow("past the lines kept the last holds the rest")
+        << 2 << "row 5 | v2 = 0 | v3 = 1 | base 2" << "row 5 | v2 = 0" << "row 5 | v2 = 0\nv3 = 1 | base 2";
+    QTest::newRow("one line: all of it, shortened") << 1 << "row 5 | v2 = 0" << "row 5" << "row 5 | v2 = 0";
+  }
+
+  void statusLinesBreakBetweenParts() {
+    QFETCH(int, lines);
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(QString, expected);
+    TStatusLines label(lines);
+    const QFontMetrics fm(label.font());
+    const int width = fm.horizontalAdvance(widthOf);
+    label.resize(width, label.sizeHint().height());
+    label.SetText(text);
+    QCOMPARE(label.contentsRect().width(), width);
+    QStringList want = expected.split(QLatin1Char('\n'));
+    bool shortened = false;
+    for (QString& line : want) {
+      if (fm.horizontalAdvance(line) <= width) continue;
+      line = fm.elidedText(line, Qt::ElideRight, width);
+      shortened = true;
+    }
+    QCOMPARE(label.text(), want.join(QLatin1Char('\n')));
+    QCOMPARE(label.toolTip(), shortened ? text : QString());
+    QCOMPARE(label.Text(), text);
+    QCOMPARE(label.sizeHint().height(), lines * fm.lineSpacing());
+  }
+
   void historyGoesBackThroughEveryChange() {
     auto w = NewWindow();
     TExploreCanvas* c = w->Canvas();
