@@ -71,15 +71,18 @@ void PaintingTimes() {
                   FrameMs(painter, wide, 1, workers), FrameMs(painter, wide, TFrameRenderer::kCoarseStep, workers));
     }
   }
-  std::printf("\nRow by row (K = 2, L = 3, M = 1, modulus 7: no closed form), from row 0 each time (ms):\n");
+  std::printf("\nRow by row (K = 2, L = 3, M = 1, modulus 7: no closed form), from row 0, then the view\n"
+              "an eighth higher up, from the rows kept (ms):\n");
   for (const std::uint64_t row : {1000ULL, 100000ULL, 490000ULL, 1000000ULL}) {
     TViewPainter painter(SettingsOf(7, 2, 3, 1));
-    const auto start = TClock::now();
+    auto start = TClock::now();
     TExploreImage image;
     painter.Paint(ViewAt(row, TRatio{1, 1}), 1, image, &workers);
-    std::printf("  row %-8llu %10.1f%s\n", static_cast<unsigned long long>(row),
-                std::chrono::duration<double, std::milli>(TClock::now() - start).count(),
-                row > TViewPainter::kMaxRowByRow ? "   (past the deepest row computed row by row: left blank)" : "");
+    const double first = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    start = TClock::now();
+    painter.Paint(ViewAt(row - 506 / 8, TRatio{1, 1}), 1, image, &workers);
+    const double higher = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    std::printf("  row %-8llu %10.1f %10.1f\n", static_cast<unsigned long long>(row), first, higher);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 
+#include "explore/ProgressOverlay.h"
+
 namespace {
 
 // A wheel notch zooms by 5/4; keys and a double click by 2.
@@ -86,7 +88,21 @@ void TExploreCanvas::RequestFrame() {
   update();
 }
 
+TRowProgress TExploreCanvas::Progress() const {
+  if (progressGeneration_ != generation_ || FrameCurrent()) return {};
+  return progress_;
+}
+
 void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
+  if (frame->Generation == generation_ && !frame->Final) {
+    progressGeneration_ = frame->Generation;
+    progress_ = frame->Progress;
+  }
+  // Only rows above the picture computed so far: the last picture stays.
+  if (!frame->Final && frame->Progress.Active && frame->LinesPainted == 0) {
+    if (frame->Generation == generation_) update();
+    return;
+  }
   // A picture of a view already left is dropped, unless nothing better is there.
   if (frame->Generation != generation_ && shown_) return;
   if (shown_ && shown_->Generation == generation_ && shown_->Final && !frame->Final) return;
@@ -102,7 +118,8 @@ void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
 void TExploreCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  DrawPicture(painter);
+  if (!image_.isNull() && shown_) DrawPicture(painter);
+  if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
   if (hasFocus()) {
     const QRect r = rect();
     const QColor c = palette().color(QPalette::Highlight);
@@ -114,7 +131,6 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
 }
 
 void TExploreCanvas::DrawPicture(QPainter& painter) {
-  if (image_.isNull() || !shown_) return;
   // Where the picture's view lies in the current one; only for drawing, the
   // cells come from the picture itself.
   const TTriangleView& from = shown_->View;

@@ -49,6 +49,9 @@ class TExploreCanvas : public QWidget {
   const TFrame* LastFrame() const { return shown_.get(); }
   // The picture as shown now.
   QImage Picture() const { return image_; }
+  // How far the rows of the current view have gone while they are computed
+  // row by row (Active false otherwise); it is drawn on the picture.
+  TRowProgress Progress() const;
   // The value the pixel shows, when the current picture holds it.
   bool PixelValue(int x, int y, std::int32_t& value) const;
   // Moves the view as the key does (arrows, + / -, PgUp / PgDn, Home,
@@ -77,8 +80,9 @@ class TExploreCanvas : public QWidget {
 
  private:
   void RequestFrame();
-  void DrawPicture(QPainter& painter);
   void Show(std::shared_ptr<TFrame> frame);
+  // The last picture, moved and scaled to the current view.
+  void DrawPicture(QPainter& painter);
 
   TExploreView view_;
   TExploreSettings settings_;
@@ -87,6 +91,8 @@ class TExploreCanvas : public QWidget {
   std::vector<TExploreView> history_;
   std::uint64_t generation_ = 0;
   std::shared_ptr<TFrame> shown_;
+  std::uint64_t progressGeneration_ = 0;
+  TRowProgress progress_;
   QImage image_;
   // Dragging: pan from dragLast_, or frame from dragStart_ with the rubber band.
   enum class TDrag { None, Pan, Frame } drag_ = TDrag::None;

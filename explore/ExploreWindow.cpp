@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -16,19 +18,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <stdexcept>
 
+#include "explore/SaveJob.h"
+#include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
-#include "picture/Bitmap.h"
 #include "picture/PngEncoder.h"
-#include "picture/RegionRender.h"
 #include "platform/Application.h"
 #include "platform/ProgramIcon.h"
 #include "platform/QtColor.h"
@@ -160,6 +161,8 @@ bool TExploreWindow::eventFilter(QObject* watched, QEvent* event) {
   return canvas_->ViewKey(key->key());
 }
 
+TExploreWindow::~TExploreWindow() = default;
+
 QWidget* TExploreWindow::BuildPanel() {
   auto* scroll = new QScrollArea(this);
   auto* panel = new QWidget(scroll);
@@ -219,9 +222,20 @@ QWidget* TExploreWindow::BuildPanel() {
   saveHeight_ = spin(1, 16384, 1080, "saveHeight");
   form->addRow(QStringLiteral("Save width"), saveWidth_);
   form->addRow(QStringLiteral("Save height"), saveHeight_);
+  saveFit_ = new QCheckBox(QStringLiteral("Fit the view's region"), panel);
+  saveFit_->setObjectName(QStringLiteral("saveFit"));
+  saveFit_->setToolTip(QStringLiteral("Off: the same middle and scale, more or less around it.\n"
+                                      "On: the same middle, scaled so that all the view shows fits."));
+  form->addRow(saveFit_);
   auto* save = new QPushButton(QStringLiteral("Save view..."), panel);
+  saveButton_ = save;
+  saveStatus_ = new QLabel(panel);
+  saveStatus_->setObjectName(QStringLiteral("saveStatus"));
+  saveStatus_->setWordWrap(true);
+  saveStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* copy = new QPushButton(QStringLiteral("Copy location"), panel);
   form->addRow(save);
+  form->addRow(saveStatus_);
   form->addRow(copy);
   note_ = new QLabel(panel);
   note_->setWordWrap(true);
@@ -231,8 +245,24 @@ QWidget* TExploreWindow::BuildPanel() {
   const auto changed = Guarded([this](auto&&...) {
     if (!updating_) SettingsChanged();
   });
-  for (QSpinBox* s : {modulus_, K_, L_, M_}) connect(s, &QSpinBox::valueChanged, this, changed);
-  connect(modulus_, &QSpinBox::valueChanged, this, [this] { UpdatePrimes(); });
+  // A number typed into a field takes effect when typing pauses or on
+  // Return, not at every keystroke (9, 99, 997 on the way to 9973 would each
+  // start a picture); the primes follow the modulus before the settings read them.
+  typingPause_ = new QTimer(this);
+  typingPause_->setSingleShot(true);
+  typingPause_->setInterval(kTypingPauseMs);
+  connect(typingPause_, &QTimer::timeout, this, Guarded([this](auto&&...) { CommitTyping(); }));
+  for (QSpinBox* s : {modulus_, K_, L_, M_}) {
+    s->setKeyboardTracking(false);
+    if (auto* edit = s->findChild<QLineEdit*>()) {
+      connect(edit, &QLineEdit::textEdited, typingPause_, qOverload<>(&QTimer::start));
+    }
+  }
+  for (QSpinBox* s : {K_, L_, M_}) connect(s, &QSpinBox::valueChanged, this, changed);
+  connect(modulus_, &QSpinBox::valueChanged, this, Guarded([this](auto&&...) {
+            UpdatePrimes();
+            if (!updating_) SettingsChanged();
+          }));
   connect(lockOnes_, &QCheckBox::toggled, this, changed);
   connect(coloring_, &QComboBox::currentIndexChanged, this, changed);
   connect(prime_, &QComboBox::currentIndexChanged, this, changed);
@@ -261,6 +291,14 @@ void TExploreWindow::UpdatePrimes() {
   const int at = prime_->findText(current);
   prime_->setCurrentIndex(at >= 0 ? at : 0);
   updating_ = was;
+}
+
+void TExploreWindow::CommitTyping() {
+  typingPause_->stop();
+  for (QSpinBox* s : {modulus_, K_, L_, M_}) {
+    // Text on its way to a number ("-", "") is left to the typing.
+    if (s->hasAcceptableInput()) s->interpretText();
+  }
 }
 
 void TExploreWindow::SettingsChanged() {
@@ -437,6 +475,7 @@ TViewLocation TExploreWindow::Location() const {
 }
 
 QString TExploreWindow::CopyLocation() {
+  CommitTyping();
   const QString text = QString::fromStdString(FormatLocation(Location()));
   QApplication::clipboard()->setText(text);
   return text;
@@ -483,54 +522,74 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   return true;
 }
 
-void TExploreWindow::SaveView(const QString& path, int width, int height) {
-  // The current view's region at the new size: its middle kept, scaled to fit.
-  const TExploreView& v = canvas_->View();
-  TExploreView out = v;
-  const bool byWidth = static_cast<std::int64_t>(width) * v.Height() <= static_cast<std::int64_t>(height) * v.Width();
-  out.Resize(width, height);
-  // Scale so that the old width (or height) spans the new one.
-  out.ZoomAbout(0, 0, static_cast<std::uint64_t>(byWidth ? v.Width() : v.Height()),
-                static_cast<std::uint64_t>(byWidth ? width : height));
-  const TTriangleView view = out.View();
-  const TExploreSettings& s = canvas_->Settings();
-  TWorkers workers;
-  TBitmap bitmap(width, height);
-  if (s.Coloring != TExploreColoring::Valuation) {
-    // corvana-render's own painting of the location.
-    TRegionJob job;
-    job.Rule = TRowRule{s.K, s.L, s.M, s.Modulus};
-    job.LockOnes = s.LockOnes;
-    job.Mode = s.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
-    job.Colors = s.Colors;
-    job.Workers = &workers;
-    PaintRegion(view, job, bitmap);
-  } else {
-    const TExploreImage image = TFrameRenderer::RenderNow(view, s, &workers);
-    TPixelView pixels = bitmap.View();
-    for (int y = 0; y < height; ++y) {
-      std::copy_n(image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                  static_cast<std::size_t>(width), pixels.At(0, y));
+bool TExploreWindow::SaveRefused() {
+  if (!saveJob_) return false;
+  saveStatus_->setText(QStringLiteral("Not saved: %1 is being saved; wait for it or cancel it first")
+                           .arg(QFile::decodeName(QByteArray::fromStdString(saveJob_->Request().Path.string()))));
+  return true;
+}
+
+bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveFraming framing) {
+  if (SaveRefused()) return false;
+  TViewLocation l = Location();
+  l.View = SavedView(canvas_->View(), width, height, framing);
+  TViewSaveRequest request;
+  request.Path = std::filesystem::path(QFile::encodeName(path).toStdString());
+  request.View = l.View;
+  request.Settings = canvas_->Settings();
+  request.Texts = {{"Corvana location", FormatLocation(l)}, {"Corvana colors", FormatColorTable(request.Settings.Colors)}};
+  saveJob_ = std::make_unique<TSaveJob>(std::move(request));
+  const QString name = QFileInfo(path).fileName();
+  saveStatus_->setText(QStringLiteral("Saving %1 ...").arg(name));
+  saveButton_->setEnabled(false);
+  saveProgress_ = new TSaveProgressDialog(*saveJob_, name, this);
+  connect(saveJob_.get(), &TSaveJob::finished, this, [this] { SaveEnded(); });
+  saveProgress_->show();
+  return true;
+}
+
+void TExploreWindow::SaveEnded() {
+  // Called from the job's own signal: it is deleted once that is over (a
+  // child of the window until then, its thread at its end already).
+  TSaveJob* job = saveJob_.release();
+  job->setParent(this);
+  job->deleteLater();
+  saveButton_->setEnabled(true);
+  if (saveProgress_ != nullptr) {
+    saveProgress_->hide();
+    saveProgress_->deleteLater();
+    saveProgress_ = nullptr;
+  }
+  const TViewSaveOutcome& outcome = job->Outcome();
+  const QString path = QFile::decodeName(QByteArray::fromStdString(job->Request().Path.string()));
+  switch (outcome.State) {
+    case TViewSaveOutcome::TState::Saved: {
+      const TTriangleView& v = job->Request().View;
+      saveStatus_->setText(QStringLiteral("Saved %1 (%2x%3); its location is on the clipboard")
+                               .arg(path)
+                               .arg(v.Width())
+                               .arg(v.Height()));
+      QApplication::clipboard()->setText(QString::fromStdString(job->Request().Texts.front().Text));
+      break;
+    }
+    case TViewSaveOutcome::TState::Cancelled:
+      saveStatus_->setText(QStringLiteral("Save of %1 cancelled: nothing was written").arg(path));
+      break;
+    case TViewSaveOutcome::TState::Failed: {
+      const QString message = QString::fromStdString(outcome.Message);
+      const QString reason = QString::fromStdString(outcome.Reason);
+      saveStatus_->setText(QStringLiteral("Not saved: %1: %2").arg(message, reason));
+      TApplication::ShowException(message, reason);
+      break;
     }
   }
-  TViewLocation l = Location();
-  l.View = view;
-  const std::vector<TPngText> texts{{"Corvana location", FormatLocation(l)},
-                                    {"Corvana colors", FormatColorTable(s.Colors)}};
-  const std::vector<std::uint8_t> png = EncodePng(bitmap, texts);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size())) !=
-          static_cast<qint64>(png.size()) ||
-      !file.commit()) {
-    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-  }
-  QApplication::clipboard()->setText(QString::fromStdString(FormatLocation(l)));
 }
 
 void TExploreWindow::SaveViewAsked() {
+  if (SaveRefused()) return;  // before asking for a name
   const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save view"), QStringLiteral("view.png"),
                                                     QStringLiteral("PNG pictures (*.png)"));
   if (path.isEmpty()) return;
-  SaveView(path, saveWidth_->value(), saveHeight_->value());
+  SaveView(path, saveWidth_->value(), saveHeight_->value(),
+           saveFit_->isChecked() ? TSaveFraming::FitRegion : TSaveFraming::SameScale);
 }

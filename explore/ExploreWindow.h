@@ -3,9 +3,11 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "explore/ExploreCanvas.h"
+#include "explore/SaveFraming.h"
 #include "picture/ViewLocation.h"
 #include "platform/StatusLines.h"
 
@@ -13,8 +15,11 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QSpinBox;
+class QTimer;
+class TSaveJob;
 
 // The explorer's main window: the view, a side panel with the main window's
 // settings (same meanings), a "Go to" bar, and a status bar with the number
@@ -30,6 +35,8 @@ class TExploreWindow : public QMainWindow {
   static constexpr int kViewLines = 2;
 
   explicit TExploreWindow(QWidget* parent = nullptr);
+  // Cancels a save in work and waits for it (it leaves nothing behind).
+  ~TExploreWindow() override;
 
   TExploreCanvas* Canvas() const { return canvas_; }
 
@@ -42,15 +49,26 @@ class TExploreWindow : public QMainWindow {
   // False, with the message shown beside the fields, for bad text; the view
   // is then unchanged.
   bool GoTo(const QString& row, const QString& entry);
-  // Writes the view as a PNG of width x height pixels, rendered as
-  // corvana-render renders the location, with the location and the colour
-  // table in text chunks. Throws on failure.
-  void SaveView(const QString& path, int width, int height);
+  // Starts writing the view as a PNG of width x height pixels framed as
+  // `framing` says (SavedView), rendered as corvana-render renders the
+  // location, with the location and the colour table in text chunks, and
+  // returns at once: the painting, encoding and writing go on on a thread of
+  // their own, their progress in a dialog with Cancel. How it ended shows in
+  // SaveStatus() (a failure also in a message box, with the system's reason);
+  // a saved view's location goes to the clipboard. False, saying why in
+  // SaveStatus(), while another save is in work.
+  bool SaveView(const QString& path, int width, int height, TSaveFraming framing = TSaveFraming::SameScale);
+  // The save in work; nullptr when none is.
+  TSaveJob* SaveInWork() const { return saveJob_.get(); }
   // Uses this colour table from now on (e.g. the main window's).
   void SetColors(const std::vector<TColor>& colors);
   // Rules without a closed form are computed to this row (kMaxRowByRowRow
   // unless a test asks for less).
   void SetMaxRowByRow(std::uint64_t row);
+
+  // How long typing in a number field pauses before the picture follows it
+  // (Return, leaving the field or the arrows apply it at once).
+  static constexpr int kTypingPauseMs = 400;
 
   // The widgets, for the tests.
   QLineEdit* RowField() const { return rowField_; }
@@ -61,6 +79,11 @@ class TExploreWindow : public QMainWindow {
   QSpinBox* ModulusEdit() const { return modulus_; }
   QComboBox* ColoringBox() const { return coloring_; }
   QComboBox* PrimeBox() const { return prime_; }
+  QTimer* TypingPause() const { return typingPause_; }
+  QCheckBox* SaveFitBox() const { return saveFit_; }
+  QLabel* SaveStatus() const { return saveStatus_; }
+  // The progress of the save in work; nullptr when none is.
+  QProgressDialog* SaveProgress() const { return saveProgress_; }
 
   // The status line for pixel (x, y) of the view.
   QString CellText(int x, int y) const;
@@ -74,10 +97,15 @@ class TExploreWindow : public QMainWindow {
   void GoToError(const QString& text);
   void SettingsChanged();
   void UpdatePrimes();
+  // Takes the text typed in the number fields, where it is a whole number.
+  void CommitTyping();
   void UpdateSwatches();
   void UpdateViewStatus();
   void Shuffle();
   void SaveViewAsked();
+  void SaveEnded();
+  // True, saying so in SaveStatus(), while a save is in work.
+  bool SaveRefused();
   TViewLocation Location() const;
 
   TExploreCanvas* canvas_ = nullptr;
@@ -92,6 +120,11 @@ class TExploreWindow : public QMainWindow {
   QLineEdit* homeRows_ = nullptr;
   QSpinBox* saveWidth_ = nullptr;
   QSpinBox* saveHeight_ = nullptr;
+  QCheckBox* saveFit_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QLabel* saveStatus_ = nullptr;
+  QProgressDialog* saveProgress_ = nullptr;
+  std::unique_ptr<TSaveJob> saveJob_;
   std::vector<QPushButton*> swatches_;
   QLineEdit* rowField_ = nullptr;
   QLineEdit* entryField_ = nullptr;
@@ -99,6 +132,7 @@ class TExploreWindow : public QMainWindow {
   TStatusLines* cellStatus_ = nullptr;
   TStatusLines* viewStatus_ = nullptr;
   QLabel* note_ = nullptr;
+  QTimer* typingPause_ = nullptr;
   // The colour table: the main window's Nth "Draw It" with this modulus, or
   // a table of its own once a swatch was chosen or one came from elsewhere.
   std::int64_t drawing_ = 1;

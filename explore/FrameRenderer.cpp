@@ -10,8 +10,22 @@ double MillisecondsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
-// A growing row-by-row picture is handed over this often.
+// A growing row-by-row picture, or its progress, is handed over this often.
 constexpr double kPartialIntervalMs = 60;
+
+// The first and the last row the view's lines show, the last at most `most`;
+// false when it shows none.
+bool RowsShown(const TTriangleView& view, std::uint64_t most, std::uint64_t& first, std::uint64_t& last) {
+  bool any = false;
+  for (int y = 0; y < view.Height(); ++y) {
+    std::uint64_t n = 0;
+    if (!view.RowAt(y, n) || n > most) break;
+    if (!any) first = n;
+    last = n;
+    any = true;
+  }
+  return any;
+}
 
 }  // namespace
 
@@ -89,7 +103,7 @@ TExploreImage TFrameRenderer::RenderNow(const TTriangleView& view, const TExplor
 void TFrameRenderer::Render(const TRequest& request) {
   const auto start = TClock::now();
   if (!painter_ || !(painter_->Settings() == request.Settings)) {
-    painter_ = std::make_unique<TViewPainter>(request.Settings);
+    painter_ = std::make_unique<TViewPainter>(request.Settings, painter_ ? painter_->SharedRows() : nullptr);
   }
   auto frameOf = [&](bool final) {
     auto frame = std::make_shared<TFrame>();
@@ -117,26 +131,54 @@ void TFrameRenderer::Render(const TRequest& request) {
   }
   auto frame = frameOf(false);
   auto lastHandOver = TClock::now();
-  std::uint64_t lastRow = 0;
+  std::uint64_t firstRow = 0, lastRow = 0;
+  TRowProgress& progress = frame->Progress;
+  if (RowsShown(view, painter_->MaxRowByRow(), firstRow, lastRow)) {
+    progress.Active = true;
+    progress.From = painter_->Rows()->StartFor(firstRow);
+    progress.To = lastRow;
+    progress.Row = progress.From;
+  }
   bool beyond = false;
-  const bool done = painter_->PaintRowByRow(view, frame->Image, &workers_, [&](int y) {
+  const auto handOver = [&] {
+    if (std::chrono::duration<double, std::milli>(TClock::now() - lastHandOver).count() < kPartialIntervalMs) return;
+    // Before the first line only the progress: no copy of a blank picture.
+    std::shared_ptr<TFrame> partial;
+    if (frame->LinesPainted > 0) {
+      partial = std::make_shared<TFrame>(*frame);
+    } else {
+      partial = frameOf(false);
+      partial->Progress = progress;
+    }
+    partial->Milliseconds = MillisecondsSince(start);
+    partial->Note = "computing row by row: row " + std::to_string(progress.Row) + " of " +
+                    std::to_string(progress.To) + " ...";
+    deliver_(partial);
+    lastHandOver = TClock::now();
+  };
+  const auto keepGoing = [&](std::uint64_t row) {
     if (cancel_.load(std::memory_order_relaxed)) return false;
-    std::uint64_t n = 0;
-    if (view.RowAt(y, n)) {
-      if (n > painter_->MaxRowByRow()) beyond = true;
-      lastRow = n;
-    }
-    if (std::chrono::duration<double, std::milli>(TClock::now() - lastHandOver).count() >= kPartialIntervalMs) {
-      auto partial = std::make_shared<TFrame>(*frame);
-      partial->Milliseconds = MillisecondsSince(start);
-      partial->Note = "computing row by row: row " + std::to_string(lastRow) + " ...";
-      deliver_(partial);
-      lastHandOver = TClock::now();
-    }
+    progress.Row = row;
+    handOver();
     return true;
-  });
+  };
+  const bool done = painter_->PaintRowByRow(
+      view, frame->Image, &workers_,
+      [&](int y) {
+        if (cancel_.load(std::memory_order_relaxed)) return false;
+        std::uint64_t n = 0;
+        if (view.RowAt(y, n)) {
+          if (n > painter_->MaxRowByRow()) beyond = true;
+          else progress.Row = n;
+        }
+        frame->LinesPainted = y + 1;
+        handOver();
+        return true;
+      },
+      keepGoing);
   if (!done) return;
   frame->Final = true;
+  frame->Progress.Active = false;
   frame->Milliseconds = MillisecondsSince(start);
   frame->Share = CountCells(view, frame->Image);
   if (beyond) {

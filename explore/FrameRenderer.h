@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +25,23 @@ struct TCellShare {
 };
 TCellShare CountCells(const TTriangleView& view, const TExploreImage& image);
 
+// How far a row-by-row computation has gone: rows From ... To are needed
+// for the picture, and Row is the one reached.
+struct TRowProgress {
+  bool Active = false;
+  std::uint64_t From = 0;
+  std::uint64_t To = 0;
+  std::uint64_t Row = 0;
+  // The share of the work done, 0 ... 1: row n costs n + 1 entries, so
+  // rows From ... Row cost about Row^2 - From^2 of To^2 - From^2.
+  double Share() const {
+    if (To <= From) return 1.0;
+    const auto square = [](std::uint64_t n) { return static_cast<double>(n) * static_cast<double>(n); };
+    const std::uint64_t at = std::clamp(Row, From, To);
+    return (square(at) - square(From)) / (square(To) - square(From));
+  }
+};
+
 // One picture of a view, coarse or final.
 struct TFrame {
   std::uint64_t Generation = 0;
@@ -34,6 +52,11 @@ struct TFrame {
   double Milliseconds = 0;  // from the request to this picture
   TCellShare Share;
   std::string Note;  // what the picture leaves out, for the user
+  // Row by row, before the picture is final: how far the rows have gone,
+  // and how many of the picture's lines are painted (0: none yet, the
+  // picture holds nothing to show).
+  TRowProgress Progress;
+  int LinesPainted = 0;
 };
 
 // Renders views on a thread of its own, the lines of a picture shared by a
@@ -41,8 +64,11 @@ struct TFrame {
 // then the whole one, each handed to `deliver` on the render thread. A new
 // request cancels the one in work at its next line; only the newest waiting
 // request is taken up. Rules without a closed form are computed row by row,
-// handing over the picture as it grows, and go on from the rows they reached
-// when the next view lies further down.
+// handing over the picture as it grows and, while rows above the picture are
+// computed, frames that only say how far the rows have gone; the rows and
+// their checkpoints are kept for the next request of the same rule, which
+// goes on from the row reached or from the nearest checkpoint above its view.
+// A new request stops such a computation between two blocks of rows.
 class TFrameRenderer {
  public:
   using TDeliver = std::function<void(std::shared_ptr<TFrame>)>;

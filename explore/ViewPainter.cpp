@@ -13,8 +13,6 @@ namespace {
 
 // Lines a band of the picture, the unit handed to a thread.
 constexpr int kBandLines = 8;
-// Rows computed row by row in one go between two looks at the view.
-constexpr std::uint64_t kRowBlock = 512;
 
 }  // namespace
 
@@ -26,9 +24,18 @@ void TExploreImage::Resize(int width, int height) {
   Values.assign(size, kNoCell);
 }
 
-TViewPainter::TViewPainter(const TExploreSettings& settings)
+TViewPainter::TViewPainter(const TExploreSettings& settings, std::shared_ptr<TCheckpointedRows> rows)
     : settings_(settings),
       formula_(TCellFormula::For(settings.K, settings.L, settings.M, settings.Modulus, settings.LockOnes)) {
+  if (!formula_) {
+    // The rows depend on the rule alone: other colours keep them.
+    const TRowRule rule{settings_.K, settings_.L, settings_.M, settings_.Modulus};
+    if (rows && rows->SameRows(rule, settings_.LockOnes, MaxRowByRow())) {
+      rows_ = std::move(rows);
+    } else {
+      rows_ = std::make_shared<TCheckpointedRows>(rule, settings_.LockOnes, MaxRowByRow());
+    }
+  }
   binomial_ = formula_ && formula_->Rule() == TCellFormula::TRule::Binomial;
   if (settings_.Prime >= 2) {
     std::int32_t m = settings_.Modulus;
@@ -137,7 +144,8 @@ bool TViewPainter::Paint(const TTriangleView& view, int step, TExploreImage& ima
   image.Resize(view.Width(), view.Height());
   auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
   if (!Direct()) {
-    return PaintRowByRow(view, image, workers, [&](int) { return !cancelled(); });
+    return PaintRowByRow(
+        view, image, workers, [&](int) { return !cancelled(); }, [&](std::uint64_t) { return !cancelled(); });
   }
   const int bandLines = std::max(kBandLines / step, 1) * step;
   const int bands = (view.Height() + bandLines - 1) / bandLines;
@@ -151,21 +159,6 @@ bool TViewPainter::Paint(const TTriangleView& view, int step, TExploreImage& ima
     for (int b = 0; b < bands; ++b) band(b);
   }
   return !cancelled();
-}
-
-void TViewPainter::AdvanceTo(std::uint64_t n, TWorkers* workers) {
-  if (!rowsStarted_ || n < static_cast<std::uint64_t>(rows_.RowIndex())) {
-    rows_.Start(static_cast<int>(MaxRowByRow()) + 1);
-    rows_.UseWorkers(workers);
-    rowsStarted_ = true;
-  }
-  rows_.UseWorkers(workers);
-  while (static_cast<std::uint64_t>(rows_.RowIndex()) < n) {
-    const std::uint64_t first = static_cast<std::uint64_t>(rows_.RowIndex()) + 1;
-    const std::uint64_t count = std::min(kRowBlock, n - first + 1);
-    lockOnes_.assign(static_cast<std::size_t>(count), settings_.LockOnes ? 1 : 0);
-    rows_.AdvanceRows(static_cast<int>(first), lockOnes_, settings_.K, settings_.L, settings_.M, settings_.Modulus);
-  }
 }
 
 std::string FormatColorTable(std::span<const TColor> colors) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,8 +14,8 @@
 #include "picture/TriangleView.h"
 #include "palette/Color.h"
 #include "triangle/CellFormula.h"
+#include "triangle/CheckpointedRows.h"
 #include "triangle/Limits.h"
-#include "triangle/RowRecurrence.h"
 
 class TWorkers;
 
@@ -59,16 +60,19 @@ struct TExploreImage {
 // Paints views: every pixel takes the engine's value of the one cell
 // TTriangleView says it shows, and that value's colour. Rules with a closed form
 // (TCellFormula) are read straight from n and k at any depth, on any number
-// of threads at once; the others go row by row (TRowRecurrence), down to row
-// MaxRowByRow() (corvana-render's kMaxRowByRowRow), and remember where they
-// are, so that a view further down goes on from there.
+// of threads at once; the others go row by row (TCheckpointedRows), down to
+// row MaxRowByRow() (corvana-render's kMaxRowByRowRow), and keep the rows
+// they computed: a view further down goes on from the row reached, one
+// higher up from the nearest checkpoint above it.
 class TViewPainter {
  public:
   static constexpr std::uint64_t kMaxRowByRow = kMaxRowByRowRow;
   // White, as the main window's drawing area before a drawing.
   static constexpr TColor kBackground = clWhite;
 
-  explicit TViewPainter(const TExploreSettings& settings);
+  // With `rows` of the same rule (another painter's SharedRows()), the rows
+  // computed so far and their checkpoints are taken over.
+  explicit TViewPainter(const TExploreSettings& settings, std::shared_ptr<TCheckpointedRows> rows = nullptr);
 
   const TExploreSettings& Settings() const { return settings_; }
   // Read straight from n and k (true) or row by row.
@@ -77,6 +81,9 @@ class TViewPainter {
   std::uint64_t MaxRowByRow() const { return std::min(settings_.MaxRowByRow, kMaxRowByRow); }
   // The exponent of Settings().Prime in the modulus.
   int PrimeExponent() const { return primeExponent_; }
+  // The rows of a rule without a closed form (nullptr for the others).
+  const TCheckpointedRows* Rows() const { return rows_.get(); }
+  std::shared_ptr<TCheckpointedRows> SharedRows() const { return rows_; }
 
   // The value of cell (n, k), for a rule with a closed form.
   std::int32_t Value(std::uint64_t n, std::uint64_t k) const { return formula_->Value(n, k); }
@@ -103,30 +110,28 @@ class TViewPainter {
 
   // Row-by-row rules: paints the view's lines in order, computing rows as far
   // as needed (at most MaxRowByRow()); lines below that are kNotComputed.
-  // afterLine(y) is called after each painted line and may return false to stop.
+  // afterLine(y) is called after each painted line, keepGoing(row) between
+  // blocks of rows computed on the way; either may return false to stop.
   template <class AfterLine>
-  bool PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers, AfterLine&& afterLine);
+  bool PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers, AfterLine&& afterLine,
+                     const TCheckpointedRows::TKeepGoing& keepGoing = {});
 
  private:
   void PaintLine(const TTriangleView& view, int y, int lines, int step, TExploreImage& image) const;
   void FillLine(int y, std::uint64_t n, std::span<const std::int32_t> row, std::span<const std::uint64_t> entries,
                 int lines, TExploreImage& image) const;
   void BlankLine(int y, int lines, std::int32_t value, TExploreImage& image) const;
-  // Row-by-row: makes row n current (n >= the current row, or from row 0).
-  void AdvanceTo(std::uint64_t n, TWorkers* workers);
 
   TExploreSettings settings_;
   std::optional<TCellFormula> formula_;
   bool binomial_ = false;  // C(n, k) mod m: the exponent is Kummer's count of carries
   int primeExponent_ = 0;
-  TRowRecurrence rows_;
-  bool rowsStarted_ = false;
-  std::vector<std::uint8_t> lockOnes_;
+  std::shared_ptr<TCheckpointedRows> rows_;
 };
 
 template <class AfterLine>
 bool TViewPainter::PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers,
-                                 AfterLine&& afterLine) {
+                                 AfterLine&& afterLine, const TCheckpointedRows::TKeepGoing& keepGoing) {
   image.Resize(view.Width(), view.Height());
   std::vector<std::int32_t> row;
   std::vector<std::uint64_t> entries;
@@ -138,12 +143,12 @@ bool TViewPainter::PaintRowByRow(const TTriangleView& view, TExploreImage& image
     } else if (n > MaxRowByRow()) {
       BlankLine(y, 1, TExploreImage::kNotComputed, image);
     } else {
-      AdvanceTo(n, workers);
+      if (!rows_->MoveTo(n, workers, keepGoing)) return false;
       row.assign(static_cast<std::size_t>(view.Width()), TExploreImage::kNoCell);
       entries.assign(row.size(), 0);
       view.Runs(n, runs);
       for (const TEntryRun& run : runs) {
-        const std::int32_t v = rows_.Value(static_cast<int>(run.Entry));
+        const std::int32_t v = rows_->Value(static_cast<int>(run.Entry));
         for (int x = run.Left; x < run.Right; ++x) {
           row[static_cast<std::size_t>(x)] = v;
           entries[static_cast<std::size_t>(x)] = run.Entry;

@@ -1,10 +1,18 @@
 #include <QString>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "explore/ExploreWindow.h"
+#include "picture/TriangleView.h"
+#include "picture/ViewLocation.h"
 #include "platform/Application.h"
+#include "platform/Display.h"
+
+#ifndef CORVANA_VERSION
+#error "CORVANA_VERSION must name the program's version"
+#endif
 
 namespace {
 
@@ -15,30 +23,51 @@ constexpr const char* kUsage =
     "  --location=STRING  open a place copied with \"Copy location\" or \"Save view\"\n"
     "                     (the same strings corvana-render --location opens)\n"
     "  --colors=LIST      the colour table, RRGGBB hex values separated by commas\n"
-    "  --help             this text\n";
+    "  --help             this text\n"
+    "  --version          output version information and exit\n";
+
+constexpr const char* kVersion = "corvana-explore (Corvana) " CORVANA_VERSION "\nWritten by the Corvana developers.\n";
+
+constexpr int kUsageExitCode = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The whole command line is checked before the application object, which
+  // needs a display.
   QString location;
   std::vector<TColor> colors;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--help") == 0) {
       std::fputs(kUsage, stdout);
-      return 0;
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+      std::fputs(kVersion, stdout);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     if (std::strncmp(arg, "--location=", 11) == 0) {
-      location = QString::fromUtf8(arg + 11);
+      location = QString::fromUtf8(arg + 11).trimmed();
+      try {
+        static_cast<void>(ParseLocation(location.toStdString()));
+      } catch (const TViewError& e) {
+        std::fprintf(stderr, "corvana-explore: %s\n", e.what());
+        return kUsageExitCode;
+      }
     } else if (std::strncmp(arg, "--colors=", 9) == 0) {
       if (!ParseColorTable(arg + 9, colors)) {
         std::fprintf(stderr, "corvana-explore: --colors takes RRGGBB hex values separated by commas\n");
-        return 2;
+        return kUsageExitCode;
       }
     } else {
       std::fprintf(stderr, "corvana-explore: unknown argument '%s'\n%s", arg, kUsage);
-      return 2;
+      return kUsageExitCode;
     }
+  }
+  if (const std::string missing = MissingDisplay(); !missing.empty()) {
+    std::fprintf(stderr, "corvana-explore: cannot open a window: %s\n", missing.c_str());
+    return kNoDisplayExitCode;
   }
   TApplication app(argc, argv);
   TExploreWindow window;
@@ -47,7 +76,7 @@ int main(int argc, char** argv) {
     QString error;
     if (!window.OpenLocation(location, error)) {
       std::fprintf(stderr, "corvana-explore: %s\n", error.toUtf8().constData());
-      return 2;
+      return kUsageExitCode;
     }
   }
   if (!colors.empty()) window.SetColors(colors);

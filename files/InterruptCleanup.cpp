@@ -32,7 +32,13 @@ void InstallInterruptCleanup() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   for (const int s : kSignals) sigaddset(&action.sa_mask, s);
-  for (const int s : kSignals) ::sigaction(s, &action, nullptr);
+  for (const int s : kSignals) {
+    // One ignored when the program started (nohup, a background job of a
+    // shell script) was meant not to end it: it stays ignored.
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
 }
 
 void RegisterTemporaryFile(int dirFd, const std::string& name) {

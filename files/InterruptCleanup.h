@@ -5,8 +5,9 @@
 #include <string>
 
 // Removes a temporary file when the program is ended by SIGINT, SIGTERM or
-// SIGHUP, then ends it by the same signal. One file at a time; the names are
-// kept where a signal handler can reach them without allocating.
+// SIGHUP, then ends it by the same signal. A signal that is ignored when this
+// is installed stays ignored. One file at a time; the names are kept where a
+// signal handler can reach them without allocating.
 void InstallInterruptCleanup();
 void RegisterTemporaryFile(int dirFd, const std::string& name);
 void UnregisterTemporaryFile();

@@ -7,7 +7,7 @@
 
 #include "files/InterruptCleanup.h"
 
-TOutputFile::TOutputFile(const std::filesystem::path& path, bool replace)
+TOutputFile::TOutputFile(const std::filesystem::path& path, bool replace, TStaging staging)
     : path_(path), name_(path.filename().string()), replace_(replace) {
   if (name_.empty() || name_ == "." || name_ == "..") Fail(EISDIR);
   const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
@@ -20,21 +20,27 @@ TOutputFile::TOutputFile(const std::filesystem::path& path, bool replace)
     if (S_ISDIR(existing.st_mode)) Fail(EISDIR);
   }
 
-  // A file with a name of its own, so that an interrupt can remove it; made
-  // and registered with interrupts held, so that none comes in between.
+  // Unnamed where the file system allows, so that nothing is left whatever
+  // ends the program, SIGKILL included. Else a file with a hidden name, which
+  // an interrupt removes; made and registered with interrupts held, so that
+  // none comes in between.
   const TInterruptsHeld held;
-  staged_.emplace(dir_.Get(), name_, TStaging::Named);
+  staged_.emplace(dir_.Get(), name_, staging);
   if (const int error = staged_->Error(); error != 0) {
     staged_.reset();
     Fail(error);
   }
-  RegisterTemporaryFile(dir_.Get(), staged_->TemporaryName());
+  if (!staged_->TemporaryName().empty()) {
+    RegisterTemporaryFile(dir_.Get(), staged_->TemporaryName());
+    registered_ = true;
+  }
 }
 
 void TOutputFile::RemoveTemporary() {
   if (!staged_) return;
   const TInterruptsHeld held;  // an interrupt between the two would leave the file
-  UnregisterTemporaryFile();
+  if (registered_) UnregisterTemporaryFile();
+  registered_ = false;
   staged_.reset();
 }
 
@@ -69,6 +75,14 @@ void TOutputFile::CommitPieces(const std::function<void(const TPieceSink&)>& pro
 
 void TOutputFile::GiveName() {
   const TNaming naming = replace_ ? TNaming::ReplaceExisting : TNaming::KeepExisting;
-  if (const int error = staged_->GiveName(name_, naming); error != 0) RemoveTemporaryAndFail(error);
+  int error = 0;
+  {
+    // Replacing by an unnamed file names it for a moment under a hidden name
+    // that no interrupt must leave behind.
+    const TInterruptsHeld held;
+    error = staged_->GiveName(name_, naming);
+    if (error != 0) staged_->Discard();
+  }
+  if (error != 0) RemoveTemporaryAndFail(error);
   RemoveTemporary();  // named now: only forgets it
 }

@@ -12,18 +12,20 @@
 #include "files/StagedFile.h"
 
 // The picture file a render writes, made safely: the constructor checks that
-// the file may be made and creates a hidden temporary file beside it, so that a
-// long render fails at once when its result could not be kept; Commit writes
-// the bytes there, flushes them to disk and gives the file its name. Without
-// `replace` an existing entry of that name is never replaced (also one that
-// appears during the render); with it, an existing file is replaced in one
-// step. Until Commit succeeds nothing but the temporary file exists, and it is
+// the file may be made and creates a staged file for it in its directory, so
+// that a long render fails at once when its result could not be kept; Commit
+// writes the bytes there, flushes them to disk and gives the file its name.
+// Without `replace` an existing entry of that name is never replaced (also one
+// that appears during the render); with it, an existing file is replaced in
+// one step. The staged file (`staging`, see StagedFile.h) is unnamed where the
+// file system allows, so that nothing is left even when the program is
+// killed; elsewhere, or staged Named, it has a hidden temporary name and is
 // removed again on failure, on destruction, and (see InterruptCleanup.h) when
 // the program is interrupted. Failures throw TFileCreateError with the output
 // path and the system's reason.
 class TOutputFile {
  public:
-  TOutputFile(const std::filesystem::path& path, bool replace);
+  TOutputFile(const std::filesystem::path& path, bool replace, TStaging staging = TStaging::Best);
   ~TOutputFile() { RemoveTemporary(); }
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
@@ -46,6 +48,7 @@ class TOutputFile {
   std::filesystem::path path_;
   std::string name_;
   bool replace_ = false;
+  bool registered_ = false;  // the staged file's hidden name, for interrupts
   TFileDescriptor dir_;
   std::optional<TStagedFile> staged_;  // until committed
 };

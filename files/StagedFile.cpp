@@ -73,8 +73,9 @@ int TStagedFile::Finish() {
 
 int TStagedFile::GiveName(const std::string& name, TNaming naming) {
   if (named_ || (temporaryName_.empty() && !file_.Valid())) return EBADF;  // nothing to name
-  const int error = temporaryName_.empty() ? (naming == TNaming::KeepExisting ? LinkUnnamed(name) : EOPNOTSUPP)
-                                           : MoveNamed(name, naming);
+  const int error = !temporaryName_.empty()                 ? MoveNamed(name, naming)
+                    : naming == TNaming::KeepExisting ? LinkUnnamed(name)
+                                                      : ReplaceByUnnamed(name);
   if (error == 0) {
     named_ = true;
     file_.Close();
@@ -86,6 +87,22 @@ int TStagedFile::LinkUnnamed(const std::string& name) const {
   std::string self = kOpenFiles;
   self += std::to_string(file_.Get());
   return ::linkat(AT_FDCWD, self.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Replacing an entry in one step takes a rename, and a rename a name to move
+// from: the hidden one, linked only now that the file is whole. From then on
+// the file is staged under that name (an unnamed file that has had a name
+// cannot be linked again).
+int TStagedFile::ReplaceByUnnamed(const std::string& name) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    std::string temporary = TemporaryNameFor(name);
+    const int linked = LinkUnnamed(temporary);
+    if (linked == EEXIST) continue;
+    if (linked != 0) return linked;
+    temporaryName_ = std::move(temporary);
+    return MoveNamed(name, TNaming::ReplaceExisting);
+  }
+  return EEXIST;
 }
 
 int TStagedFile::MoveNamed(const std::string& name, TNaming naming) const {

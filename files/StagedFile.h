@@ -17,7 +17,7 @@ enum class TStaging {
 // What giving the file its name does to an entry that has that name already.
 enum class TNaming {
   KeepExisting,     // never replaces any entry; the name is refused instead
-  ReplaceExisting,  // replaces it in one step (Named staging only)
+  ReplaceExisting,  // replaces it in one step
 };
 
 // A file that appears whole or not at all: created in a directory without its
@@ -38,7 +38,8 @@ class TStagedFile {
 
   // 0 when the staged file was created, else why not.
   int Error() const { return error_; }
-  // The hidden name it is written under; empty for an unnamed file.
+  // The hidden name it is written under; empty for an unnamed file (until a
+  // replacing GiveName gives it one).
   const std::string& TemporaryName() const { return temporaryName_; }
 
   // Writes all the bytes and flushes them to disk. A file with a temporary
@@ -53,7 +54,10 @@ class TStagedFile {
   // Gives the written file the name `name` in the directory. With
   // KeepExisting, EEXIST means that the name is taken, by an entry of any
   // kind, and the file may be given another one; nothing was changed then.
-  // ReplaceExisting on an unnamed file gives EOPNOTSUPP.
+  // ReplaceExisting on an unnamed file gives it a hidden temporary name only
+  // now, and renames that; when the rename fails the file keeps that name, as
+  // if staged Named (TemporaryName() tells it, Discard removes it). Whoever
+  // removes temporary files on interrupts holds them back meanwhile.
   int GiveName(const std::string& name, TNaming naming);
 
   // Closes the file and removes it, unless it has been named.
@@ -63,6 +67,7 @@ class TStagedFile {
   bool OpenUnnamed();
   void OpenNamed(std::string_view forName);
   int LinkUnnamed(const std::string& name) const;
+  int ReplaceByUnnamed(const std::string& name);
   int MoveNamed(const std::string& name, TNaming naming) const;
 
   int dirFd_;

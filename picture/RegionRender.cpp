@@ -127,7 +127,11 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
   if (into.Width() != view.Width() || into.Height() != view.Height()) {
     throw std::invalid_argument("the bitmap is not of the view's size");
   }
-  const auto [sx, sy] = SampleGrid(job.Samples);
+  // Plain variables, not a structured binding: clang before 16 cannot capture
+  // a binding in the lambda below.
+  const std::pair<int, int> grid = SampleGrid(job.Samples);
+  const int sx = grid.first;
+  const int sy = grid.second;
   const TTriangleView fine = view.Refined(sx, sy);
   std::uint64_t lastRow = 0;
   for (int y = view.Height() - 1; y >= 0; --y) {

@@ -5,6 +5,13 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Display.h"
 
 namespace {
 
@@ -38,9 +45,63 @@ void DisableSettingsFiles() {
 // reports "Cannot create file" like any other failed write.
 void LetOversizedWritesFail() { std::signal(SIGXFSZ, SIG_IGN); }
 
+// While the application object is made, Qt's messages are held back: when it
+// finds no window system it can start, it warns why and then aborts with
+// advice to reinstall. Held, the warnings become the reason of one line that
+// says no window can be opened, and the program ends with kNoDisplayExitCode;
+// otherwise they are passed on as they came.
+struct THeldMessage {
+  QtMsgType Type;
+  QByteArray Category;
+  QString Text;
+};
+struct TStartMessages {
+  QtMessageHandler Previous = nullptr;
+  std::string Program;
+  std::vector<THeldMessage> Held;
+};
+TStartMessages* starting = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    starting->Held.push_back({type, QByteArray(context.category ? context.category : ""), text});
+    return;
+  }
+  QStringList reasons;
+  for (const THeldMessage& m : starting->Held) {
+    if (m.Type != QtDebugMsg && m.Type != QtInfoMsg) reasons << m.Text.trimmed();
+  }
+  if (reasons.isEmpty()) reasons << text.section(QLatin1Char('\n'), 0, 0).trimmed();
+  std::fprintf(stderr, "%s: cannot open a window: no display found: %s\n", starting->Program.c_str(),
+               reasons.join(QStringLiteral("; ")).toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(kNoDisplayExitCode);
+}
+
+int& HoldStartMessages(int& argc, char** argv) {
+  static TStartMessages messages;
+  const char* name = argc > 0 && argv[0] ? argv[0] : "corvana";
+  const char* slash = std::strrchr(name, '/');
+  messages.Program = slash ? slash + 1 : name;
+  starting = &messages;
+  messages.Previous = qInstallMessageHandler(HoldStartMessage);
+  return argc;
+}
+
+void PassOnStartMessages() {
+  qInstallMessageHandler(starting->Previous);
+  for (const THeldMessage& m : starting->Held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, m.Category.isEmpty() ? nullptr : m.Category.constData());
+    starting->Previous(m.Type, context, m.Text);
+  }
+  starting->Held.clear();
+  starting = nullptr;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(HoldStartMessages(argc, argv), argv) {
+  PassOnStartMessages();
   LetOversizedWritesFail();
   setApplicationName(QStringLiteral("Corvana"));
   DisableSettingsFiles();

@@ -24,6 +24,9 @@ class TDetailedError : public std::runtime_error {
 // The application object: the event loop, the pass over pending events that a
 // long handler makes between steps, and the exception display, which shows a
 // failure in a message box with its message and lets the program go on.
+// When Qt can reach no window system, the construction ends the program with
+// one line on standard error, the program's name and why, and exit code
+// kNoDisplayExitCode (platform/Display.h) instead of Qt's abort.
 class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);

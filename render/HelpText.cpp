@@ -107,8 +107,8 @@ std::string HelpText() {
          Paragraph("Row 0 of the triangle is 1; entry i of row n is K*a(i-1) + L*a(i) + M of row n-1, in 32-bit "
                    "arithmetic that wraps, and its remainder by the modulus, which keeps the sign of the dividend.") +
          "\n" + OptionsText() + "\n" +
-         Paragraph("FILE appears whole or not at all: the picture is written under a temporary name beside it and "
-                   "then renamed.  Without --force an existing FILE is never replaced.  When standard error is a "
+         Paragraph("FILE appears whole or not at all: the picture is written to an unnamed file beside it (a "
+                   "hidden temporary one where the file system has none) and named only when whole.  Without --force an existing FILE is never replaced.  When standard error is a "
                    "terminal, renders that take longer than a second show a progress bar there.") +
          R"(
 Exit status:

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,6 +12,10 @@
 #include "render/Run.h"
 
 int main(int argc, char** argv) {
+  // A write beyond the file size limit (ulimit -f) raises SIGXFSZ, which would
+  // end the program without a word; ignored, the write fails with EFBIG and
+  // the render says that it could not create its file, and why.
+  std::signal(SIGXFSZ, SIG_IGN);
   InstallInterruptCleanup();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int code = RunRender(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);

@@ -1,10 +1,14 @@
 // A double click on the main window's drawing opens the explorer at that
 // cell: the cell is the one the window painted there (read back from its
 // picture), and the arguments carry the window's settings and colours.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "palette/ColorSelection.h"
 #include "picture/ViewLocation.h"
+#include "platform/StatusLine.h"
 #include "tests/WindowFixture.h"
 #include "tests/WindowTestMain.h"
 #include "window/ExploreLaunch.h"
@@ -90,6 +94,105 @@ class ExploreLaunchTest : public QObject {
                             .toUpper());
     // Outside the drawing area nothing opens.
     QVERIFY(!DrawnCellAt(*form, QPoint(20, 20)).has_value());
+  }
+
+  // The explorer beside the program, in a build tree's explore/ beside
+  // window/, or on the PATH; a file of that name that cannot be run is passed
+  // over; found nowhere, every place looked in is named.
+  void theExplorerIsFoundWhereItIs_data() {
+    QTest::addColumn<QStringList>("programs");  // executables made, relative to the temporary folder
+    QTest::addColumn<QStringList>("plainFiles");  // files of the name that cannot be run
+    QTest::addColumn<QString>("found");         // relative, empty for none
+    QTest::addColumn<QStringList>("places");    // looked in, in order
+    const QStringList all{"window", "explore", "one", "two"};
+    QTest::newRow("beside the program") << QStringList{"window/corvana-explore", "two/corvana-explore"} << QStringList{}
+                                        << "window/corvana-explore" << QStringList{"window"};
+    QTest::newRow("a build tree's explore folder")
+        << QStringList{"explore/corvana-explore", "one/corvana-explore"} << QStringList{} << "explore/corvana-explore"
+        << QStringList{"window", "explore"};
+    QTest::newRow("on the PATH") << QStringList{"two/corvana-explore"} << QStringList{} << "two/corvana-explore" << all;
+    QTest::newRow("a file that cannot be run is passed over")
+        << QStringList{"two/corvana-explore"} << QStringList{"window/corvana-explore", "one/corvana-explore"}
+        << "two/corvana-explore" << all;
+    QTest::newRow("nowhere") << QStringList{} << QStringList{"explore/corvana-explore"} << QString() << all;
+  }
+
+  void theExplorerIsFoundWhereItIs() {
+    QFETCH(QStringList, programs);
+    QFETCH(QStringList, plainFiles);
+    QFETCH(QString, found);
+    QFETCH(QStringList, places);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    for (const char* folder : {"window", "explore", "one", "two"}) QVERIFY(QDir(root).mkdir(folder));
+    for (const QString& name : programs + plainFiles) {
+      QFile file(root + "/" + name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\n");
+      file.close();
+      if (programs.contains(name)) QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    const TExplorerSearch search = FindExplorer(root + "/window", root + "/one::" + root + "/two/");
+    QCOMPARE(search.Program, found.isEmpty() ? QString() : root + "/" + found);
+    QStringList expected;
+    for (const QString& place : places) expected << root + "/" + place;
+    QCOMPARE(search.Places, expected);
+  }
+
+  // A double click on a cell, the pointer resting there, says on the status
+  // line what it opened, or why nothing opened; the program started gets the
+  // cell's arguments.
+  void aDoubleClickSaysWhatItOpened_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the program is missing") << "missing";
+    QTest::newRow("no program anywhere") << "nowhere";
+    QTest::newRow("the program starts") << "starts";
+  }
+
+  void aDoubleClickSaysWhatItOpened() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    const QString program = root + "/corvana-explore";
+    if (kind == "starts") {
+      // Writes its arguments, one a line, beside itself.
+      QFile file(program);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+      file.close();
+      QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    auto form = NewWindow();
+    form->ExplorerSearch = [&] {
+      if (kind == "nowhere") return FindExplorer(root + "/bin", root + "/elsewhere");
+      return TExplorerSearch{program, {root}};
+    };
+    Click(form->DrawButton);
+    const QPoint rowTwo(456, 20);  // row 2, entry 1 of the start-up drawing
+    QTest::mouseMove(form.get(), QPoint(454, 11));
+    QTest::mouseMove(form.get(), rowTwo);
+    QCOMPARE(form->StatusLine->Text(), QString("Row 2, entry 1: 0"));
+    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, rowTwo);
+    const QString said = form->StatusLine->Text();
+    if (kind == "missing") {
+      QVERIFY2(said.startsWith("Cannot open the explorer: " + program + ": "), qPrintable(said));
+      QVERIFY2(said.contains("No such file or directory"), qPrintable(said));
+    } else if (kind == "nowhere") {
+      QCOMPARE(said, "Cannot open the explorer: no corvana-explore in " + root + "/bin, " + root + "/explore, " +
+                         root + "/elsewhere");
+    } else {
+      QCOMPARE(said, "Opened " + program + " at row 2, entry 1");
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program + ".args"), 30000);
+      QFile args(program + ".args");
+      QVERIFY(args.open(QIODevice::ReadOnly));
+      const QStringList lines = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+      QCOMPARE(lines, ExploreArguments(*form, TDrawnCell{2, 1}));
+    }
+    // The pointer moving on leaves it there.
+    QTest::mouseMove(form.get(), QPoint(454, 11));
+    QCOMPARE(form->StatusLine->Text(), said);
   }
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -621,6 +623,123 @@ TEST(ViewPainter, RowByRowRulesEqualThePlainRows) {
   }
 }
 
+// The plain row loop's picture of each view (values only), from row 0 in one
+// pass over the rows all of them show: lines past maxRow are not computed.
+std::vector<std::vector<std::int32_t>> PlainPictures(const std::vector<TTriangleView>& views,
+                                                     const TExploreSettings& s, std::uint64_t maxRow) {
+  struct TLine {
+    std::uint64_t Row;
+    std::size_t View;
+    int Y;
+  };
+  std::vector<TLine> lines;
+  std::vector<std::vector<std::int32_t>> pictures;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const TTriangleView& t = views[i];
+    pictures.emplace_back(static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()),
+                          TExploreImage::kNoCell);
+    for (int y = 0; y < t.Height(); ++y) {
+      std::uint64_t n = 0;
+      if (!t.RowAt(y, n)) continue;
+      if (n > maxRow) {
+        std::fill_n(pictures[i].begin() + static_cast<std::ptrdiff_t>(y) * t.Width(), t.Width(),
+                    TExploreImage::kNotComputed);
+      } else {
+        lines.push_back({n, i, y});
+      }
+    }
+  }
+  std::sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) { return a.Row < b.Row; });
+  TPlainRows plain;
+  plain.Start(static_cast<int>(maxRow) + 1);
+  std::uint64_t at = 0;
+  for (const TLine& line : lines) {
+    while (at < line.Row) {
+      ++at;
+      plain.Advance(static_cast<int>(at), s.K, s.L, s.M, s.Modulus, s.LockOnes);
+    }
+    const TTriangleView& t = views[line.View];
+    for (int x = 0; x < t.Width(); ++x) {
+      std::uint64_t k = 0;
+      if (t.EntryAt(x, line.Row, k)) {
+        pictures[line.View][static_cast<std::size_t>(line.Y) * static_cast<std::size_t>(t.Width()) +
+                            static_cast<std::size_t>(x)] = plain.Row()[k];
+      }
+    }
+  }
+  return pictures;
+}
+
+// Deep down, after pans up and down, zooms out and in and a return to the
+// first view: each picture equals the plain loop's from row 0, and none but
+// the first computes the rows above it again: at most its own rows and the
+// stretch from the checkpoint above them.
+TEST(ViewPainter, RowByRowViewsKeepTheirRowsThroughPansAndZooms) {
+  TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  s.MaxRowByRow = 30000;
+  TViewPainter painter(s);
+  ASSERT_NE(painter.Rows(), nullptr);
+  TWorkers workers(4);
+  TExploreView v = TExploreView::Whole(128, 240, 160);
+  v.CentreOn(25000, 12000);
+  std::vector<TTriangleView> views{v.View()};
+  v.Pan(0, 150);  // up
+  views.push_back(v.View());
+  for (int i = 0; i < 6; ++i) v.ZoomAbout(v.Width() / 2, v.Height() / 2, 2, 1);  // out: 64 times the rows
+  views.push_back(v.View());
+  for (int i = 0; i < 6; ++i) v.ZoomAbout(v.Width() / 2, v.Height() / 2, 1, 2);
+  v.Pan(30, -400);  // down and to the side
+  views.push_back(v.View());
+  views.push_back(views.front());  // back
+  const auto expected = PlainPictures(views, s, s.MaxRowByRow);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const TTriangleView& t = views[i];
+    std::uint64_t first = 0, last = 0;
+    for (int y = t.Height() - 1; y >= 0; --y) {
+      if (t.RowAt(y, first) && first <= s.MaxRowByRow) last = std::max(last, first);
+    }
+    const std::uint64_t before = painter.Rows()->RowsComputed();
+    TExploreImage image;
+    ASSERT_TRUE(painter.Paint(t, 1, image, &workers));
+    ASSERT_EQ(image.Values, expected[i]) << "view " << i;
+    if (i > 0) {
+      EXPECT_LE(painter.Rows()->RowsComputed() - before, last - first + TRowCheckpoints::kDefaultSpacing)
+          << "view " << i << ", rows " << first << " - " << last;
+    }
+  }
+}
+
+// Other colours of the same rule keep its rows: a painter made from another
+// one's rows starts from them.
+TEST(ViewPainter, ColoursOfTheSameRuleKeepItsRows) {
+  TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  s.MaxRowByRow = 10000;
+  TViewPainter painter(s);
+  const TTriangleView deep = TTriangleView::OfScale(9000, -300, TRatio{1, 1}, 300, 100);
+  TExploreImage image;
+  ASSERT_TRUE(painter.Paint(deep, 1, image, nullptr));
+  TExploreSettings other = s;
+  other.Coloring = TExploreColoring::Divisibility;
+  TViewPainter recoloured(other, painter.SharedRows());
+  EXPECT_EQ(recoloured.Rows(), painter.Rows());
+  TExploreSettings otherRule = s;
+  otherRule.M = 3;
+  TViewPainter another(otherRule, painter.SharedRows());
+  EXPECT_NE(another.Rows(), painter.Rows());
+  EXPECT_FALSE(another.Rows()->Started());
+}
+
+// A cancelled painting of a deep row-by-row view stops within the first
+// block of the rows above it.
+TEST(ViewPainter, CancelStopsTheRowsAboveTheView) {
+  const TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  TViewPainter painter(s);
+  const std::atomic<bool> cancel{true};
+  TExploreImage image;
+  EXPECT_FALSE(painter.Paint(TTriangleView::OfScale(2000000, -200, TRatio{1, 1}, 200, 100), 1, image, nullptr, &cancel));
+  EXPECT_LE(painter.Rows()->RowsComputed(), static_cast<std::uint64_t>(TCheckpointedRows::kBlockRows));
+}
+
 TEST(ViewPainter, ThreadsAndCoarsePassAgreeWithOneThread) {
   TViewPainter painter(SettingsOf(10000));
   TExploreView v = TExploreView::Whole(128, 592, 506);
@@ -653,6 +772,17 @@ TEST(ViewPainter, ValuationColoursCountCarries) {
   EXPECT_EQ(painter.ColorIndex(12, 6, painter.Value(12, 6)), 2);
   // Deep down the carries go on beyond the exponent of 2 in 12.
   EXPECT_EQ(painter.ColorIndex(1ULL << 40, 1, painter.Value(1ULL << 40, 1)), 23);  // 40 carries, the last colour
+}
+
+// Row n costs n + 1 entries: rows 0 ... 1000 are a quarter of the work of
+// rows 0 ... 2000 (half a million entries of two), rows 1000 ... 2000 three
+// eighths of rows 1000 ... 3000 (1.5 of 4 million).
+TEST(RowProgress, ShareIsOfTheWork) {
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 0, 2000, 1000}.Share()), 0.25);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 1000, 3000, 2000}.Share()), 3.0 / 8.0);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 1000, 3000, 1000}.Share()), 0.0);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 1000, 3000, 3000}.Share()), 1.0);
+  EXPECT_DOUBLE_EQ((TRowProgress{true, 500, 500, 500}.Share()), 1.0);
 }
 
 TEST(CellShare, ExactWhenEveryCellIsAPixel) {
@@ -739,6 +869,120 @@ TEST(FrameRenderer, RowByRowPicturesGoOnFromTheRowsReached) {
     fresh.Paint(frame->View, 1, expected, nullptr);
     EXPECT_EQ(frame->Image.Values, expected.Values);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames a renderer hands over, kept for a test to wait on.
+class TFrameLog {
+ public:
+  TFrameRenderer::TDeliver Deliver() {
+    return [this](std::shared_ptr<TFrame> frame) {
+      std::lock_guard lock(mutex_);
+      frames_.push_back(std::move(frame));
+      arrived_.notify_all();
+    };
+  }
+  // The first frame (from the oldest) that `wanted` takes, waiting for it to arrive.
+  template <class Wanted>
+  std::shared_ptr<TFrame> WaitFor(Wanted&& wanted) {
+    std::unique_lock lock(mutex_);
+    std::shared_ptr<TFrame> found;
+    arrived_.wait_for(lock, std::chrono::seconds(60), [&] {
+      for (const auto& f : frames_) {
+        if (wanted(*f)) {
+          found = f;
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+  std::vector<std::shared_ptr<TFrame>> Frames() {
+    std::lock_guard lock(mutex_);
+    return frames_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::shared_ptr<TFrame>> frames_;
+};
+
+// A view of rows 2,000,000 and on under a rule without a closed form takes
+// every row above it: it says how far the rows have gone while they are
+// computed, a new request stops it part way, and the rows it computed stay
+// for the next request of the same rule, which resumes from a checkpoint.
+TEST(FrameRenderer, NewRequestStopsALongRowByRowComputation) {
+  const TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  ASSERT_EQ(s.MaxRowByRow, kMaxRowByRowRow);
+  const TTriangleView deep = TTriangleView::OfScale(2000000, -200, TRatio{1, 1}, 200, 100);
+  const TTriangleView top = TTriangleView::OfScale(0, -100, TRatio{1, 1}, 200, 100);
+  TFrameLog log;
+  {
+    TFrameRenderer renderer(4, log.Deliver());
+    renderer.Request(1, deep, s);
+    const auto going = log.WaitFor([](const TFrame& f) {
+      return f.Generation == 1 && f.Progress.Active && f.Progress.Row >= 2 * TRowCheckpoints::kDefaultSpacing;
+    });
+    ASSERT_NE(going, nullptr) << "no progress of the rows above the view";
+    EXPECT_EQ(going->Progress.From, 0U);
+    EXPECT_EQ(going->Progress.To, 2000099U);
+    EXPECT_FALSE(going->Final);
+    EXPECT_EQ(going->LinesPainted, 0);
+    EXPECT_LT(going->Progress.Share(), 1.0);
+    renderer.Request(2, top, s);
+    const auto second = log.WaitFor([](const TFrame& f) { return f.Generation == 2 && f.Final; });
+    ASSERT_NE(second, nullptr);
+    TViewPainter fresh(s);
+    TExploreImage expected;
+    fresh.Paint(top, 1, expected, nullptr);
+    EXPECT_EQ(second->Image.Values, expected.Values);
+    // The deep view again: from the deepest checkpoint the first request reached.
+    std::uint64_t reached = 0;
+    for (const auto& f : log.Frames()) {
+      if (f->Generation == 1) reached = std::max(reached, f->Progress.Row);
+    }
+    renderer.Request(3, deep, s);
+    const auto again = log.WaitFor([](const TFrame& f) { return f.Generation == 3 && f.Progress.Active; });
+    ASSERT_NE(again, nullptr);
+    EXPECT_GE(again->Progress.From, reached / TRowCheckpoints::kDefaultSpacing * TRowCheckpoints::kDefaultSpacing);
+    EXPECT_GT(again->Progress.From, 0U);
+    // Leaving the renderer stops this one too.
+  }
+  for (const auto& f : log.Frames()) {
+    EXPECT_FALSE(f->Generation != 2 && f->Final) << "generation " << f->Generation << " was finished";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Other colours for the same deep view stop the computation in work too,
+// and the next one goes on from the rows it reached, not from row 0.
+TEST(FrameRenderer, NewColoursStopTheRowsAndGoOnFromThem) {
+  TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
+  const TTriangleView deep = TTriangleView::OfScale(2000000, -200, TRatio{1, 1}, 200, 100);
+  TFrameLog log;
+  {
+    TFrameRenderer renderer(4, log.Deliver());
+    renderer.Request(1, deep, s);
+    const auto going = log.WaitFor([](const TFrame& f) {
+      return f.Generation == 1 && f.Progress.Active && f.Progress.Row >= 2 * TRowCheckpoints::kDefaultSpacing;
+    });
+    ASSERT_NE(going, nullptr);
+    s.Coloring = TExploreColoring::Divisibility;
+    renderer.Request(2, deep, s);
+    const auto again = log.WaitFor([](const TFrame& f) { return f.Generation == 2 && f.Progress.Active; });
+    ASSERT_NE(again, nullptr);
+    EXPECT_GE(again->Progress.From, going->Progress.Row);
+    EXPECT_EQ(again->Progress.To, 2000099U);
+  }
+  for (const auto& f : log.Frames()) EXPECT_FALSE(f->Final) << "generation " << f->Generation << " was finished";
 }
 
 }  // namespace

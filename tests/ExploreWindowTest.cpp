@@ -14,7 +14,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 #include "explore/ExploreWindow.h"
@@ -654,7 +656,8 @@ class ExploreWindowTest : public QObject {
     QVERIFY(WaitForFrame(*w));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("view.png"));
-    w->SaveView(path, kWidth, kHeight);
+    QVERIFY(w->SaveView(path, kWidth, kHeight));
+    QVERIFY(QTest::qWaitFor([&] { return w->SaveInWork() == nullptr; }, kFrameTimeoutMs));
     QImage saved(path);
     QCOMPARE(saved.size(), QSize(kWidth, kHeight));
     const QImage shown = w->Canvas()->Picture();
@@ -664,7 +667,8 @@ class ExploreWindowTest : public QObject {
     QCOMPARE(saved.text(QStringLiteral("Corvana location")), QApplication::clipboard()->text());
     QVERIFY(saved.text(QStringLiteral("Corvana colors")).startsWith(QStringLiteral("000000,")));
     // Larger: twice the pixels each way, the same region.
-    w->SaveView(path, 2 * kWidth, 2 * kHeight);
+    QVERIFY(w->SaveView(path, 2 * kWidth, 2 * kHeight, TSaveFraming::FitRegion));
+    QVERIFY(QTest::qWaitFor([&] { return w->SaveInWork() == nullptr; }, kFrameTimeoutMs));
     QVERIFY(QImage(path).size() == QSize(2 * kWidth, 2 * kHeight));
   }
 
@@ -795,6 +799,147 @@ class ExploreWindowTest : public QObject {
       if (n > 2999) QCOMPARE(v, TExploreImage::kNotComputed);
       else QVERIFY(v != TExploreImage::kNotComputed);
     }
+  }
+
+  // Typed key by key with a pause after each, the modulus takes effect at
+  // every pause with a prime of its own: 9 and 99 with 3, 997, 9973; the
+  // status, B and the location all go by 9973 at the end.
+  void typedModulusTakesItsOwnPrime() {
+    auto w = NewWindow();
+    QVERIFY(WaitForFrame(*w));
+    w->TypingPause()->setInterval(1);
+    QSpinBox* modulus = w->ModulusEdit();
+    modulus->setFocus();
+    modulus->selectAll();
+    const QString typed = QStringLiteral("9973");
+    for (int i = 0; i < typed.size(); ++i) {
+      QTest::keyClick(modulus, typed[i].toLatin1());
+      const std::int32_t shown = typed.left(i + 1).toInt();
+      QTRY_COMPARE(w->Canvas()->Settings().Modulus, shown);
+      const std::uint32_t p = w->Canvas()->Settings().Prime;
+      const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(shown));
+      QVERIFY2(std::find(primes.begin(), primes.end(), p) != primes.end(),
+               qPrintable(QStringLiteral("modulus %1 with prime %2").arg(shown).arg(p)));
+      QCOMPARE(w->PrimeBox()->currentText(), QString::number(p));
+    }
+    QCOMPARE(w->Canvas()->Settings().Prime, 9973U);
+    QVERIFY(WaitForFrame(*w));
+    const QString cell = w->CellText(kWidth / 2, kHeight / 2);
+    QVERIFY2(cell.contains(QStringLiteral("base 9973: ")), qPrintable(cell));
+    // A 4 more would pass the largest modulus: the field keeps 9973.
+    QTest::keyClick(modulus, '4');
+    QTRY_VERIFY(!w->TypingPause()->isActive());
+    QCOMPARE(w->Canvas()->Settings().Modulus, 9973);
+    QCOMPARE(w->Canvas()->Settings().Prime, 9973U);
+    // B snaps to the block of 9973 rows about the view.
+    TExploreView expected = w->Canvas()->View();
+    expected.SnapToBlock(9973);
+    w->Canvas()->setFocus();
+    QTest::keyClick(w->Canvas(), Qt::Key_B);
+    QVERIFY(w->Canvas()->View() == expected);
+    const QString location = w->CopyLocation();
+    QVERIFY2(location.startsWith(QStringLiteral("corvana:m=9973;")), qPrintable(location));
+  }
+
+  // Under valuation colouring, 9 then 98: the prime is 2 (3 does not divide
+  // 98), the picture is not blank, and the location opens again.
+  void typedModulusUnderValuationColouring() {
+    auto w = NewWindow();
+    w->ColoringBox()->setCurrentIndex(static_cast<int>(TExploreColoring::Valuation));
+    w->TypingPause()->setInterval(1);
+    QSpinBox* modulus = w->ModulusEdit();
+    modulus->setFocus();
+    modulus->selectAll();
+    QTest::keyClick(modulus, '9');
+    QTRY_COMPARE(w->Canvas()->Settings().Modulus, 9);
+    QCOMPARE(w->Canvas()->Settings().Prime, 3U);
+    QTest::keyClick(modulus, '8');
+    QTRY_COMPARE(w->Canvas()->Settings().Modulus, 98);
+    QCOMPARE(w->Canvas()->Settings().Prime, 2U);
+    QVERIFY(WaitForFrame(*w));
+    // Odd and even cells: two colours, not the blank background alone.
+    const TFrame* frame = w->Canvas()->LastFrame();
+    QVERIFY(frame != nullptr);
+    const std::uint32_t background = PixelOf(TViewPainter::kBackground);
+    QVERIFY(std::any_of(frame->Image.Pixels.begin(), frame->Image.Pixels.end(),
+                        [&](std::uint32_t p) { return p != background; }));
+    const QString location = w->CopyLocation();
+    QVERIFY2(location.startsWith(QStringLiteral("corvana:m=98;")), qPrintable(location));
+    QVERIFY2(location.contains(QStringLiteral(";mode=valuation;p=2;")), qPrintable(location));
+    auto other = NewWindow();
+    QString error;
+    QVERIFY2(other->OpenLocation(location, error), qPrintable(error));
+    QCOMPARE(other->CopyLocation(), location);
+  }
+
+  // A number typed into a field reaches the picture once typing pauses, or
+  // at once on Return; not at each keystroke, and text on its way to a
+  // number ("-") is left alone.
+  void typedNumbersTakeEffectAfterAPauseOrReturn() {
+    auto w = NewWindow();
+    QVERIFY(WaitForFrame(*w));
+    w->TypingPause()->setInterval(1);
+    QSignalSpy changes(w->Canvas(), &TExploreCanvas::viewChanged);
+    QSpinBox* modulus = w->ModulusEdit();
+    modulus->setFocus();
+    modulus->selectAll();
+    QTest::keyClicks(modulus, QStringLiteral("97"));
+    QCOMPARE(modulus->text(), QStringLiteral("97"));
+    QCOMPARE(w->Canvas()->Settings().Modulus, 2);
+    QTRY_COMPARE(w->Canvas()->Settings().Modulus, 97);
+    QCOMPARE(changes.count(), 1);  // 97, never 9
+    modulus->selectAll();
+    QTest::keyClicks(modulus, QStringLiteral("13"));
+    QCOMPARE(w->Canvas()->Settings().Modulus, 97);
+    QTest::keyClick(modulus, Qt::Key_Return);
+    QCOMPARE(w->Canvas()->Settings().Modulus, 13);
+    QCOMPARE(changes.count(), 2);
+    QSpinBox* K = w->findChild<QSpinBox*>(QStringLiteral("K"));
+    K->setFocus();
+    K->selectAll();
+    QTest::keyClick(K, Qt::Key_Minus);
+    QTRY_VERIFY(!w->TypingPause()->isActive());
+    QCOMPARE(K->text(), QStringLiteral("-"));
+    QCOMPARE(w->Canvas()->Settings().K, 1);
+    QTest::keyClick(K, '5');
+    QTRY_COMPARE(w->Canvas()->Settings().K, -5);
+    QCOMPARE(changes.count(), 3);
+  }
+
+  // A rule without a closed form deep down: the picture shows how far the
+  // rows above it have gone (the bar along its bottom), and another view
+  // stops that computation and is drawn.
+  void rowByRowProgressShowsOnThePicture() {
+    auto w = NewWindow();
+    w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(2);
+    w->findChild<QSpinBox*>(QStringLiteral("L"))->setValue(3);
+    w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(1);
+    w->ModulusEdit()->setValue(7);
+    QVERIFY(WaitForFrame(*w));
+    QVERIFY(w->GoTo(QStringLiteral("2000000"), QString()));
+    // From the last row the view before reached (row 128).
+    QTRY_VERIFY_WITH_TIMEOUT(w->Canvas()->Progress().Active && w->Canvas()->Progress().Row > 128, kFrameTimeoutMs);
+    const TRowProgress progress = w->Canvas()->Progress();
+    QCOMPARE(progress.From, 128U);
+    QVERIFY(progress.To >= 2000000);
+    QVERIFY(progress.Row < progress.To);
+    // The bar's track, a long run of its grey along a line near the bottom.
+    const auto hasBar = [&] {
+      const QImage shot = w->Canvas()->grab().toImage();
+      for (int y = shot.height() - 30; y < shot.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+          run = shot.pixelColor(x, y) == QColor(200, 200, 200) ? run + 1 : 0;
+          if (run >= shot.width() / 2) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY(hasBar());
+    QVERIFY(w->GoTo(QStringLiteral("100"), QString()));
+    QVERIFY(WaitForFrame(*w));
+    QVERIFY(!w->Canvas()->Progress().Active);
+    QVERIFY(!hasBar());
   }
 };
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "RenderProcess.h"
 #include "TemporaryDirectory.h"
 #include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
@@ -181,7 +182,17 @@ TProcess Start(const std::vector<std::string>& args, const fs::path& streams, co
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, p.OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, p.ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  EXPECT_EQ(posix_spawn(&p.Pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  // The ending signals at their defaults, also when the tests run where they
+  // are ignored (a background job of a script).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+  posix_spawnattr_setsigdefault(&attributes, &ending);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  EXPECT_EQ(posix_spawn(&p.Pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return p;
 }
@@ -255,13 +266,9 @@ TEST_F(RenderProgram, InterruptedRenderLeavesNothing) {
   const TProcess p = Start({"--range=500000", "--shade", "-K", "3", "-L", "5", "-M", "1", "-m", "97", "--threads=1",
                             (work.Path() / "big.png").string()},
                            streams.Path());
-  // The temporary file is made before the render starts.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (EntriesOf(work.Path()).empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(EntriesOf(work.Path()).size(), 1U);
-  EXPECT_TRUE(EntriesOf(work.Path()).begin()->starts_with(".big.png."));
+  // The file it writes is made before the render starts, without a name.
+  ASSERT_TRUE(WaitUntilRendering(p.Pid, work.Path())) << "the render ended before it was under way";
+  EXPECT_TRUE(EntriesOf(work.Path()).empty());
   ASSERT_EQ(::kill(p.Pid, SIGINT), 0);
   const int status = Wait(p);
   ASSERT_TRUE(WIFSIGNALED(status));

@@ -72,21 +72,31 @@ TEST_P(StagedFile, AFileNeverNamedLeavesNothing) {
   EXPECT_TRUE(EntriesOf(temp.Path()).empty());
 }
 
-// Only a file with a temporary name can take the place of another in one
-// step; an unnamed one refuses and changes nothing.
+// Either file takes the place of another in one step: an unnamed one through
+// a hidden name it is given only then, and keeps when the entry in its place
+// cannot be replaced. Nothing else is left once it is named or discarded.
 TEST_P(StagedFile, ReplacingAFileTakesItsPlaceWhole) {
   WriteText(temp.Path() / "picture", "old");
+  fs::create_directory(temp.Path() / "folder");
+  WriteText(temp.Path() / "folder" / "inside", "x");
+  {
+    TStagedFile refused(dir, "folder", GetParam());
+    ASSERT_EQ(refused.Write(kBytes), 0);
+    EXPECT_EQ(refused.GiveName("folder", TNaming::ReplaceExisting), EISDIR);
+  }
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"folder", "picture"}));
+
   TStagedFile file(dir, "picture", GetParam());
   ASSERT_EQ(file.Error(), 0);
   ASSERT_EQ(file.Write(kBytes), 0);
-  if (GetParam() == TStaging::Unnamed) {
-    EXPECT_EQ(file.GiveName("picture", TNaming::ReplaceExisting), EOPNOTSUPP);
-    EXPECT_EQ(ContentOf(temp.Path() / "picture"), "old");
-  } else {
-    EXPECT_EQ(file.GiveName("picture", TNaming::ReplaceExisting), 0);
-    EXPECT_EQ(ContentOf(temp.Path() / "picture"), kText);
-  }
-  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"picture"}));
+  EXPECT_EQ(file.GiveName("folder", TNaming::ReplaceExisting), EISDIR);
+  const std::string hidden = file.TemporaryName();
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"folder", hidden, "picture"}));
+  EXPECT_EQ(file.GiveName("picture", TNaming::ReplaceExisting), 0);
+  EXPECT_EQ(ContentOf(temp.Path() / "picture"), kText);
+  EXPECT_EQ(EntriesOf(temp.Path()), (std::set<std::string>{"folder", "picture"}));
+  EXPECT_EQ(EntriesOf(temp.Path() / "folder"), (std::set<std::string>{"inside"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Staging, StagedFile, testing::Values(TStaging::Unnamed, TStaging::Named),

@@ -128,6 +128,52 @@ class StatusLineTest : public QObject {
     QCOMPARE(form->StatusLine->Text(), "Saved Zor15000.bmp in " + place + "/a");
   }
 
+  // With the pointer resting on a drawn cell the line shows its readout; a
+  // save (Ctrl+S, the pointer still there) shows its result at once, and the
+  // pointer moving over other cells leaves it showing until the next result
+  // or until the hold runs out; then the line shows the cell again.
+  void aSaveIsSeenWhileThePointerRestsOnThePicture_data() {
+    QTest::addColumn<bool>("folderGone");
+    QTest::newRow("saved") << false;
+    QTest::newRow("not saved: the folder is gone") << true;
+  }
+
+  void aSaveIsSeenWhileThePointerRestsOnThePicture() {
+    QFETCH(bool, folderGone);
+    const QString folder = place + "/pictures";
+    QVERIFY(QDir().mkpath(folder));
+    form->DirectoryListBox1->SetDirectory(FsPath(folder));
+    Click(form->DrawButton);
+    // Cells of the start-up drawing worked out by hand (see ReadoutTest).
+    const QPoint apex(454, 11);
+    const QPoint rowTwo(456, 20);
+    QTest::mouseMove(form.get(), rowTwo);
+    QTest::mouseMove(form.get(), apex);
+    QCOMPARE(form->StatusLine->Text(), QString("Row 0, entry 0: 1"));
+    if (folderGone) QVERIFY(QDir(folder).removeRecursively());
+    const QString first = folderGone ? "Not saved: Zor15000.bmp in " + folder +
+                                           ": No such file or directory. The folder " + folder +
+                                           " is gone; saving in " + place + " now"
+                                     : "Saved Zor15000.bmp in " + folder;
+    const QString second = folderGone ? "Saved Zor15000.bmp in " + place : "Saved Zor15000-2.bmp in " + folder;
+    const TShownMessages shown;
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(form->StatusLine->Text(), first);
+    QTest::mouseMove(form.get(), rowTwo);
+    QTest::mouseMove(form.get(), apex);
+    QCOMPARE(form->StatusLine->Text(), first);
+    // The next save replaces it at once, the pointer still on the picture;
+    // once its hold has run out, the cell shows again without a move.
+    form->NoticeHoldMs = 0;
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(form->StatusLine->Text(), second);
+    QTRY_COMPARE(form->StatusLine->Text(), QString("Row 0, entry 0: 1"));
+    QCOMPARE(shown.Messages().size(), folderGone ? 1 : 0);
+    // Off the cells, the last result is the status again.
+    QTest::mouseMove(form.get(), QPoint(200, 300));
+    QCOMPARE(form->StatusLine->Text(), second);
+  }
+
   void aLongTextIsShortenedAndWholeInTheTooltip() {
     const QString deep = place + "/" + QString(60, 'x') + "/" + QString(60, 'y');
     QVERIFY(QDir().mkpath(deep));

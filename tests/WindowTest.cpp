@@ -2,6 +2,9 @@
 // "Draw It" paints, checked pixel by pixel against values worked out by hand.
 
 #include <QGroupBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -32,7 +35,10 @@ class WindowTest : public QObject {
     QTest::newRow("ModSpinEdit") << "ModSpinEdit" << QRect(8, 24, 41, 22) << "2";
     QTest::newRow("RangeSpinEdit") << "RangeSpinEdit" << QRect(56, 24, 57, 22) << "128";
     QTest::newRow("ModeBox") << "ModeBox" << QRect(8, 56, 105, 65) << "Color Mode";
-    QTest::newRow("Divisible") << "Divisible" << QRect(8, 16, 89, 17) << "Divisible Only";
+    // Four pixels below its stated 16: the window's style draws the box's
+    // frame line below the title, on rows 18 and 19 of the box (see
+    // groupBoxControlsClearTheFrameAndTitle).
+    QTest::newRow("Divisible") << "Divisible" << QRect(8, 20, 89, 17) << "Divisible Only";
     QTest::newRow("Remainder") << "Remainder" << QRect(8, 40, 81, 17) << "Remainder";
     QTest::newRow("ColorPanel") << "ColorPanel" << QRect(8, 126, 105, 131) << "";
     QTest::newRow("ShuffleButton") << "ShuffleButton" << QRect(5, 72, 92, 17) << "Shuffle";
@@ -62,6 +68,88 @@ class WindowTest : public QObject {
     QCOMPARE(w->geometry(), rect);
     QCOMPARE(CaptionOf(w), caption);
     QVERIFY(w->isVisible());
+  }
+
+  // Every control of the two group boxes lies clear of the box's frame
+  // lines, as the style paints them in the bare box, and of its title, and
+  // of each other, at its stated size and no more than a few pixels below or
+  // right of its stated place. Checked with the window's style and after the
+  // boxes take another style whose frame and title lie elsewhere.
+  void groupBoxControlsClearTheFrameAndTitle_data() {
+    QTest::addColumn<QString>("style");  // empty: the window's own
+    QTest::newRow("the window's style") << QString();
+    QTest::newRow("the classic Windows style") << QString("windows");
+  }
+
+  void groupBoxControlsClearTheFrameAndTitle() {
+    QFETCH(QString, style);
+    const struct {
+      const char* name;
+      QRect stated;
+    } controls[] = {{"Divisible", {8, 16, 89, 17}}, {"Remainder", {8, 40, 81, 17}},
+                    {"Label5", {5, 20, 87, 13}},     {"Label3", {8, 52, 7, 13}},
+                    {"kspinedit", {24, 48, 65, 22}}, {"Label4", {8, 76, 6, 13}},
+                    {"lspinedit", {24, 72, 65, 22}}, {"Label7", {8, 100, 9, 13}},
+                    {"mspinedit", {24, 96, 65, 22}}, {"LockOnesCheckBox", {8, 120, 89, 17}}};
+    constexpr int kMostMoved = 4;
+    std::unique_ptr<QStyle> other(style.isEmpty() ? nullptr : QStyleFactory::create(style));
+    if (!style.isEmpty()) QVERIFY(other != nullptr);
+    for (QGroupBox* box : {form->ModeBox, form->GroupBox1}) {
+      if (other) box->setStyle(other.get());
+      const QList<QWidget*> children = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      // The bare box as painted: a frame line is a row (column) that differs
+      // from the middle's background across most of the width (height).
+      for (QWidget* w : children) w->hide();
+      const QImage bare = box->grab().toImage();
+      for (QWidget* w : children) w->show();
+      const QRgb background = bare.pixel(bare.width() / 2, bare.height() * 2 / 3);
+      const auto lineRow = [&](int y) {
+        int differing = 0;
+        for (int x = 0; x < bare.width(); ++x) differing += bare.pixel(x, y) != background;
+        return differing > bare.width() * 3 / 4;
+      };
+      const auto lineColumn = [&](int x) {
+        int differing = 0;
+        for (int y = bare.height() / 3; y < bare.height(); ++y) differing += bare.pixel(x, y) != background;
+        return differing > bare.height() / 2;
+      };
+      int top = -1, bottom = bare.height(), left = -1, right = bare.width();
+      for (int y = 0; y < bare.height() / 2; ++y) if (lineRow(y)) top = y;
+      for (int y = bare.height() - 1; y >= bare.height() / 2; --y) if (lineRow(y)) bottom = y;
+      for (int x = 0; x < bare.width() / 2; ++x) if (lineColumn(x)) left = x;
+      for (int x = bare.width() - 1; x >= bare.width() / 2; --x) if (lineColumn(x)) right = x;
+      QVERIFY2(top >= 0 && bottom < bare.height() && left >= 0 && right < bare.width(),
+               qPrintable(box->objectName() + ": no frame found"));
+      const QRect clear(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1));
+      // Where the style draws the title.
+      QStyleOptionGroupBox option;
+      option.initFrom(box);
+      option.text = box->title();
+      option.lineWidth = 1;
+      option.textAlignment = box->alignment();
+      option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+      const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+      QVERIFY(!title.isEmpty());
+      std::vector<QRect> placed;
+      for (const auto& [name, stated] : controls) {
+        auto* w = box->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        if (!w) continue;
+        const QRect r = w->geometry();
+        const QString what = QString("%1 at (%2, %3) %4x%5 in %6, clear (%7, %8) - (%9, %10)")
+                                 .arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                 .arg(box->objectName()).arg(clear.left()).arg(clear.top())
+                                 .arg(clear.right()).arg(clear.bottom());
+        QVERIFY2(clear.contains(r), qPrintable(what));
+        QVERIFY2(!r.intersects(title), qPrintable(what));
+        QCOMPARE(r.size(), stated.size());
+        QVERIFY2(r.top() >= stated.top() && r.top() <= stated.top() + kMostMoved, qPrintable(what));
+        QVERIFY2(r.left() >= stated.left() && r.left() <= stated.left() + kMostMoved, qPrintable(what));
+        for (const QRect& earlier : placed) QVERIFY2(!r.intersects(earlier), qPrintable(what));
+        placed.push_back(r);
+      }
+      QCOMPARE(placed.size(), static_cast<std::size_t>(children.size()));
+      if (other) box->setStyle(nullptr);
+    }
   }
 
   void initialStateOfTheControls() {

@@ -36,7 +36,7 @@ class TDoubleClickFilter : public QObject {
     const std::optional<TDrawnCell> cell = DrawnCellAt(*form_, mouse->position().toPoint());
     if (!cell) return false;
     try {
-      QProcess::startDetached(ExploreProgram(), ExploreArguments(*form_, *cell));
+      form_->ShowNotice(StartExplorer(form_->ExplorerSearch(), ExploreArguments(*form_, *cell), *cell));
     } catch (const std::exception& e) {
       TApplication::ShowException(e);
     }
@@ -109,12 +109,37 @@ QStringList ExploreArguments(const TForm1& form, TDrawnCell cell) {
           QStringLiteral("--colors=") + colors.join(QLatin1Char(','))};
 }
 
-QString ExploreProgram() {
-  const QDir here(QCoreApplication::applicationDirPath());
-  for (const QString& candidate : {here.filePath(QStringLiteral("corvana-explore")),
-                                   here.filePath(QStringLiteral("../explore/corvana-explore"))}) {
-    const QFileInfo info(candidate);
-    if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+TExplorerSearch FindExplorer(const QString& folder, const QString& path) {
+  static const QString kName = QStringLiteral("corvana-explore");
+  TExplorerSearch search;
+  QStringList places{QDir::cleanPath(folder), QDir::cleanPath(folder + QStringLiteral("/../explore"))};
+  for (const QString& place : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) places << QDir::cleanPath(place);
+  for (const QString& place : places) {
+    if (search.Places.contains(place)) continue;
+    search.Places << place;
+    const QFileInfo info(QDir(place).filePath(kName));
+    if (info.isFile() && info.isExecutable()) {
+      search.Program = info.absoluteFilePath();
+      break;
+    }
   }
-  return QStringLiteral("corvana-explore");
+  return search;
+}
+
+TExplorerSearch FindExplorer() {
+  return FindExplorer(QCoreApplication::applicationDirPath(), qEnvironmentVariable("PATH"));
+}
+
+QString StartExplorer(const TExplorerSearch& found, const QStringList& arguments, TDrawnCell cell) {
+  if (found.Program.isEmpty()) {
+    return QStringLiteral("Cannot open the explorer: no corvana-explore in %1").arg(found.Places.join(QStringLiteral(", ")));
+  }
+  QProcess process;
+  process.setProgram(found.Program);
+  process.setArguments(arguments);
+  process.setStandardInputFile(QProcess::nullDevice());
+  if (!process.startDetached()) {
+    return QStringLiteral("Cannot open the explorer: %1: %2").arg(found.Program, process.errorString());
+  }
+  return QStringLiteral("Opened %1 at row %2, entry %3").arg(found.Program).arg(cell.Row).arg(cell.Entry);
 }

@@ -38,7 +38,7 @@ void TForm1::Button1Click(QObject* /*sender*/) {
   try {
     const std::filesystem::path written =
         WriteNewFile(directory, "Zor" + std::to_string(FileNumber(t)), ".bmp", EncodeBmp(bitmap));
-    ShowStatus(QStringLiteral("Saved %1 in %2").arg(Shown(written.filename()), Shown(written.parent_path())));
+    ShowNotice(QStringLiteral("Saved %1 in %2").arg(Shown(written.filename()), Shown(written.parent_path())));
   } catch (const TFileCreateError& e) {
     // The status line and the message box both say why; a folder that has
     // gone is left for the nearest one above it, so that the next save works.
@@ -49,7 +49,7 @@ void TForm1::Button1Click(QObject* /*sender*/) {
       status += QStringLiteral(". The folder %1 is gone; saving in %2 now")
                     .arg(Shown(directory), Shown(DirectoryListBox1->Directory()));
     }
-    ShowStatus(status);
+    ShowNotice(status);
     throw TDetailedError(e.what(), reason);
   }
 }

@@ -17,11 +17,13 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/Application.h"
 #include "platform/ColorDialog.h"
 #include "platform/DirectoryListBox.h"
+#include "platform/GroupBoxPlacement.h"
 #include "platform/Label.h"
 #include "platform/ProgramIcon.h"
 #include "platform/QtColor.h"
@@ -47,6 +49,14 @@ constexpr int kSwatchColumns = 6;
 template <class Widget>
 Widget* Place(Widget* widget, int left, int top, int width, int height) {
   widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+// A control of a group box, at its stated place where the style's frame and
+// title leave room, else moved just inside them.
+template <class Widget>
+Widget* PlaceInBox(QGroupBox* box, Widget* widget, int left, int top, int width, int height) {
+  PlaceInGroupBox(box, widget, QRect(left, top, width, height));
   return widget;
 }
 
@@ -114,24 +124,24 @@ TForm1::~TForm1() {
 void TForm1::CreateControls() {
   Label1 = Place(new QLabel(QStringLiteral("Modulus"), this), 8, 8, 40, 13);
   ModeBox = Place(new QGroupBox(QStringLiteral("Color Mode"), this), 8, 56, 105, 65);
-  Divisible = Place(new QRadioButton(QStringLiteral("Divisible Only"), ModeBox), 8, 16, 89, 17);
+  Divisible = PlaceInBox(ModeBox, new QRadioButton(QStringLiteral("Divisible Only"), ModeBox), 8, 16, 89, 17);
   Divisible->setChecked(true);
-  Remainder = Place(new QRadioButton(QStringLiteral("Remainder"), ModeBox), 8, 40, 81, 17);
+  Remainder = PlaceInBox(ModeBox, new QRadioButton(QStringLiteral("Remainder"), ModeBox), 8, 40, 81, 17);
   Label2 = Place(new QLabel(QStringLiteral("Range"), this), 56, 8, 32, 13);
   DrawButton = Place(new QPushButton(QStringLiteral("Draw It"), this), 8, 264, 49, 25);
   GroupBox1 = Place(new QGroupBox(QStringLiteral("Recursion Variants"), this), 8, 296, 105, 153);
-  Label3 = Place(new QLabel(QStringLiteral("K"), GroupBox1), 8, 52, 7, 13);
-  Label4 = Place(new QLabel(QStringLiteral("L"), GroupBox1), 8, 76, 6, 13);
-  Label5 = Place(new TLabel(GroupBox1), 5, 20, 87, 13);
+  Label3 = PlaceInBox(GroupBox1, new QLabel(QStringLiteral("K"), GroupBox1), 8, 52, 7, 13);
+  Label4 = PlaceInBox(GroupBox1, new QLabel(QStringLiteral("L"), GroupBox1), 8, 76, 6, 13);
+  Label5 = PlaceInBox(GroupBox1, new TLabel(GroupBox1), 5, 20, 87, 13);
   Label5->setText(QStringLiteral("K*a(n-1)+L*a(n)+M"));
   Label5->SetColor(clAqua);
   Button1 = Place(new QPushButton(QStringLiteral("Save It"), this), 64, 264, 49, 25);
   DirectoryListBox1 = Place(new TDirectoryListBox(this), 8, 472, 105, 97);
   DirectoryListBox1->SetItemHeight(16);
   DirectoryListBox1->setFocusPolicy(Qt::ClickFocus);
-  Label7 = Place(new QLabel(QStringLiteral("M"), GroupBox1), 8, 100, 9, 13);
+  Label7 = PlaceInBox(GroupBox1, new QLabel(QStringLiteral("M"), GroupBox1), 8, 100, 9, 13);
   Label8 = Place(new QLabel(QStringLiteral("Directory to Save in"), this), 8, 456, 93, 13);
-  LockOnesCheckBox = Place(new QCheckBox(QStringLiteral("Lock Ones"), GroupBox1), 8, 120, 89, 17);
+  LockOnesCheckBox = PlaceInBox(GroupBox1, new QCheckBox(QStringLiteral("Lock Ones"), GroupBox1), 8, 120, 89, 17);
   ColorDialog1 = new TColorDialog(this);
   ColorPanel = Place(new QFrame(this), 8, 126, 105, 131);
   ColorPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -143,9 +153,9 @@ void TForm1::CreateControls() {
   Color0CheckBox->setChecked(true);
   ModSpinEdit = Place(SpinEdit(this, kMinModulus, kMaxModulus, kDefaultModulus), 8, 24, 41, 22);
   RangeSpinEdit = Place(SpinEdit(this, kMinRange, kMaxRange, kDefaultRange), 56, 24, 57, 22);
-  kspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultK), 24, 48, 65, 22);
-  lspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultL), 24, 72, 65, 22);
-  mspinedit = Place(SpinEdit(GroupBox1, 0, 0, kDefaultM), 24, 96, 65, 22);
+  kspinedit = PlaceInBox(GroupBox1, SpinEdit(GroupBox1, 0, 0, kDefaultK), 24, 48, 65, 22);
+  lspinedit = PlaceInBox(GroupBox1, SpinEdit(GroupBox1, 0, 0, kDefaultL), 24, 72, 65, 22);
+  mspinedit = PlaceInBox(GroupBox1, SpinEdit(GroupBox1, 0, 0, kDefaultM), 24, 96, 65, 22);
 
   // The controls' names, for tools that look at the window from outside.
   const std::pair<const char*, QObject*> named[] = {
@@ -162,6 +172,9 @@ void TForm1::CreateControls() {
   // two lines cleared below it), as wide as the area.
   StatusLine = Place(new TStatusLine(this), 160, kStatusTop, 592, kStatusHeight);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  noticeHold_ = new QTimer(this);
+  noticeHold_->setSingleShot(true);
+  connect(noticeHold_, &QTimer::timeout, this, [this] { ShowReadout(); });
 
   connect(DrawButton, &QPushButton::clicked, this, Guarded([this](bool) {
             DrawButtonClick(DrawButton);
@@ -372,7 +385,14 @@ void TForm1::ShowDrawingEnd() {
 
 void TForm1::ShowStatus(const QString& text) {
   status_ = text;
-  if (!readoutShown_) StatusLine->SetText(text);
+  if (!readoutShown_ && !noticeHold_->isActive()) StatusLine->SetText(text);
+}
+
+void TForm1::ShowNotice(const QString& text) {
+  status_ = text;
+  readoutShown_ = false;
+  StatusLine->SetText(text);
+  noticeHold_->start(NoticeHoldMs);
 }
 
 QString TForm1::CellReadout(int x, int y) const {
@@ -381,18 +401,22 @@ QString TForm1::CellReadout(int x, int y) const {
   return QStringLiteral("Row %1, entry %2: %3").arg(cell->Row).arg(cell->Entry).arg(cell->Value);
 }
 
-void TForm1::ShowReadout(const QString& readout) {
+void TForm1::ShowReadout() {
+  if (noticeHold_->isActive()) return;
+  const QString readout = pointerInside_ ? CellReadout(pointer_.x(), pointer_.y()) : QString();
   readoutShown_ = !readout.isEmpty();
   StatusLine->SetText(readoutShown_ ? readout : status_);
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  ShowReadout(CellReadout(at.x(), at.y()));
+  pointer_ = event->position().toPoint();
+  pointerInside_ = true;
+  ShowReadout();
   QWidget::mouseMoveEvent(event);
 }
 
 void TForm1::leaveEvent(QEvent* event) {
-  ShowReadout({});
+  pointerInside_ = false;
+  ShowReadout();
   QWidget::leaveEvent(event);
 }

@@ -13,6 +13,7 @@
 #include "picture/PictureLimits.h"
 #include "picture/CellMap.h"
 #include "platform/Canvas.h"
+#include "window/ExploreLaunch.h"
 
 class QCheckBox;
 class QFrame;
@@ -20,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class TCSpinEdit;
 class TColorDialog;
 class TDirectoryListBox;
@@ -99,6 +101,18 @@ class TForm1 : public QWidget {
   // The local date and time that names a saved picture; tests fix it.
   std::function<double()> Clock = LocalTimeStamp;
 
+  // Where a double click on the drawing finds the explorer; tests point it
+  // elsewhere.
+  std::function<TExplorerSearch()> ExplorerSearch = [] { return FindExplorer(); };
+
+  // Shows the result of something the user asked for (a save, the start of
+  // the explorer) at once, also over the cell readout, and keeps it there
+  // for NoticeHoldMs or until the next result; then the line shows what the
+  // pointer rests on again.
+  void ShowNotice(const QString& text);
+  static constexpr int kNoticeHoldMs = 4000;
+  int NoticeHoldMs = kNoticeHoldMs;  // tests shorten it
+
   void DrawButtonClick(QObject* sender);
   void ShuffleButtonClick(QObject* sender);
   void ColorSelectMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -137,8 +151,9 @@ class TForm1 : public QWidget {
   // After a click on "Draw It" has been handled: how the drawing ended.
   void ShowDrawingEnd();
   void ShowStatus(const QString& text);
-  // Shows the cell under the pointer, or the last status where there is none.
-  void ShowReadout(const QString& readout);
+  // Shows the cell under the pointer, or the last status where there is none;
+  // while a notice is held, nothing.
+  void ShowReadout();
 
   // One drawing from its first step to its last row, or until it is
   // stopped or asked to start again.
@@ -156,6 +171,9 @@ class TForm1 : public QWidget {
   QElapsedTimer sinceProgress_;
   QString status_;         // the last status, shown again when the pointer leaves the cells
   bool readoutShown_ = false;
+  QPoint pointer_;              // where the pointer was last seen over the window
+  bool pointerInside_ = false;  // and whether it is still there
+  QTimer* noticeHold_ = nullptr;  // runs while a notice keeps the line
 };
 
 // The main window of the running program.

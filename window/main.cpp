@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "window/ProgramOptions.h"
 #include "window/Unit1.h"
 #include "platform/Application.h"
+#include "platform/Display.h"
 
 int main(int argc, char* argv[]) {
   // Before the application object, which needs a display.
@@ -21,6 +23,11 @@ int main(int argc, char* argv[]) {
       return kUsageExitCode;
     case TProgramAction::Run:
       break;
+  }
+  if (const std::string missing = MissingDisplay(); !missing.empty()) {
+    std::fprintf(stderr, "corvana: cannot open a window: %s\nPictures without a window: corvana-render --help\n",
+                 missing.c_str());
+    return kNoDisplayExitCode;
   }
   try {
     TApplication application(argc, argv);
