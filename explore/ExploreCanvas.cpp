@@ -16,6 +16,8 @@ constexpr std::uint64_t kWheelDen = 4;
 // Arrows pan by an eighth of the view.
 constexpr int kArrowParts = 8;
 constexpr int kDragThreshold = 3;
+// The frame that shows the picture has the keys, in pixels.
+constexpr int kFocusFrame = 2;
 
 double ToDouble(TRatio r) { return static_cast<double>(r.Num) / static_cast<double>(r.Den); }
 
@@ -118,6 +120,14 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   if (!image_.isNull() && shown_) DrawPicture(painter);
   if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
+  if (hasFocus()) {
+    const QRect r = rect();
+    const QColor c = palette().color(QPalette::Highlight);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), kFocusFrame), c);
+    painter.fillRect(QRect(r.left(), r.bottom() - kFocusFrame + 1, r.width(), kFocusFrame), c);
+    painter.fillRect(QRect(r.left(), r.top(), kFocusFrame, r.height()), c);
+    painter.fillRect(QRect(r.right() - kFocusFrame + 1, r.top(), kFocusFrame, r.height()), c);
+  }
 }
 
 void TExploreCanvas::DrawPicture(QPainter& painter) {
@@ -216,9 +226,13 @@ void TExploreCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
+  if (!ViewKey(event->key())) QWidget::keyPressEvent(event);
+}
+
+bool TExploreCanvas::ViewKey(int key) {
   TExploreView next = view_;
   const int cx = width() / 2, cy = height() / 2;
-  switch (event->key()) {
+  switch (key) {
     case Qt::Key_Left: next.Pan(width() / kArrowParts, 0); break;
     case Qt::Key_Right: next.Pan(-width() / kArrowParts, 0); break;
     case Qt::Key_Up: next.Pan(0, height() / kArrowParts); break;
@@ -228,10 +242,26 @@ void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp: next.ZoomAbout(cx, cy, 1, 2); break;
     case Qt::Key_Minus:
     case Qt::Key_PageDown: next.ZoomAbout(cx, cy, 2, 1); break;
-    case Qt::Key_Home: Home(); return;
-    case Qt::Key_Backspace: Back(); return;
+    case Qt::Key_Home: Home(); return true;
+    case Qt::Key_Backspace: Back(); return true;
     case Qt::Key_B: next.SnapToBlock(settings_.Prime); break;
-    default: QWidget::keyPressEvent(event); return;
+    default: return false;
   }
   SetView(next);
+  return true;
+}
+
+void TExploreCanvas::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  emit pointerLeft();
+}
+
+void TExploreCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TExploreCanvas::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }

@@ -22,7 +22,8 @@ class QRubberBand;
 // left drag pans, a right drag (or Shift with the left button) frames a
 // region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
 // Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
-// enclosing block of p^j rows for the chosen prime.
+// enclosing block of p^j rows for the chosen prime. A frame in the
+// highlight colour shows that the keys go to the picture.
 class TExploreCanvas : public QWidget {
   Q_OBJECT
 
@@ -53,11 +54,16 @@ class TExploreCanvas : public QWidget {
   TRowProgress Progress() const;
   // The value the pixel shows, when the current picture holds it.
   bool PixelValue(int x, int y, std::int32_t& value) const;
+  // Moves the view as the key does (arrows, + / -, PgUp / PgDn, Home,
+  // Backspace, B); false, and nothing done, for any other key.
+  bool ViewKey(int key);
 
  signals:
   void viewChanged();
   void frameShown();
   void pointerMoved(int x, int y);
+  // The pointer left the picture.
+  void pointerLeft();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -68,6 +74,9 @@ class TExploreCanvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void RequestFrame();

@@ -1,6 +1,7 @@
 #include "explore/ExploreView.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -16,15 +17,46 @@ i128 RoundDiv(i128 a, i128 b) { return FloorDiv(2 * a + b, 2 * b); }
 
 __extension__ typedef unsigned __int128 u128;
 
-// n / d (both > 0) as a ratio of 62-bit whole numbers: halved together until
-// they fit, which changes the value by less than one part in 2^60.
-TRatio Reduced(u128 n, u128 d) {
-  constexpr u128 kMost = std::uint64_t{1} << 62;
-  while (n > kMost || d > kMost) {
-    n = (n + 1) / 2;
-    d = (d + 1) / 2;
+constexpr u128 kMostTerm = std::uint64_t{1} << 62;
+
+enum class TSide { Nearest, Below, Above };
+
+// The ratio closest to n / d (d > 0) among the convergents of its continued
+// fraction whose terms are at most maxNum and maxDen (the best approximations
+// for the size of their terms), on the side asked for where there is one:
+// n / d itself when it fits; at least 1 / maxDen.
+TRatio Closest(u128 n, u128 d, u128 maxNum, u128 maxDen, TSide side = TSide::Nearest) {
+  u128 h0 = 0, h1 = 1, k0 = 1, k1 = 0;  // the two convergents before, numerators and denominators
+  u128 bestH = 0, bestK = 1, lastH = 0, lastK = 1;
+  bool any = false, onSide = false;
+  for (int i = 0; d != 0; ++i) {
+    const u128 a = n / d;
+    if ((h1 != 0 && a > (maxNum - h0) / h1) || (k1 != 0 && a > (maxDen - k0) / k1)) break;
+    const u128 h = a * h1 + h0, k = a * k1 + k0;
+    h0 = h1, h1 = h, k0 = k1, k1 = k;
+    lastH = h, lastK = k, any = true;
+    const u128 r = n - a * d;
+    // Convergents 0, 2, 4 ... lie below n / d, 1, 3 ... above; the last is n / d.
+    if (side == TSide::Nearest || r == 0 || (i % 2 == 0) == (side == TSide::Below)) {
+      bestH = h, bestK = k, onSide = true;
+    }
+    n = d;
+    d = r;
   }
-  return TRatio::Of(static_cast<std::uint64_t>(std::max<u128>(n, 1)), static_cast<std::uint64_t>(std::max<u128>(d, 1)));
+  if (!any) return TRatio{static_cast<std::uint64_t>(maxNum), 1};  // past maxNum
+  if (!onSide) bestH = lastH, bestK = lastK;
+  if (bestH == 0) return TRatio{1, static_cast<std::uint64_t>(maxDen)};
+  return TRatio{static_cast<std::uint64_t>(bestH), static_cast<std::uint64_t>(bestK)};
+}
+
+// n / d (both > 0) as a ratio of 62-bit whole numbers: exact when it fits in
+// lowest terms, else the closest that does (off by far less than one part in
+// 2^60 unless the value itself is beyond 2^62 or below 2^-62).
+TRatio Reduced(u128 n, u128 d) {
+  if (n <= kMostTerm && d <= kMostTerm) {
+    return TRatio::Of(static_cast<std::uint64_t>(std::max<u128>(n, 1)), static_cast<std::uint64_t>(std::max<u128>(d, 1)));
+  }
+  return Closest(n, std::max<u128>(d, 1), kMostTerm, kMostTerm);
 }
 
 // r times f, f of 62-bit terms.
@@ -33,14 +65,20 @@ TRatio Times(TRatio r, TRatio f) { return Reduced(u128{r.Num} * f.Num, u128{r.De
 // b / a, the factor that takes a to b.
 TRatio FactorTo(TRatio a, TRatio b) { return Reduced(u128{b.Num} * a.Den, u128{b.Den} * a.Num); }
 
+// Aspects of terms up to this (square cells: 2 / 1) are kept exactly.
+constexpr std::uint64_t kExactAspect = std::uint64_t{1} << 24;
+
 bool Less(TRatio a, TRatio b) { return u128{a.Num} * b.Den < u128{b.Num} * a.Den; }
 
-// r to the nearest multiple of 1 / kScaleDen when its denominator is larger (at least 1 / kScaleDen).
+// r to the nearest multiple of 1 / kScaleDen when its denominator is larger
+// (at least 1 / kScaleDen); a value too large for that, to the nearest whole
+// number (off by less than one part in 2^38).
 TRatio Rounded(TRatio r) {
   constexpr std::uint64_t kDen = TExploreView::kScaleDen;
   if (r.Num == 0) return TRatio{1, 1};
   if (r.Den <= kDen) return r;
   const u128 num = (u128{r.Num} * kDen + r.Den / 2) / r.Den;
+  if (num > kMostTerm) return TRatio{static_cast<std::uint64_t>((u128{r.Num} + r.Den / 2) / r.Den), 1};
   return TRatio::Of(static_cast<std::uint64_t>(std::max<u128>(num, 1)), kDen);
 }
 
@@ -52,6 +90,13 @@ TExploreView TExploreView::Whole(std::uint64_t rows, int width, int height) {
 
 TExploreView TExploreView::Triangle(std::uint64_t row, std::uint64_t entry, std::uint64_t rows, int width,
                                     int height) {
+  TExploreView v = Placed(row, entry, rows, width, height);
+  v.Clamp();
+  return v;
+}
+
+TExploreView TExploreView::Placed(std::uint64_t row, std::uint64_t entry, std::uint64_t rows, int width,
+                                  int height) {
   TExploreView v{TBlank{}};
   v.width_ = std::clamp(width, 1, TTriangleView::kMaxSide);
   v.height_ = std::clamp(height, 1, TTriangleView::kMaxSide);
@@ -59,13 +104,13 @@ TExploreView TExploreView::Triangle(std::uint64_t row, std::uint64_t entry, std:
   // whichever is tighter, as the main window leaves a row's room around its drawing.
   const std::uint64_t span = std::min<std::uint64_t>(rows, 2 * kMaxRow) + 1;
   const auto side = static_cast<std::uint64_t>(std::min(v.width_, v.height_));
-  v.SetScales(TRatio::Of(span, side), Reduced(u128{2} * span, side));
+  v.aspect_ = TRatio{2, 1};
+  v.SetRowScale(TRatio::Of(span, side));
   v.topRow_ = std::min(row, kMaxRow);
   // The middle of cell (row, entry) at the middle of the width.
   const i128 middle = 2 * static_cast<i128>(entry) - static_cast<i128>(row) + 1;
   v.leftU_ = static_cast<std::int64_t>(
       middle - RoundDiv(static_cast<i128>(v.width_) * v.uScale_.Num, 2 * static_cast<i128>(v.uScale_.Den)));
-  v.Clamp();
   return v;
 }
 
@@ -86,6 +131,7 @@ TExploreView TExploreView::Of(std::uint64_t topRow, std::int64_t leftU, TRatio r
   if (uPerPixel.Num == 0 || uPerPixel.Den == 0) uPerPixel = TRatio{2, 1};
   // As given, even off to the side of the triangle: the next move clamps it.
   v.SetScales(rowsPerPixel, uPerPixel);
+  v.aspect_ = Reduced(u128{v.uScale_.Num} * v.scale_.Den, u128{v.uScale_.Den} * v.scale_.Num);
   return v;
 }
 
@@ -118,15 +164,71 @@ std::uint64_t TExploreView::VisibleRows() const {
   return static_cast<std::uint64_t>(std::min<i128>(rows, static_cast<i128>(UINT64_MAX)));
 }
 
+TExploreView::TBounds TExploreView::Bounds() const {
+  // Twice the deepest row over the height, and over half the width; at most
+  // kMaxMagnification pixels a cell each way.
+  return {TRatio::Of(2 * (kMaxRow + 1), static_cast<std::uint64_t>(height_)),
+          TRatio::Of(4 * (kMaxRow + 1), static_cast<std::uint64_t>(std::max((width_ + 1) / 2, 1))),
+          TRatio{1, kMaxMagnification}, TRatio::Of(2, kMaxMagnification)};
+}
+
+void TExploreView::SetRowScale(TRatio rows) {
+  const TBounds b = Bounds();
+  // The bounds of the half cells across, as bounds of the rows down at this
+  // aspect (exactly: u / aspect = u.Num aspect.Den / (u.Den aspect.Num)).
+  const u128 atUMostNum = u128{b.UMost.Num} * aspect_.Den, atUMostDen = u128{b.UMost.Den} * aspect_.Num;
+  const u128 atULeastNum = u128{b.ULeast.Num} * aspect_.Den, atULeastDen = u128{b.ULeast.Den} * aspect_.Num;
+  const TRatio rowsAtUMost = Reduced(atUMostNum, atUMostDen);
+  const TRatio rowsAtULeast = Reduced(atULeastNum, atULeastDen);
+  const bool uFirstAtMost = Less(rowsAtUMost, b.RowsMost);
+  const bool uFirstAtLeast = Less(b.RowsLeast, rowsAtULeast);
+  const TRatio most = uFirstAtMost ? rowsAtUMost : b.RowsMost;
+  const TRatio least = uFirstAtLeast ? rowsAtULeast : b.RowsLeast;
+  if (Less(most, least)) {
+    // An aspect so extreme that both bounds cannot hold: each on its own.
+    SetScales(rows, Reduced(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den));
+    return;
+  }
+  rows = Rounded(rows);
+  restRow_ = restU_ = 0;
+  if (aspect_.Num <= kExactAspect && aspect_.Den <= kExactAspect) {
+    // The half cells across are the rows times the aspect, exactly (square
+    // cells stay square): the rows' terms small enough for that, and at a
+    // bound the closest such rows within it.
+    const u128 maxNum = kMostTerm / aspect_.Num, maxDen = kMostTerm / aspect_.Den;
+    if (!Less(rows, most)) {
+      rows = uFirstAtMost ? Closest(atUMostNum, atUMostDen, maxNum, maxDen, TSide::Below)
+                          : Closest(b.RowsMost.Num, b.RowsMost.Den, maxNum, maxDen, TSide::Below);
+    } else if (!Less(least, rows)) {
+      rows = uFirstAtLeast ? Closest(atULeastNum, atULeastDen, maxNum, maxDen, TSide::Above)
+                           : Closest(b.RowsLeast.Num, b.RowsLeast.Den, maxNum, maxDen, TSide::Above);
+    } else {
+      rows = Closest(rows.Num, rows.Den, maxNum, maxDen);
+    }
+    scale_ = rows;
+    uScale_ = Reduced(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den);
+    return;
+  }
+  // An aspect of larger terms: the half cells across rounded as the rows
+  // are, each time from the aspect given (the error does not add up); at a
+  // bound of their own they are that bound.
+  std::optional<TRatio> u;
+  if (!Less(rows, most)) {
+    rows = Rounded(most);
+    if (uFirstAtMost) u = b.UMost;
+  } else if (!Less(least, rows)) {
+    rows = Rounded(least);
+    if (uFirstAtLeast) u = b.ULeast;
+  }
+  scale_ = rows;
+  uScale_ = u ? *u : Rounded(Reduced(u128{rows.Num} * aspect_.Num, u128{rows.Den} * aspect_.Den));
+}
+
 void TExploreView::SetScales(TRatio rows, TRatio u) {
   rows = Rounded(rows);
   u = Rounded(u);
-  // Twice the deepest row over the height, and over half the width; at most
-  // kMaxMagnification pixels a cell each way.
-  const TRatio rowsMost = TRatio::Of(2 * (kMaxRow + 1), static_cast<std::uint64_t>(height_));
-  const TRatio uMost = TRatio::Of(4 * (kMaxRow + 1), static_cast<std::uint64_t>(std::max((width_ + 1) / 2, 1)));
-  const TRatio rowsLeast{1, kMaxMagnification};
-  const TRatio uLeast = TRatio::Of(2, kMaxMagnification);
+  const TBounds b = Bounds();
+  const TRatio rowsMost = b.RowsMost, uMost = b.UMost, rowsLeast = b.RowsLeast, uLeast = b.ULeast;
   // A scale past its bound brings both back by the same factor; twice round,
   // as the second scale may then pass one of its own.
   for (int pass = 0; pass < 2; ++pass) {
@@ -149,7 +251,7 @@ void TExploreView::ZoomAbout(int x, int y, std::uint64_t num, std::uint64_t den)
   if (num == 0 || den == 0) return;
   const TRatio before = scale_, beforeU = uScale_;
   const TRatio factor = Reduced(num, den);
-  SetScales(Times(scale_, factor), Times(uScale_, factor));
+  SetRowScale(Times(scale_, factor));
   // Already at a bound: nothing moves, so that pushing on it does not wear
   // the aspect down one rounding at a time.
   const TRatio after = scale_, afterU = uScale_;
@@ -234,7 +336,7 @@ void TExploreView::Resize(int width, int height) {
   if (width == width_ && height == height_) return;  // a view as given stays so
   width_ = width;
   height_ = height;
-  SetScales(scale_, uScale_);
+  SetRowScale(scale_);
   Clamp();
 }
 
@@ -246,7 +348,9 @@ TExploreView::TBlock TExploreView::SnapToBlock(std::uint32_t p) {
   const std::uint64_t n = CentreRow();
   const std::uint64_t k = CentreEntry();
   const TBlock b{n / block * block, k / block * block, block};
-  *this = Triangle(b.Row, b.Entry, b.Size, width_, height_);
+  // Not clamped: near row 10^18 the block's lower part may lie past it, and
+  // the block stays at the top of the view (the next move brings the middle back).
+  *this = Placed(b.Row, b.Entry, b.Size, width_, height_);
   return b;
 }
 

@@ -95,8 +95,17 @@ class TExploreView {
  private:
   struct TBlank {};
   explicit TExploreView(TBlank) {}
-  // Both scales, rounded and brought within their bounds by one factor.
+  // Triangle's view before Clamp.
+  static TExploreView Placed(std::uint64_t row, std::uint64_t entry, std::uint64_t rows, int width, int height);
+  struct TBounds {
+    TRatio RowsMost, UMost, RowsLeast, ULeast;
+  };
+  TBounds Bounds() const;
+  // Both scales as given, rounded and brought within their bounds by one factor.
   void SetScales(TRatio rows, TRatio u);
+  // The rows down a pixel, rounded and within the bounds; the half cells
+  // across at the view's aspect.
+  void SetRowScale(TRatio rows);
   void Clamp();
 
   int width_ = 592;
@@ -105,6 +114,9 @@ class TExploreView {
   std::int64_t leftU_ = 0;
   TRatio scale_{1, 1};   // rows down a pixel
   TRatio uScale_{2, 1};  // half cells across a pixel
+  // Half cells across a pixel per row down it, as the view was given (2 for
+  // square cells); every zoom keeps it.
+  TRatio aspect_{2, 1};
   // Parts of a row and of a half cell that drags have moved, in 1 / Den of one
   // (each of its own scale).
   __extension__ __int128 restRow_ = 0;

@@ -10,14 +10,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,6 +31,7 @@
 #include "palette/ColorTable.h"
 #include "picture/PngEncoder.h"
 #include "platform/Application.h"
+#include "platform/ProgramIcon.h"
 #include "platform/QtColor.h"
 #include "triangle/CellFormula.h"
 #include "triangle/NumberText.h"
@@ -57,41 +62,32 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
 
   auto* bar = addToolBar(QStringLiteral("Go to"));
   bar->setMovable(false);
-  bar->addWidget(new QLabel(QStringLiteral(" Go to row "), bar));
-  rowField_ = new QLineEdit(bar);
-  rowField_->setObjectName(QStringLiteral("goToRow"));
-  rowField_->setPlaceholderText(QStringLiteral("1e12, 2^40, +5000"));
-  bar->addWidget(rowField_);
-  bar->addWidget(new QLabel(QStringLiteral(" entry "), bar));
-  entryField_ = new QLineEdit(bar);
-  entryField_->setObjectName(QStringLiteral("goToEntry"));
-  entryField_->setPlaceholderText(QStringLiteral("middle of the row"));
-  bar->addWidget(entryField_);
-  auto* go = new QPushButton(QStringLiteral("Go"), bar);
-  bar->addWidget(go);
-  goToMessage_ = new QLabel(bar);
-  goToMessage_->setObjectName(QStringLiteral("goToMessage"));
-  goToMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
-  bar->addWidget(goToMessage_);
-  const auto goTo = Guarded([this](auto&&...) { GoTo(rowField_->text(), entryField_->text()); });
-  connect(go, &QPushButton::clicked, this, goTo);
-  connect(rowField_, &QLineEdit::returnPressed, this, goTo);
-  connect(entryField_, &QLineEdit::returnPressed, this, goTo);
+  bar->addWidget(BuildGoToBar(bar));
 
-  cellStatus_ = new QLabel(this);
+  // The cell's lines and the view's apart, each kept whole over its lines.
+  auto* status = new QWidget(this);
+  auto* lines = new QVBoxLayout(status);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(0);
+  cellStatus_ = new TStatusLines(kCellLines, status);
   cellStatus_->setObjectName(QStringLiteral("cellStatus"));
-  viewStatus_ = new QLabel(this);
+  viewStatus_ = new TStatusLines(kViewLines, status);
   viewStatus_->setObjectName(QStringLiteral("viewStatus"));
-  statusBar()->addWidget(cellStatus_, 1);
-  statusBar()->addPermanentWidget(viewStatus_);
+  lines->addWidget(cellStatus_);
+  lines->addWidget(viewStatus_);
+  statusBar()->addWidget(status, 1);
 
   connect(canvas_, &TExploreCanvas::pointerMoved, this, [this](int x, int y) {
     pointer_ = QPoint(x, y);
-    cellStatus_->setText(CellText(x, y));
+    cellStatus_->SetText(CellText(x, y));
+  });
+  connect(canvas_, &TExploreCanvas::pointerLeft, this, [this] {
+    pointer_ = QPoint(-1, -1);
+    cellStatus_->SetText({});
   });
   connect(canvas_, &TExploreCanvas::frameShown, this, [this] {
     UpdateViewStatus();
-    if (pointer_.x() >= 0) cellStatus_->setText(CellText(pointer_.x(), pointer_.y()));
+    if (pointer_.x() >= 0) cellStatus_->SetText(CellText(pointer_.x(), pointer_.y()));
   });
   connect(canvas_, &TExploreCanvas::viewChanged, this, [this] { UpdateViewStatus(); });
 
@@ -108,6 +104,61 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   UpdatePrimes();
   SettingsChanged();
   canvas_->setFocus();
+  // The desktop finds the program's entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("corvana-explore"));
+  setWindowIcon(ProgramIcon());
+  // The view's keys, wherever the focus is in this window (see eventFilter).
+  qApp->installEventFilter(this);
+}
+
+QWidget* TExploreWindow::BuildGoToBar(QWidget* parent) {
+  auto* goBar = new QWidget(parent);
+  goBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* rows = new QVBoxLayout(goBar);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  auto* fields = new QHBoxLayout;
+  fields->addWidget(new QLabel(QStringLiteral(" Go to row "), goBar));
+  rowField_ = new QLineEdit(goBar);
+  rowField_->setObjectName(QStringLiteral("goToRow"));
+  rowField_->setPlaceholderText(QStringLiteral("1e12, 2^40, +5000"));
+  fields->addWidget(rowField_);
+  fields->addWidget(new QLabel(QStringLiteral(" entry "), goBar));
+  entryField_ = new QLineEdit(goBar);
+  entryField_->setObjectName(QStringLiteral("goToEntry"));
+  entryField_->setPlaceholderText(QStringLiteral("middle of the row"));
+  fields->addWidget(entryField_);
+  auto* go = new QPushButton(QStringLiteral("Go"), goBar);
+  go->setObjectName(QStringLiteral("go"));
+  fields->addWidget(go);
+  fields->addStretch(1);
+  rows->addLayout(fields);
+  // What is wrong with the text, under the fields on a line of its own.
+  goToMessage_ = new TStatusLines(1, goBar);
+  goToMessage_->setObjectName(QStringLiteral("goToMessage"));
+  goToMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
+  rows->addWidget(goToMessage_);
+  const auto goTo = Guarded([this](auto&&...) { GoTo(rowField_->text(), entryField_->text()); });
+  connect(go, &QPushButton::clicked, this, goTo);
+  connect(rowField_, &QLineEdit::returnPressed, this, goTo);
+  connect(entryField_, &QLineEdit::returnPressed, this, goTo);
+  return goBar;
+}
+
+bool TExploreWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A key pressed anywhere in this window, seen once (on its way to the
+  // focus widget), moves the view unless a text field is being edited;
+  // the picture itself takes its keys as they come.
+  if (event->type() != QEvent::KeyPress || !isActiveWindow()) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || focus == canvas_ || watched != focus || focus->window() != this) return false;
+  if (qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QAbstractSpinBox*>(focus) != nullptr ||
+      qobject_cast<QTextEdit*>(focus) != nullptr || qobject_cast<QPlainTextEdit*>(focus) != nullptr) {
+    return false;
+  }
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+  return canvas_->ViewKey(key->key());
 }
 
 TExploreWindow::~TExploreWindow() = default;
@@ -329,14 +380,15 @@ QString TExploreWindow::CellText(int x, int y) const {
       text += QStringLiteral(" | v%1(value) = %2").arg(p).arg(Valuation(static_cast<std::uint64_t>(value), p));
     }
   }
+  if (binomial && primes.size() == 1 && static_cast<std::int32_t>(primes[0]) == s.Modulus) {
+    text += QStringLiteral(" | the row has %1 non-zero entries (Fine)").arg(Number(FineCount(n, primes[0])));
+  }
+  // The digits last: the longest part, on lines of their own in the status bar.
   if (!primes.empty()) {
     const std::uint32_t p = s.Prime;
     text += QStringLiteral(" | base %1: n = %2, k = %3")
                 .arg(p)
                 .arg(QString::fromStdString(BaseDigits(n, p)), QString::fromStdString(BaseDigits(k, p)));
-  }
-  if (binomial && primes.size() == 1 && static_cast<std::int32_t>(primes[0]) == s.Modulus) {
-    text += QStringLiteral(" | row %1 has %2 non-zero entries (Fine)").arg(Number(n), Number(FineCount(n, primes[0])));
   }
   return text;
 }
@@ -348,7 +400,7 @@ void TExploreWindow::UpdateViewStatus() {
                                         : QStringLiteral("%1 rows/pixel down, %2 cells/pixel across")
                                               .arg(Ratio(v.Scale()), Ratio(TRatio::Of(v.UScale().Num, 2 * v.UScale().Den)));
   QString text = QStringLiteral("%1, rows %2 - %3")
-                     .arg(scale, Number(v.TopRow()), Number(v.TopRow() + v.VisibleRows()));
+                     .arg(scale, Number(v.TopRow()), Number(v.View().LastCoveredRow()));
   const TFrame* frame = canvas_->LastFrame();
   if (frame != nullptr && canvas_->FrameCurrent()) {
     if (frame->Share.Cells > 0) {
@@ -363,38 +415,46 @@ void TExploreWindow::UpdateViewStatus() {
   } else {
     text += QStringLiteral(" | drawing...");
   }
-  viewStatus_->setText(text);
+  viewStatus_->SetText(text);
 }
+
+void TExploreWindow::GoToError(const QString& text) { goToMessage_->SetText(text); }
 
 bool TExploreWindow::GoTo(const QString& rowText, const QString& entryText) {
   const TExploreView& v = canvas_->View();
-  const std::uint64_t row0 = v.CentreRow();
   const TNumberText rowNumber = ParseNumberText(rowText.toStdString());
+  const QString rowLimit = QStringLiteral("Row: rows go from 0 to 10^18");
   std::uint64_t n = 0;
   if (!rowNumber.Ok) {
-    goToMessage_->setText(QStringLiteral("Row: %1").arg(QString::fromStdString(rowNumber.Error)));
+    GoToError(rowNumber.TooLarge ? rowLimit : QStringLiteral("Row: %1").arg(QString::fromStdString(rowNumber.Error)));
     return false;
   }
-  if (!rowNumber.ApplyTo(row0, n) || n > TExploreView::kMaxRow) {
-    goToMessage_->setText(QStringLiteral("Row: rows go from 0 to 10^18"));
+  if (!rowNumber.ApplyTo(v.CentreRow(), n) || n > TExploreView::kMaxRow) {
+    GoToError(rowLimit);
     return false;
   }
+  // A step in the entry goes from the view's middle entry when the row is a
+  // step too, else from the middle of the row typed.
   std::uint64_t k = n / 2;
   if (!entryText.trimmed().isEmpty()) {
     const TNumberText entryNumber = ParseNumberText(entryText.toStdString());
+    const QString entryLimit = QStringLiteral("Entry: row %1 has entries 0 to %1").arg(Number(n));
     if (!entryNumber.Ok) {
-      goToMessage_->setText(QStringLiteral("Entry: %1").arg(QString::fromStdString(entryNumber.Error)));
+      GoToError(entryNumber.TooLarge ? entryLimit
+                                     : QStringLiteral("Entry: %1").arg(QString::fromStdString(entryNumber.Error)));
       return false;
     }
-    if (!entryNumber.ApplyTo(v.CentreEntry(), k) || k > n) {
-      goToMessage_->setText(QStringLiteral("Entry: row %1 has entries 0 to %1").arg(Number(n)));
+    if (!entryNumber.ApplyTo(rowNumber.Relative ? v.CentreEntry() : n / 2, k) || k > n) {
+      GoToError(entryLimit);
       return false;
     }
   }
-  goToMessage_->clear();
+  GoToError({});
   TExploreView next = v;
   next.CentreOn(n, k);
   canvas_->SetView(next);
+  // The keys go to the picture again.
+  canvas_->setFocus(Qt::OtherFocusReason);
   return true;
 }
 

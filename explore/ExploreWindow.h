@@ -9,6 +9,7 @@
 #include "explore/ExploreCanvas.h"
 #include "explore/SaveFraming.h"
 #include "picture/ViewLocation.h"
+#include "platform/StatusLines.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,10 +24,16 @@ class TSaveJob;
 // The explorer's main window: the view, a side panel with the main window's
 // settings (same meanings), a "Go to" bar, and a status bar with the number
 // theory of the cell under the pointer and the share of non-zero cells.
+// The keys that move the view work whenever the window is active and no
+// text field has the focus.
 class TExploreWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // Lines the status bar keeps for the cell under the pointer and for the view.
+  static constexpr int kCellLines = 3;
+  static constexpr int kViewLines = 2;
+
   explicit TExploreWindow(QWidget* parent = nullptr);
   // Cancels a save in work and waits for it (it leaves nothing behind).
   ~TExploreWindow() override;
@@ -81,8 +88,13 @@ class TExploreWindow : public QMainWindow {
   // The status line for pixel (x, y) of the view.
   QString CellText(int x, int y) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* BuildPanel();
+  QWidget* BuildGoToBar(QWidget* parent);
+  void GoToError(const QString& text);
   void SettingsChanged();
   void UpdatePrimes();
   // Takes the text typed in the number fields, where it is a whole number.
@@ -116,9 +128,9 @@ class TExploreWindow : public QMainWindow {
   std::vector<QPushButton*> swatches_;
   QLineEdit* rowField_ = nullptr;
   QLineEdit* entryField_ = nullptr;
-  QLabel* goToMessage_ = nullptr;
-  QLabel* cellStatus_ = nullptr;
-  QLabel* viewStatus_ = nullptr;
+  TStatusLines* goToMessage_ = nullptr;
+  TStatusLines* cellStatus_ = nullptr;
+  TStatusLines* viewStatus_ = nullptr;
   QLabel* note_ = nullptr;
   QTimer* typingPause_ = nullptr;
   // The colour table: the main window's Nth "Draw It" with this modulus, or

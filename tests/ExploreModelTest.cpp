@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explore/ExploreView.h"
@@ -61,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TNumberCase{"StepBackWithMinusSign", "\xE2\x88\x92" "1e6", true, true, 1000000ULL},
                     TNumberCase{"LargestValue", "9223372036854775807", false, false, 9223372036854775807ULL},
                     TNumberCase{"TwoToThe62TimesOne", "2^62*1", false, false, 1ULL << 62},
-                    TNumberCase{"Zero", "0", false, false, 0}),
+                    TNumberCase{"Zero", "0", false, false, 0},
+                    TNumberCase{"DecimalTimesPowerOfTen", "1.5e3", false, false, 1500ULL},
+                    TNumberCase{"DecimalWithTrailingZero", "2.50e1", false, false, 25ULL},
+                    TNumberCase{"DecimalOfAWholeNumber", "12.0", false, false, 12ULL},
+                    TNumberCase{"DeepRowAsADecimal", "1.234567890123e17", false, false, 123456789012300000ULL},
+                    TNumberCase{"StepAsADecimal", "-2.5e2", true, true, 250ULL}),
     [](const testing::TestParamInfo<TNumberCase>& info) { return std::string(info.param.Name); });
 
 struct TBadCase {
@@ -84,8 +90,48 @@ INSTANTIATE_TEST_SUITE_P(
                     TBadCase{"PowerTooLarge", "2^63"}, TBadCase{"ExponentTooLarge", "1e19"},
                     TBadCase{"ProductTooLarge", "2^40*2^40"}, TBadCase{"DigitsTooLarge", "99999999999999999999"},
                     TBadCase{"SignAlone", "+"}, TBadCase{"MissingFactor", "3*"}, TBadCase{"Decimal", "1.5"},
-                    TBadCase{"TwoSigns", "+-5"}, TBadCase{"Trailing", "12 rows"}),
+                    TBadCase{"TwoSigns", "+-5"}, TBadCase{"Trailing", "12 rows"},
+                    TBadCase{"DecimalNotWhole", "1.25e1"}, TBadCase{"PointWithoutDigits", "1.e3"},
+                    TBadCase{"DecimalTooLarge", "9.3e18"}),
     [](const testing::TestParamInfo<TBadCase>& info) { return std::string(info.param.Name); });
+
+// Too large is told apart from malformed, so that the caller can name the
+// limit that applies to it (rows stop at 10^18, far below the parser's).
+TEST(NumberText, TooLargeIsToldApart) {
+  for (const char* text : {"2^63", "1e19", "99999999999999999999", "2^40*2^40", "9.3e18"}) {
+    const TNumberText t = ParseNumberText(text);
+    EXPECT_FALSE(t.Ok) << text;
+    EXPECT_TRUE(t.TooLarge) << text;
+  }
+  for (const char* text : {"abc", "1.5", "1,23", "3*"}) {
+    const TNumberText t = ParseNumberText(text);
+    EXPECT_FALSE(t.Ok) << text;
+    EXPECT_FALSE(t.TooLarge) << text;
+  }
+  EXPECT_EQ(ParseNumberText("1.25e1").Error, "1.25e1 is not a whole number");
+}
+
+// Every decimal spelling of a whole number reads as that number: the point
+// moved left by s digits and the exponent raised by s, with or without
+// zeros after the digits; one exponent less is no whole number (unless the
+// last digit is 0).
+TEST(NumberText, DecimalsOfWholeNumbersReadAsTheNumber) {
+  for (const std::uint64_t v : {7ULL, 1500ULL, 123456789ULL, 1000000000000000000ULL, 999999999999999999ULL,
+                                9223372036854775807ULL}) {
+    const std::string digits = std::to_string(v);
+    for (std::size_t shift = 1; shift < digits.size(); ++shift) {
+      const std::string point = digits.substr(0, digits.size() - shift) + "." + digits.substr(digits.size() - shift);
+      for (const std::string& text : {point + "e" + std::to_string(shift), point + "000e" + std::to_string(shift)}) {
+        const TNumberText t = ParseNumberText(text);
+        ASSERT_TRUE(t.Ok) << text << ": " << t.Error;
+        EXPECT_EQ(t.Value, v) << text;
+      }
+      if (digits.back() != '0') {
+        EXPECT_FALSE(ParseNumberText(point + "e" + std::to_string(shift - 1)).Ok) << point;
+      }
+    }
+  }
+}
 
 TEST(NumberText, StepsApplyWithinBounds) {
   std::uint64_t r = 0;
@@ -318,6 +364,105 @@ TEST(ExploreView, FrameShowsTheRectangle) {
   EXPECT_NEAR(static_cast<double>(n0), 200100.0, 2.0);
   EXPECT_NEAR(static_cast<double>(n1), 299900.0, 2.0);
 }
+
+// Square cells stay exactly square (twice as many half cells across a pixel
+// as rows down it, compared in whole numbers) through every move, also where
+// a scale is rounded or meets its bound; cells of another shape given (as a
+// location gives them) keep it as exactly.
+struct TSquareCase {
+  const char* Name;
+  TRatio Rows, U;  // the scales given at the start; {0, 0}: the whole triangle, square cells
+  int Width, Height;
+  int ZoomsIn;          // double clicks (by 2) first
+  int WheelNotchesIn;   // then notches of 4/5
+  int WheelNotchesOut;  // then notches of 5/4
+  bool FrameAfter;      // then frame a rectangle
+  int ResizeWidth;      // then resize (0: not)
+};
+
+class ExploreSquareCells : public testing::TestWithParam<TSquareCase> {};
+
+TUint128 Gcd(TUint128 a, TUint128 b) {
+  while (b != 0) a = std::exchange(b, a % b);
+  return a;
+}
+
+// Half cells across a pixel per row down it, in lowest terms.
+std::pair<TUint128, TUint128> Aspect(const TExploreView& v) {
+  const TUint128 num = TUint128{v.UScale().Num} * v.Scale().Den, den = TUint128{v.UScale().Den} * v.Scale().Num;
+  const TUint128 g = Gcd(num, den);
+  return {num / g, den / g};
+}
+
+TEST_P(ExploreSquareCells, StaySquare) {
+  const TSquareCase& c = GetParam();
+  TExploreView v = TExploreView::Whole(128, c.Width, c.Height);
+  if (c.Rows.Num != 0) v = TExploreView::Of(123456789012ULL, -1000, c.Rows, c.U, c.Width, c.Height);
+  v.CentreOn(123456789012ULL, 61728394506ULL);
+  ASSERT_EQ(v.SquareCells(), c.Rows.Num == 0);
+  const auto given = Aspect(v);
+  for (int i = 0; i < c.ZoomsIn; ++i) v.ZoomAbout(c.Width / 3, c.Height / 3, 1, 2);
+  for (int i = 0; i < c.WheelNotchesIn; ++i) v.ZoomAbout(c.Width / 2 + 17, c.Height / 2 - 9, 4, 5);
+  for (int i = 0; i < c.WheelNotchesOut; ++i) v.ZoomAbout(c.Width - 1, c.Height - 1, 5, 4);
+  if (c.FrameAfter) v.Frame(20, 30, 144, 123);
+  if (c.ResizeWidth != 0) v.Resize(c.ResizeWidth, c.Height + 37);
+  const TRatio rows = v.Scale(), u = v.UScale();
+  EXPECT_TRUE(Aspect(v) == given) << "rows " << rows.Num << "/" << rows.Den << ", half cells " << u.Num << "/" << u.Den;
+  EXPECT_EQ(v.SquareCells(), c.Rows.Num == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ExploreSquareCells,
+    testing::Values(TSquareCase{"FrameInAZoomedView", {0, 0}, {0, 0}, 592, 506, 0, 6, 0, true, 0},
+                    TSquareCase{"FrameWhenMagnified", {0, 0}, {0, 0}, 592, 506, 4, 6, 0, true, 0},
+                    TSquareCase{"WheelOutToTheLimit", {0, 0}, {0, 0}, 592, 506, 0, 0, 400, false, 0},
+                    TSquareCase{"WheelOutToTheLimitInAWideView", {0, 0}, {0, 0}, 1400, 300, 0, 0, 400, false, 0},
+                    TSquareCase{"WheelInThenOutToTheLimit", {0, 0}, {0, 0}, 640, 480, 0, 5, 400, false, 0},
+                    TSquareCase{"ResizedAtTheLimit", {0, 0}, {0, 0}, 592, 506, 0, 0, 400, false, 977},
+                    TSquareCase{"FrameAtTheLimit", {0, 0}, {0, 0}, 592, 506, 0, 0, 400, true, 0},
+                    TSquareCase{"GivenShapeFramedInAZoomedView", {3, 7}, {40, 3}, 592, 506, 0, 6, 0, true, 0},
+                    TSquareCase{"GivenShapeWheeledOutToTheLimit", {3, 7}, {40, 3}, 592, 506, 0, 0, 400, false, 0},
+                    TSquareCase{"GivenShapeMagnifiedToTheLimit", {3, 7}, {40, 3}, 592, 506, 30, 0, 0, true, 0}),
+    [](const testing::TestParamInfo<TSquareCase>& info) { return std::string(info.param.Name); });
+
+// B near the deepest row: the block's top row is a multiple of its size and
+// at the top of the view, even where the block reaches past row 10^18.
+struct TDeepBlockCase {
+  const char* Name;
+  std::uint32_t Prime;
+  std::uint64_t Row;
+  int ZoomsOut;
+};
+
+class ExploreDeepBlock : public testing::TestWithParam<TDeepBlockCase> {};
+
+TEST_P(ExploreDeepBlock, IsAlignedToItsSize) {
+  const TDeepBlockCase& c = GetParam();
+  TExploreView v = TExploreView::Whole(128, 592, 506);
+  v.CentreOn(c.Row, c.Row / 2);
+  for (int i = 0; i < c.ZoomsOut; ++i) v.ZoomAbout(296, 253, 2, 1);
+  const std::uint64_t centre = v.CentreRow();
+  const TExploreView::TBlock b = v.SnapToBlock(c.Prime);
+  EXPECT_EQ(b.Row % b.Size, 0U);
+  EXPECT_EQ(b.Entry % b.Size, 0U);
+  EXPECT_LE(b.Row, centre);
+  EXPECT_GT(b.Row + b.Size, centre);
+  // The block's top cell at the top of the view, its middle (U = 2 Entry -
+  // Row + 1) within a pixel of the view's middle.
+  EXPECT_EQ(v.TopRow(), b.Row);
+  const std::int64_t middle = static_cast<std::int64_t>(2 * b.Entry) - static_cast<std::int64_t>(b.Row) + 1;
+  const auto pixelU = static_cast<std::int64_t>(v.UScale().Num / v.UScale().Den + 1);
+  EXPECT_LE(std::abs(v.CentreU() - middle), pixelU);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NearRow1e18, ExploreDeepBlock,
+    testing::Values(TDeepBlockCase{"TwoAtTheDeepestRow", 2, 1000000000000000000ULL, 0},
+                    TDeepBlockCase{"TwoAtTheDeepestRowZoomedOut", 2, 1000000000000000000ULL, 12},
+                    TDeepBlockCase{"ThreeJustAboveTheDeepestRow", 3, 999999999999999990ULL, 3},
+                    TDeepBlockCase{"FiveAtTheDeepestRowZoomedOut", 5, 1000000000000000000ULL, 20},
+                    TDeepBlockCase{"SevenNearTheDeepestRow", 7, 999999999999990000ULL, 6}),
+    [](const testing::TestParamInfo<TDeepBlockCase>& info) { return std::string(info.param.Name); });
 
 // Lucas: the block of p^j rows from (a p^j, b p^j) is C(a, b) times the top
 // p^j rows, mod p; the snapped view must show exactly that block.

@@ -1,6 +1,7 @@
 // The explorer's real window on the offscreen platform: mouse, wheel, keys,
 // Go to, history, locations and saved views, with the pixels held against
 // number theory (Lucas and Kummer for p = 2) rather than against the painter.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 
 #include "explore/ExploreWindow.h"
 #include "platform/QtColor.h"
+#include "platform/StatusLines.h"
 #include "tests/WindowTestMain.h"
 #include "palette/ColorTable.h"
 #include "picture/RegionRender.h"
@@ -101,6 +104,49 @@ QString DifferenceFromRenderer(TExploreWindow& w, const TViewLocation& l) {
     }
   }
   return {};
+}
+
+std::unique_ptr<TExploreWindow> NewActiveWindow() {
+  auto w = NewWindow();
+  w->activateWindow();
+  if (!QTest::qWaitForWindowActive(w.get())) qWarning("the window did not become active");
+  return w;
+}
+
+QAbstractButton* ButtonNamed(TExploreWindow& w, const QString& text) {
+  for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+    if (b->text() == text) return b;
+  }
+  return nullptr;
+}
+
+QStringList Words(const QString& text) {
+  static const QRegularExpression kBetween(QStringLiteral("[\\s|,]+"));
+  return text.split(kBetween, Qt::SkipEmptyParts);
+}
+
+// The whole text a status label is given (a plain label shows it as it is).
+QString WholeText(QLabel* label) {
+  const auto* lines = qobject_cast<TStatusLines*>(label);
+  return lines != nullptr ? lines->Text() : label->text();
+}
+
+// The status text shows whole: every line within the label's width, the
+// lines within its height, the label within the window, nothing shortened
+// and every word of the text there.
+void CheckShownWhole(TExploreWindow& w, QLabel* label, const QString& whole) {
+  QVERIFY(label->isVisible());
+  const QFontMetrics fm(label->font());
+  const QRect room = label->contentsRect();
+  const QStringList shown = label->text().split(QLatin1Char('\n'));
+  QVERIFY2(shown.size() * fm.lineSpacing() <= room.height(), qPrintable(label->text()));
+  for (const QString& line : shown) {
+    QVERIFY2(fm.horizontalAdvance(line) <= room.width(),
+             qPrintable(QStringLiteral("%1 pixels of %2: %3").arg(fm.horizontalAdvance(line)).arg(room.width()).arg(line)));
+  }
+  QVERIFY(w.rect().contains(QRect(label->mapTo(&w, room.topLeft()), room.size())));
+  QVERIFY2(label->toolTip().isEmpty(), qPrintable(QStringLiteral("%1 wide: %2").arg(room.width()).arg(label->text())));
+  QCOMPARE(Words(label->text()), Words(whole));
 }
 
 }  // namespace
@@ -220,6 +266,11 @@ class ExploreWindowTest : public QObject {
     // From row 10^7, entry 5 * 10^6 (the first Go to of the test).
     QTest::newRow("step forward") << "+5000" << "+2500" << quint64(10005000) << quint64(5002500);
     QTest::newRow("step back") << "-1e6" << "-1e6" << quint64(9000000) << quint64(4000000);
+    QTest::newRow("decimals that are whole") << "1.5e3" << "2.5e2" << quint64(1500) << quint64(250);
+    // A step in the entry of a row typed anew goes from that row's middle.
+    QTest::newRow("step in the entry of a typed row") << "100" << "-1" << quint64(100) << quint64(49);
+    QTest::newRow("step in the entry of a typed deep row")
+        << "1e12" << "+10" << quint64(1000000000000) << quint64(500000000010);
   }
 
   void goToReadsEveryNumberForm() {
@@ -267,6 +318,265 @@ class ExploreWindowTest : public QObject {
     QTest::keyClick(w->RowField(), Qt::Key_Return);
     QVERIFY(w->GoToMessage()->text().isEmpty());
     QCOMPARE(quint64(w->Canvas()->View().CentreRow()), quint64(1000000));
+  }
+
+  // A number too large names the limit that applies there, not the parser's.
+  void goToNamesTheLimitThatApplies_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("message");
+    const QString rows = QStringLiteral("Row: rows go from 0 to 10^18");
+    QTest::newRow("row past 2^63 as a power") << "2^70" << "" << rows;
+    QTest::newRow("row past 2^63 in digits") << "99999999999999999999" << "" << rows;
+    QTest::newRow("row past 2^63 as an exponent") << "1e19" << "" << rows;
+    QTest::newRow("row between 10^18 and 2^63") << "2*10^18" << "" << rows;
+    QTest::newRow("entry past 2^63") << "1000" << "2^70" << "Entry: row 1000 has entries 0 to 1000";
+  }
+
+  void goToNamesTheLimitThatApplies() {
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    QFETCH(QString, message);
+    auto w = NewWindow();
+    QVERIFY(!w->GoTo(row, entry));
+    QCOMPARE(w->GoToMessage()->text(), message);
+  }
+
+  void statusForgetsTheCellWhenThePointerLeaves() {
+    auto w = NewWindow();
+    TExploreCanvas* c = w->Canvas();
+    QVERIFY(WaitForFrame(*w));
+    SendMouse(c, QEvent::MouseMove, QPoint(kWidth / 2, 10), Qt::NoButton, Qt::NoButton);
+    QVERIFY(w->CellStatus()->text().startsWith(QStringLiteral("row ")));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(c, &leave);
+    QCOMPARE(w->CellStatus()->text(), QString());
+    // A picture arriving afterwards does not bring the cell back.
+    QVERIFY(w->GoTo(QStringLiteral("1e6"), QString()));
+    QVERIFY(WaitForFrame(*w));
+    QCOMPARE(w->CellStatus()->text(), QString());
+  }
+
+  // The rows the view covers, the last at most 10^18: rows 0 ... 128 of the
+  // whole triangle (129 rows over the height), and at the deepest row.
+  void viewStatusNamesTheRowsShown() {
+    auto w = NewWindow();
+    QVERIFY(WaitForFrame(*w));
+    QVERIFY2(w->ViewStatus()->text().contains(QStringLiteral("rows 0 - 128 |")), qPrintable(w->ViewStatus()->text()));
+    QVERIFY(w->GoTo(QStringLiteral("10^18"), QString()));
+    QVERIFY(WaitForFrame(*w));
+    const QString text = w->ViewStatus()->text();
+    QVERIFY2(text.contains(QStringLiteral(" - 1000000000000000000 |")), qPrintable(text));
+    static const QRegularExpression kNumber(QStringLiteral("\\d{12,}"));
+    for (const QRegularExpressionMatch& m : kNumber.globalMatch(text)) {
+      QVERIFY2(m.captured().toULongLong() <= 1000000000000000000ULL, qPrintable(text));
+    }
+  }
+
+  // The view's keys work wherever the focus is in the window, but in a text field.
+  void viewKeysWorkWhereverTheFocusIs_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::newRow("right arrow after the Shuffle button") << "Shuffle" << int(Qt::Key_Right);
+    QTest::newRow("plus after Lock Ones") << "Lock Ones" << int(Qt::Key_Plus);
+    QTest::newRow("B after Color 0 = Black") << "Color 0 = Black" << int(Qt::Key_B);
+    QTest::newRow("minus after Copy location") << "Copy location" << int(Qt::Key_Minus);
+    QTest::newRow("Home after tabbing to the colour box") << "coloring" << int(Qt::Key_Home);
+    QTest::newRow("down arrow after a Go to with Return") << "return in the row field" << int(Qt::Key_Down);
+    QTest::newRow("page up after the Go button") << "Go" << int(Qt::Key_PageUp);
+  }
+
+  void viewKeysWorkWhereverTheFocusIs() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    auto w = NewActiveWindow();
+    QVERIFY(w->GoTo(QStringLiteral("1e9"), QString()));
+    if (control == QStringLiteral("coloring")) {
+      w->ColoringBox()->setFocus(Qt::TabFocusReason);
+    } else if (control == QStringLiteral("return in the row field")) {
+      QTest::mouseClick(w->RowField(), Qt::LeftButton);
+      w->RowField()->setText(QStringLiteral("2e9"));
+      QTest::keyClick(w->RowField(), Qt::Key_Return);
+    } else {
+      if (control == QStringLiteral("Go")) w->RowField()->setText(QStringLiteral("3e9"));
+      QAbstractButton* b = ButtonNamed(*w, control);
+      QVERIFY(b != nullptr);
+      QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr);
+    const TExploreView before = w->Canvas()->View();
+    QTest::keyClick(focus, static_cast<Qt::Key>(key));
+    QVERIFY2(!(w->Canvas()->View() == before), qPrintable(focus->metaObject()->className()));
+  }
+
+  // Text fields keep their keys: the row field its arrows and digits, the
+  // modulus its arrow up.
+  void textFieldsKeepTheirKeys() {
+    auto w = NewActiveWindow();
+    const TExploreView before = w->Canvas()->View();
+    QTest::mouseClick(w->RowField(), Qt::LeftButton);
+    QTest::keyClicks(w->RowField(), QStringLiteral("2^40+"));
+    QTest::keyClick(w->RowField(), Qt::Key_Left);
+    QTest::keyClick(w->RowField(), Qt::Key_Backspace);
+    QCOMPARE(w->RowField()->text(), QStringLiteral("2^4+"));
+    w->ModulusEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(w->ModulusEdit()->value(), 3);
+    QVERIFY(w->Canvas()->View() == before);
+  }
+
+  // The frame in the highlight colour shows the picture has the keys.
+  void pictureShowsWhenItHasTheFocus() {
+    auto w = NewActiveWindow();
+    QVERIFY(WaitForFrame(*w));
+    const QColor highlight = w->Canvas()->palette().color(QPalette::Highlight);
+    w->Canvas()->setFocus(Qt::OtherFocusReason);
+    QVERIFY(w->Canvas()->hasFocus());
+    const QImage focused = w->Canvas()->grab().toImage();
+    for (const QPoint at : {QPoint(0, kHeight / 2), QPoint(1, kHeight / 2), QPoint(kWidth - 1, kHeight / 2),
+                            QPoint(kWidth / 2, 0), QPoint(kWidth / 3, kHeight - 2)}) {
+      QCOMPARE(focused.pixelColor(at), highlight);
+    }
+    w->RowField()->setFocus(Qt::OtherFocusReason);
+    const QImage unfocused = w->Canvas()->grab().toImage();
+    QCOMPARE(unfocused.pixelColor(0, kHeight / 2), QColor(Qt::white));
+    // The picture itself is the same inside the frame.
+    QCOMPARE(focused.copy(2, 2, kWidth - 4, kHeight - 4), unfocused.copy(2, 2, kWidth - 4, kHeight - 4));
+  }
+
+  void windowHasTheProgramsIconAndNamesItsDesktopEntry() {
+    auto w = NewWindow();
+    const QIcon icon = w->windowIcon();
+    for (const int size : {16, 32, 48}) {
+      QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+      QVERIFY(!icon.pixmap(QSize(size, size), 1.0).isNull());
+    }
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("corvana-explore"));
+  }
+
+  // In the window as it opens (900 x 600), the longest things the status
+  // bar and Go to say show whole.
+  void statusShowsWholeInTheDefaultWindow_data() {
+    QTest::addColumn<int>("modulus");
+    QTest::addColumn<int>("K");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("binomials mod 2 at row 10^18: 60 binary digits and Fine")
+        << 2 << 1 << 1 << 0 << "10^18" << "576460752303435833";
+    QTest::newRow("binomials mod 2310 at row 10^18: five primes") << 2310 << 1 << 1 << 0 << "10^18" << "";
+    QTest::newRow("binomials mod 9973 deep down") << 9973 << 1 << 1 << 0 << "999999999999999999" << "123456789";
+    QTest::newRow("a rule without a closed form mod 30") << 30 << 2 << 3 << 1 << "5000" << "";
+    QTest::newRow("a closed-form rule mod 6930 at row 10^18") << 6930 << -1 << 1 << 0 << "10^18" << "";
+  }
+
+  void statusShowsWholeInTheDefaultWindow() {
+    QFETCH(int, modulus);
+    QFETCH(int, K);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    auto w = std::make_unique<TExploreWindow>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->size(), QSize(900, 600));
+    w->SetMaxRowByRow(1000);
+    w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(K);
+    w->findChild<QSpinBox*>(QStringLiteral("L"))->setValue(L);
+    w->findChild<QSpinBox*>(QStringLiteral("M"))->setValue(M);
+    w->ModulusEdit()->setValue(modulus);
+    QVERIFY(w->GoTo(row, entry));
+    QVERIFY(WaitForFrame(*w));
+    TExploreCanvas* c = w->Canvas();
+    for (const QPoint at : {QPoint(c->width() / 2, c->height() / 2 - 1), QPoint(c->width() / 2 + 7, c->height() / 4),
+                            QPoint(c->width() / 3, c->height() / 2 - 3)}) {
+      SendMouse(c, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+      QVERIFY(!w->CellStatus()->text().isEmpty());
+      CheckShownWhole(*w, w->CellStatus(), w->CellText(at.x(), at.y()));
+      if (QTest::currentTestFailed()) return;
+    }
+    CheckShownWhole(*w, w->ViewStatus(), WholeText(w->ViewStatus()));
+    if (QTest::currentTestFailed()) return;
+    // The longest complaint of Go to.
+    QVERIFY(!w->GoTo(QStringLiteral("10^18"), QStringLiteral("10^18*2")));
+    CheckShownWhole(*w, w->GoToMessage(),
+                    QStringLiteral("Entry: row 1000000000000000000 has entries 0 to 1000000000000000000"));
+    if (QTest::currentTestFailed()) return;
+    // A location's view whose cells are not square says both scales.
+    QString error;
+    QVERIFY(w->OpenLocation(
+        QStringLiteral("corvana:m=2;top=999999999999999000;left=-999999999999999000;rows-per-pixel=3/7;"
+                       "u-per-pixel=4000000000000001/3;size=592x506"),
+        error));
+    QVERIFY(WaitForFrame(*w));
+    CheckShownWhole(*w, w->ViewStatus(), WholeText(w->ViewStatus()));
+  }
+
+  // Made very small, the window shortens what does not fit and gives the
+  // whole text as the tooltip.
+  void verySmallWindowShortensWithTheWholeTextAsTooltip() {
+    auto w = std::make_unique<TExploreWindow>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->GoTo(QStringLiteral("10^18"), QStringLiteral("2^59")));
+    w->resize(w->minimumSizeHint().width(), 400);
+    QVERIFY(QTest::qWaitFor([&] { return w->width() < 600; }));
+    TExploreCanvas* c = w->Canvas();
+    SendMouse(c, QEvent::MouseMove, QPoint(c->width() / 2, c->height() / 2 - 1), Qt::NoButton, Qt::NoButton);
+    QLabel* cell = w->CellStatus();
+    const QString whole = w->CellText(c->width() / 2, c->height() / 2 - 1);
+    QCOMPARE(cell->toolTip(), whole);
+    const QFontMetrics fm(cell->font());
+    for (const QString& line : cell->text().split(QLatin1Char('\n'))) {
+      QVERIFY(fm.horizontalAdvance(line) <= cell->contentsRect().width());
+    }
+  }
+
+  // The status lines break between parts, then after a comma of a part too
+  // long; past the lines kept the last holds the rest, shortened, and the
+  // whole text is the tooltip. Widths are those of the texts named.
+  void statusLinesBreakBetweenParts_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf");
+    QTest::addColumn<QString>("expected");  // before any shortening
+    QTest::newRow("parts that fit share a line") << 2 << "row 5 | v2 = 0 | base 2" << "row 5 | v2 = 0 | base 2"
+                                                 << "row 5 | v2 = 0 | base 2";
+    QTest::newRow("a part that does not fit begins a line")
+        << 3 << "row 5 | v2 = 0 | base 2" << "row 5 | v2 = 0" << "row 5 | v2 = 0\nbase 2";
+    QTest::newRow("a long part breaks after a comma")
+        << 3 << "row 5 | base 2: n = 101, k = 11" << "base 2: n = 101," << "row 5\nbase 2: n = 101,\nk = 11";
+    QTest::newRow("the last comma that fits") << 3 << "a, bb, ccc, dddd" << "a, bb, ccc," << "a, bb, ccc,\ndddd";
+    QTest::newRow("past the lines kept the last holds the rest")
+        << 2 << "row 5 | v2 = 0 | v3 = 1 | base 2" << "row 5 | v2 = 0" << "row 5 | v2 = 0\nv3 = 1 | base 2";
+    QTest::newRow("one line: all of it, shortened") << 1 << "row 5 | v2 = 0" << "row 5" << "row 5 | v2 = 0";
+  }
+
+  void statusLinesBreakBetweenParts() {
+    QFETCH(int, lines);
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(QString, expected);
+    TStatusLines label(lines);
+    const QFontMetrics fm(label.font());
+    const int width = fm.horizontalAdvance(widthOf);
+    label.resize(width, label.sizeHint().height());
+    label.SetText(text);
+    QCOMPARE(label.contentsRect().width(), width);
+    QStringList want = expected.split(QLatin1Char('\n'));
+    bool shortened = false;
+    for (QString& line : want) {
+      if (fm.horizontalAdvance(line) <= width) continue;
+      line = fm.elidedText(line, Qt::ElideRight, width);
+      shortened = true;
+    }
+    QCOMPARE(label.text(), want.join(QLatin1Char('\n')));
+    QCOMPARE(label.toolTip(), shortened ? text : QString());
+    QCOMPARE(label.Text(), text);
+    QCOMPARE(label.sizeHint().height(), lines * fm.lineSpacing());
   }
 
   void historyGoesBackThroughEveryChange() {

@@ -68,10 +68,7 @@ class TReader {
       const char c = Peek();
       if (std::isdigit(static_cast<unsigned char>(c))) {
         const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (value > (kMax - d) / 10) {
-          error = "the number is too large (the largest is 2^63 - 1)";
-          return false;
-        }
+        if (value > (kMax - d) / 10) return TooLarge(error);
         value = value * 10 + d;
         ++group;
         ++pos_;
@@ -96,39 +93,64 @@ class TReader {
     return true;
   }
 
-  // digits [e digits | ^ digits]
+  // digits [. digits] [e digits] | digits ^ digits: a decimal is taken when
+  // its value is a whole number (1.5e3).
   bool Factor(std::uint64_t& value, std::string& error) {
+    SkipSpaces();
+    const std::size_t start = pos_;
     std::uint64_t base = 0;
     if (!Digits(base, error)) return false;
+    std::string fraction;
+    if (Peek() == '.') {
+      ++pos_;
+      while (std::isdigit(static_cast<unsigned char>(Peek()))) fraction += text_[pos_++];
+      if (fraction.empty()) {
+        error = "a digit must follow the decimal point";
+        return false;
+      }
+      while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    }
+    std::uint64_t e = 0;
     if (Peek() == 'e' || Peek() == 'E') {
       ++pos_;
-      std::uint64_t e = 0;
       if (!Digits(e, error)) return false;
-      std::uint64_t p = 0;
-      if (!Power(10, e, p) || !Multiply(base, p, value)) {
-        error = "the number is too large (the largest is 2^63 - 1)";
-        return false;
-      }
+    } else if (fraction.empty() && Take('^')) {
+      std::uint64_t power = 0;
+      if (!Digits(power, error)) return false;
+      if (!Power(base, power, value)) return TooLarge(error);
       return true;
     }
-    if (Take('^')) {
-      std::uint64_t e = 0;
-      if (!Digits(e, error)) return false;
-      if (!Power(base, e, value)) {
-        error = "the number is too large (the largest is 2^63 - 1)";
-        return false;
-      }
-      return true;
+    if (e < fraction.size()) {
+      error = std::string(text_.substr(start, pos_ - start)) + " is not a whole number";
+      return false;
     }
-    value = base;
+    // (base 10^f + fraction) 10^(e - f), f the fraction's digits.
+    std::uint64_t mantissa = base;
+    for (const char c : fraction) {
+      if (!Multiply(mantissa, 10, mantissa) || mantissa > kMax - static_cast<std::uint64_t>(c - '0')) {
+        return TooLarge(error);
+      }
+      mantissa += static_cast<std::uint64_t>(c - '0');
+    }
+    std::uint64_t p = 0;
+    if (!Power(10, e - fraction.size(), p) || !Multiply(mantissa, p, value)) return TooLarge(error);
     return true;
   }
+
+  // Records that the text is a number too large, and says so; false.
+  bool TooLarge(std::string& error) {
+    error = "the number is too large (the largest is 2^63 - 1)";
+    tooLarge_ = true;
+    return false;
+  }
+  bool WasTooLarge() const { return tooLarge_; }
 
   std::string Rest() const { return std::string(text_.substr(pos_)); }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
+  bool tooLarge_ = false;
 };
 
 }  // namespace
@@ -165,12 +187,19 @@ TNumberText ParseNumberText(std::string_view text) {
     out.Negative = true;
   }
   std::uint64_t value = 0;
-  if (!reader.Factor(value, out.Error)) return out;
+  if (!reader.Factor(value, out.Error)) {
+    out.TooLarge = reader.WasTooLarge();
+    return out;
+  }
   while (reader.Take('*')) {
     std::uint64_t factor = 0;
-    if (!reader.Factor(factor, out.Error)) return out;
+    if (!reader.Factor(factor, out.Error)) {
+      out.TooLarge = reader.WasTooLarge();
+      return out;
+    }
     if (!Multiply(value, factor, value)) {
-      out.Error = "the number is too large (the largest is 2^63 - 1)";
+      reader.TooLarge(out.Error);
+      out.TooLarge = true;
       return out;
     }
   }

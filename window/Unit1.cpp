@@ -25,6 +25,7 @@
 #include "platform/DirectoryListBox.h"
 #include "platform/GroupBoxPlacement.h"
 #include "platform/Label.h"
+#include "platform/ProgramIcon.h"
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
 #include "platform/StatusLine.h"
@@ -75,13 +76,6 @@ QFont WindowFont(int pixelSize = 11) {
 // The numbers in the edits, one pixel smaller: K, L and M must show eleven
 // characters (-2147483648) in 65 pixels beside their buttons.
 QFont EditFont() { return WindowFont(10); }
-
-// The icon drawn for each size it is shown at.
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (const int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/icons/corvana-%1.png").arg(size), QSize(size, size));
-  return icon;
-}
 
 TCSpinEdit* SpinEdit(QWidget* parent, std::int32_t minValue, std::int32_t maxValue, std::int32_t value) {
   auto* edit = new TCSpinEdit(parent);
