@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -325,8 +326,13 @@ class ExploreSaveTest : public QObject {
     connect(&answer, &QTimer::timeout, this, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || answered) return;
+      // selectFile leaves the name field alone while it has the focus, as it
+      // may in a second dialog: type the name as a user would.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name == nullptr) return;
+      name->setText(path);
+      if (dialog->selectedFiles().value(0) != path) return;
       answered = true;
-      dialog->selectFile(path);
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as its Save button
     });
     answer.start(10);
