@@ -13,6 +13,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Nobody.h"
@@ -38,6 +39,18 @@ TLimitedRun RunLimited(const std::vector<std::string>& args, const fs::path& wor
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // The environment as it is, except that LeakSanitizer's check at exit,
+  // which needs a thread of its own, is off: the limit may forbid it.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("ASAN_OPTIONS=")) environment.emplace_back(*e);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const bool becomeNobody = asNobody && RunAsRoot();
   if (becomeNobody) {
     EXPECT_EQ(::chown(work.c_str(), kNobodyUser, kNobodyGroup), 0);
@@ -51,7 +64,7 @@ TLimitedRun RunLimited(const std::vector<std::string>& args, const fs::path& wor
     const rlimit rl{limit, limit};
     if (::setrlimit(resource, &rl) != 0) ::_exit(121);
     if (becomeNobody && !BecomeNobody()) ::_exit(122);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(123);
   }
   TLimitedRun run;

@@ -519,11 +519,21 @@ struct TDeepCase {
 
 void PrintTo(const TDeepCase& c, std::ostream* os) { *os << c.Name; }
 
+// Built with the sanitizers the rows are computed some thirty times slower:
+// there the ranges stop at this depth, where a pixel column of these sizes
+// still holds hundreds of cells of a row, and a case takes seconds, not
+// minutes. The other builds run every range as it stands.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kDeepestUnderSanitizers = 25000;
+#else
+constexpr int kDeepestUnderSanitizers = 1 << 30;
+#endif
+
 class ShadedDeepRanges : public ::testing::TestWithParam<TDeepCase> {};
 
 TEST_P(ShadedDeepRanges, PaintTheOneThreadPictureOnEveryThreadCount) {
   const TDeepCase& c = GetParam();
-  TRenderJob job = Job(2, c.Range, c.Width, c.Height, RenderColors(2, 1, true, {}));
+  TRenderJob job = Job(2, std::min(c.Range, kDeepestUnderSanitizers), c.Width, c.Height, RenderColors(2, 1, true, {}));
   job.LockOnes = c.LockOnes;
   const TBitmap one = RenderShaded(job);
   for (const int threads : {2, 3, 4, 8, 16}) {
@@ -562,7 +572,7 @@ INSTANTIATE_TEST_SUITE_P(
 // triangle's proportion), at a range deep enough that a pixel column holds
 // about a thousand cells, on as many threads as stretches can be made.
 TEST(ShadedDeepRangeSweep, EverySmallWidthPaintsTheOneThreadPicture) {
-  constexpr int kRange = 60000;
+  constexpr int kRange = std::min(60000, kDeepestUnderSanitizers);
   TWorkers workers(16);
   TShadeParallel parallel;
   parallel.Parts = workers.Threads();
