@@ -531,6 +531,7 @@ bool TExploreWindow::SaveRefused() {
 
 bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveFraming framing) {
   if (SaveRefused()) return false;
+  CommitTyping();  // a number still being typed belongs to the picture asked for
   TViewLocation l = Location();
   l.View = SavedView(canvas_->View(), width, height, framing);
   TViewSaveRequest request;

@@ -354,6 +354,20 @@ class ExploreSaveTest : public QObject {
     QCOMPARE(v.UPerPixel(), fit ? (TRatio{1, 1}) : (TRatio{2, 1}));
   }
 
+  // A modulus still being typed when the save is asked for is the picture's:
+  // the location and the colours saved are those of the modulus shown.
+  void aModulusBeingTypedIsThePicturesModulus() {
+    auto w = NewWindow();
+    w->ModulusEdit()->setFocus();
+    w->ModulusEdit()->selectAll();
+    QTest::keyClicks(w->ModulusEdit(), QStringLiteral("7"));
+    const QString path = place + "/typed.png";
+    QVERIFY(w->SaveView(path, 64, 48));
+    QVERIFY(WaitForSave(*w));
+    const QImage saved(path);
+    QCOMPARE(ParseLocation(saved.text(QStringLiteral("Corvana location")).toStdString()).Modulus, 7);
+  }
+
   // A symbolic link in the way is replaced by the picture; the file it
   // points to keeps its bytes.
   void aLinkIsReplacedNotFollowed() {
