@@ -100,7 +100,7 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   connect(saveAction, &QAction::triggered, this, Guarded([this](auto&&...) { SaveViewAsked(); }));
   addAction(saveAction);
 
-  resize(900, 600);
+  resize(kDefaultWidth, kDefaultHeight);
   UpdatePrimes();
   SettingsChanged();
   canvas_->setFocus();

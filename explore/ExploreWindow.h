@@ -34,6 +34,11 @@ class TExploreWindow : public QMainWindow {
   static constexpr int kCellLines = 3;
   static constexpr int kViewLines = 2;
 
+  // The size a new window opens at: tall enough for the whole side panel
+  // and the status lines beside a picture of some 640 x 480 pixels.
+  static constexpr int kDefaultWidth = 900;
+  static constexpr int kDefaultHeight = 700;
+
   explicit TExploreWindow(QWidget* parent = nullptr);
   // Cancels a save in work and waits for it (it leaves nothing behind).
   ~TExploreWindow() override;

@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -472,6 +475,21 @@ class ExploreWindowTest : public QObject {
     QTest::newRow("a closed-form rule mod 6930 at row 10^18") << 6930 << -1 << 1 << 0 << "10^18" << "";
   }
 
+  // Every control of the side panel, down to "Copy location", shows in a new
+  // window without scrolling.
+  void panelShowsWholeInTheDefaultWindow() {
+    auto w = std::make_unique<TExploreWindow>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto* scroll = w->findChild<QScrollArea*>();
+    QVERIFY(scroll != nullptr);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    for (QPushButton* b : scroll->widget()->findChildren<QPushButton*>()) {
+      const QRect inViewport(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size());
+      QVERIFY2(scroll->viewport()->rect().contains(inViewport), qPrintable(b->text()));
+    }
+  }
+
   void statusShowsWholeInTheDefaultWindow() {
     QFETCH(int, modulus);
     QFETCH(int, K);
@@ -482,7 +500,7 @@ class ExploreWindowTest : public QObject {
     auto w = std::make_unique<TExploreWindow>();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCOMPARE(w->size(), QSize(900, 600));
+    QCOMPARE(w->size(), QSize(TExploreWindow::kDefaultWidth, TExploreWindow::kDefaultHeight));
     w->SetMaxRowByRow(1000);
     w->findChild<QSpinBox*>(QStringLiteral("K"))->setValue(K);
     w->findChild<QSpinBox*>(QStringLiteral("L"))->setValue(L);
