@@ -29,8 +29,10 @@
 #include <optional>
 
 #include "ChildProcess.h"
+#include "ExploreTestWindow.h"
 #include "FileSizeLimit.h"
 #include "OwnFileSystem.h"
+#include "ViewMiddle.h"
 #include "WindowFiles.h"
 #include "WindowTestMain.h"
 #include "explore/ExploreWindow.h"
@@ -40,23 +42,9 @@
 
 namespace {
 
-__extension__ typedef __int128 i128;
-
-constexpr int kWidth = 592;
-constexpr int kHeight = 506;
 constexpr int kWaitMs = 60000;
 
-std::unique_ptr<TExploreWindow> NewWindow() {
-  auto w = std::make_unique<TExploreWindow>();
-  w->Canvas()->setFixedSize(kWidth, kHeight);
-  w->show();
-  if (!QTest::qWaitForWindowExposed(w.get())) qWarning("the window was not exposed");
-  return w;
-}
-
-bool WaitForFrame(TExploreWindow& w) {
-  return QTest::qWaitFor([&] { return w.Canvas()->FrameCurrent(); }, kWaitMs);
-}
+bool WaitForFrame(TExploreWindow& w) { return WaitForFrame(w, kWaitMs); }
 
 bool WaitForSave(TExploreWindow& w) {
   return QTest::qWaitFor([&] { return w.SaveInWork() == nullptr; }, kWaitMs);
@@ -67,25 +55,6 @@ QByteArray ContentOf(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Twice the middle of a view, down in rows and across in half cells, as
-// num / den: 2 Top + Height RowsPerPixel and 2 LeftU + Width UPerPixel.
-struct TMiddle {
-  i128 Num;
-  i128 Den;
-};
-TMiddle RowMiddle2(const TTriangleView& v) {
-  const TRatio s = v.RowsPerPixel();
-  return {2 * static_cast<i128>(v.TopRow()) * s.Den + static_cast<i128>(v.Height()) * s.Num, s.Den};
-}
-TMiddle UMiddle2(const TTriangleView& v) {
-  const TRatio u = v.UPerPixel();
-  return {2 * static_cast<i128>(v.LeftU()) * u.Den + static_cast<i128>(v.Width()) * u.Num, u.Den};
-}
-// |a - b| <= 1/2, both given twice.
-bool WithinHalf(TMiddle a, TMiddle b) {
-  const i128 d = a.Num * b.Den - b.Num * a.Den;
-  return (d < 0 ? -d : d) <= a.Den * b.Den;
-}
 // a x <= b y, ratios.
 bool AtMost(TRatio a, std::uint64_t x, TRatio b, std::uint64_t y) {
   return static_cast<i128>(a.Num) * x * b.Den <= static_cast<i128>(b.Num) * y * a.Den;
@@ -165,7 +134,7 @@ class ExploreSaveTest : public QObject {
 
     QVERIFY2(WithinHalf(UMiddle2(v), UMiddle2(shown)), "the middle across moved");
     // The top row the middle asks for, when it lies above row 0: the picture begins at row 0.
-    const TMiddle middle = RowMiddle2(shown);
+    const TTwiceMiddle middle = RowMiddle2(shown);
     const TRatio s = v.RowsPerPixel();
     const bool aboveTheApex = middle.Num * s.Den < static_cast<i128>(height) * s.Num * middle.Den;
     if (aboveTheApex) {

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "explore/ExploreWindow.h"
+#include "tests/ExploreTestWindow.h"
 #include "platform/QtColor.h"
 #include "platform/StatusLines.h"
 #include "tests/WindowTestMain.h"
@@ -33,21 +34,9 @@
 
 namespace {
 
-constexpr int kWidth = 592;
-constexpr int kHeight = 506;
 constexpr int kFrameTimeoutMs = 20000;
 
-std::unique_ptr<TExploreWindow> NewWindow() {
-  auto w = std::make_unique<TExploreWindow>();
-  w->Canvas()->setFixedSize(kWidth, kHeight);
-  w->show();
-  if (!QTest::qWaitForWindowExposed(w.get())) qWarning("the window was not exposed");
-  return w;
-}
-
-bool WaitForFrame(TExploreWindow& w) {
-  return QTest::qWaitFor([&] { return w.Canvas()->FrameCurrent(); }, kFrameTimeoutMs);
-}
+bool WaitForFrame(TExploreWindow& w) { return WaitForFrame(w, kFrameTimeoutMs); }
 
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -18,30 +18,12 @@
 #include "explore/ViewSave.h"
 #include "palette/ColorTable.h"
 #include "tests/TemporaryDirectory.h"
+#include "tests/ViewMiddle.h"
 
 namespace {
 
-__extension__ typedef __int128 i128;
-
 constexpr std::uint64_t kMaxRow = TTriangleView::kMaxRow;
 
-// Twice the middle of a view, as num / den: down in rows, across in half cells.
-struct TTwice {
-  i128 Num;
-  i128 Den;
-};
-TTwice RowMiddle2(const TTriangleView& v) {
-  const TRatio s = v.RowsPerPixel();
-  return {2 * static_cast<i128>(v.TopRow()) * s.Den + static_cast<i128>(v.Height()) * s.Num, s.Den};
-}
-TTwice UMiddle2(const TTriangleView& v) {
-  const TRatio u = v.UPerPixel();
-  return {2 * static_cast<i128>(v.LeftU()) * u.Den + static_cast<i128>(v.Width()) * u.Num, u.Den};
-}
-bool WithinHalf(TTwice a, TTwice b) {
-  const i128 d = a.Num * b.Den - b.Num * a.Den;
-  return (d < 0 ? -d : d) <= a.Den * b.Den;
-}
 __extension__ typedef unsigned __int128 u128;
 
 u128 Gcd(u128 a, u128 b) {
