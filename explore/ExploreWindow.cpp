@@ -461,15 +461,12 @@ bool TExploreWindow::GoTo(const QString& rowText, const QString& entryText) {
 TViewLocation TExploreWindow::Location() const {
   const TExploreSettings& s = canvas_->Settings();
   TViewLocation l;
-  l.Modulus = s.Modulus;
-  l.K = s.K;
-  l.L = s.L;
-  l.M = s.M;
-  l.LockOnes = s.LockOnes;
-  l.Mode = s.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
-  if (s.Coloring == TExploreColoring::Valuation) l.ValuationPrime = s.Prime;
-  l.Drawing = drawing_;
-  l.BlackZero = blackZero_->isChecked();
+  l.Recipe.Rule = {s.K, s.L, s.M, s.Modulus};
+  l.Recipe.LockOnes = s.LockOnes;
+  l.Recipe.Coloring = s.Coloring;
+  if (s.Coloring == TColoring::Valuation) l.Recipe.Prime = s.Prime;
+  l.Recipe.Drawing = drawing_;
+  l.Recipe.BlackZero = blackZero_->isChecked();
   l.View = canvas_->View().View();
   return l;
 }
@@ -490,23 +487,22 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
     return false;
   }
   updating_ = true;
-  modulus_->setValue(l.Modulus);
-  K_->setValue(l.K);
-  L_->setValue(l.L);
-  M_->setValue(l.M);
-  lockOnes_->setChecked(l.LockOnes);
-  coloring_->setCurrentIndex(l.ValuationPrime != 0                ? static_cast<int>(TExploreColoring::Valuation)
-                             : l.Mode == TColorMode::Remainder ? static_cast<int>(TExploreColoring::Residue)
-                                                               : static_cast<int>(TExploreColoring::Divisibility));
-  blackZero_->setChecked(l.BlackZero);
-  drawing_ = l.Drawing;
+  const TPictureRecipe& r = l.Recipe;
+  modulus_->setValue(r.Rule.Modulus);
+  K_->setValue(r.Rule.K);
+  L_->setValue(r.Rule.L);
+  M_->setValue(r.Rule.M);
+  lockOnes_->setChecked(r.LockOnes);
+  coloring_->setCurrentIndex(static_cast<int>(r.Coloring));
+  blackZero_->setChecked(r.BlackZero);
+  drawing_ = r.Drawing;
   ownColors_ = false;
   updating_ = false;
   UpdatePrimes();
-  if (l.ValuationPrime != 0) {
+  if (r.Coloring == TColoring::Valuation) {
     const bool was = updating_;
     updating_ = true;
-    prime_->setCurrentIndex(prime_->findData(l.ValuationPrime));
+    prime_->setCurrentIndex(prime_->findData(r.Prime));
     updating_ = was;
   }
   SettingsChanged();

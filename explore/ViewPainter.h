@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/PictureRecipe.h"
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "palette/Color.h"
@@ -19,12 +20,8 @@
 
 class TWorkers;
 
-// How cells take their colours.
-enum class TExploreColoring {
-  Divisibility,  // as the main window's "divisible only": 0 colour 0, others colour 1
-  Residue,       // value i colour i
-  Valuation,     // the exponent of a prime p of m: colour e
-};
+// How cells take their colours: the recipe's colouring.
+using TExploreColoring = TColoring;
 
 // Everything a picture of the explorer is made from besides its view: the
 // main window's settings with the same meanings, and the colour table.

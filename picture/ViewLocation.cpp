@@ -108,18 +108,25 @@ std::pair<std::uint64_t, std::uint64_t> Span(string_view field, string_view valu
 
 std::string FormatLocation(const TViewLocation& l) {
   std::string text(TViewLocation::kPrefix);
-  text += "m=" + std::to_string(l.Modulus);
-  text += ";K=" + std::to_string(l.K);
-  text += ";L=" + std::to_string(l.L);
-  text += ";M=" + std::to_string(l.M);
-  text += std::string(";lock-ones=") + (l.LockOnes ? "yes" : "no");
-  if (l.ValuationPrime != 0) {
-    text += ";mode=valuation;p=" + std::to_string(l.ValuationPrime);
-  } else {
-    text += std::string(";mode=") + (l.Mode == TColorMode::Remainder ? "remainder" : "divisible");
+  const TPictureRecipe& r = l.Recipe;
+  text += "m=" + std::to_string(r.Rule.Modulus);
+  text += ";K=" + std::to_string(r.Rule.K);
+  text += ";L=" + std::to_string(r.Rule.L);
+  text += ";M=" + std::to_string(r.Rule.M);
+  text += std::string(";lock-ones=") + (r.LockOnes ? "yes" : "no");
+  switch (r.Coloring) {
+    case TColoring::Valuation:
+      text += ";mode=valuation;p=" + std::to_string(r.Prime);
+      break;
+    case TColoring::Residue:
+      text += ";mode=remainder";
+      break;
+    case TColoring::Divisibility:
+      text += ";mode=divisible";
+      break;
   }
-  text += ";drawing=" + std::to_string(l.Drawing);
-  text += std::string(";black-zero=") + (l.BlackZero ? "yes" : "no");
+  text += ";drawing=" + std::to_string(r.Drawing);
+  text += std::string(";black-zero=") + (r.BlackZero ? "yes" : "no");
   const TTriangleView& v = l.View;
   if (const std::optional<TRegion> r = RegionOf(v)) {
     text += ";rows=" + std::to_string(r->FirstRow) + ":" + std::to_string(r->LastRow);
@@ -177,31 +184,33 @@ TViewLocation ParseLocation(string_view text) {
   TViewLocation l;
   constexpr std::int64_t lo32 = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t hi32 = std::numeric_limits<std::int32_t>::max();
-  if (const auto* v = get("m")) l.Modulus = static_cast<std::int32_t>(Whole("m", *v, kMinModulus, kMaxModulus));
-  if (const auto* v = get("K")) l.K = static_cast<std::int32_t>(Whole("K", *v, lo32, hi32));
-  if (const auto* v = get("L")) l.L = static_cast<std::int32_t>(Whole("L", *v, lo32, hi32));
-  if (const auto* v = get("M")) l.M = static_cast<std::int32_t>(Whole("M", *v, lo32, hi32));
-  if (const auto* v = get("lock-ones")) l.LockOnes = YesNo("lock-ones", *v);
+  TPictureRecipe& r = l.Recipe;
+  if (const auto* v = get("m")) r.Rule.Modulus = static_cast<std::int32_t>(Whole("m", *v, kMinModulus, kMaxModulus));
+  if (const auto* v = get("K")) r.Rule.K = static_cast<std::int32_t>(Whole("K", *v, lo32, hi32));
+  if (const auto* v = get("L")) r.Rule.L = static_cast<std::int32_t>(Whole("L", *v, lo32, hi32));
+  if (const auto* v = get("M")) r.Rule.M = static_cast<std::int32_t>(Whole("M", *v, lo32, hi32));
+  if (const auto* v = get("lock-ones")) r.LockOnes = YesNo("lock-ones", *v);
   if (const auto* v = get("mode")) {
     if (*v == "divisible") {
-      l.Mode = TColorMode::DivisibleOnly;
+      r.Coloring = TColoring::Divisibility;
     } else if (*v == "remainder") {
-      l.Mode = TColorMode::Remainder;
+      r.Coloring = TColoring::Residue;
     } else if (*v == "valuation") {
       const std::string* p = get("p");
       if (p == nullptr) throw TViewError("invalid location: mode=valuation needs the field 'p', a prime factor of m");
       const auto prime = Whole("p", *p, 2, kMaxModulus);
       bool factor = false;
-      for (const std::uint32_t q : PrimeFactors(static_cast<std::uint32_t>(l.Modulus))) factor |= q == prime;
-      if (!factor) Bad("p", *p, "must be a prime factor of m=" + std::to_string(l.Modulus));
-      l.ValuationPrime = static_cast<std::uint32_t>(prime);
+      for (const std::uint32_t q : PrimeFactors(static_cast<std::uint32_t>(r.Rule.Modulus))) factor |= q == prime;
+      if (!factor) Bad("p", *p, "must be a prime factor of m=" + std::to_string(r.Rule.Modulus));
+      r.Coloring = TColoring::Valuation;
+      r.Prime = static_cast<std::uint32_t>(prime);
     } else {
       Bad("mode", *v, "must be divisible, remainder or valuation");
     }
   }
-  if (get("p") != nullptr && l.ValuationPrime == 0) throw TViewError("invalid location: 'p' needs mode=valuation");
-  if (const auto* v = get("drawing")) l.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
-  if (const auto* v = get("black-zero")) l.BlackZero = YesNo("black-zero", *v);
+  if (get("p") != nullptr && r.Coloring != TColoring::Valuation) throw TViewError("invalid location: 'p' needs mode=valuation");
+  if (const auto* v = get("drawing")) r.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
+  if (const auto* v = get("black-zero")) r.BlackZero = YesNo("black-zero", *v);
 
   const std::string* size = get("size");
   if (size == nullptr) throw TViewError("invalid location: the field 'size' (WIDTHxHEIGHT) is missing");

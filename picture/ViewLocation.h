@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "palette/ColorSelection.h"
+#include "picture/PictureRecipe.h"
 #include "picture/TriangleView.h"
 #include "triangle/Limits.h"
 
@@ -38,19 +38,13 @@
 //                                          across a pixel (cells not square)
 // Row and entry numbers are plain decimal digits up to 10^18.
 struct TViewLocation {
-  std::int32_t Modulus = kDefaultModulus;
-  std::int32_t K = kDefaultK;
-  std::int32_t L = kDefaultL;
-  std::int32_t M = kDefaultM;
-  bool LockOnes = false;
-  TColorMode Mode = TColorMode::DivisibleOnly;
-  // 0, or mode=valuation's prime p (Mode is then DivisibleOnly and unused).
-  std::uint32_t ValuationPrime = 0;
-  std::int64_t Drawing = 1;
-  bool BlackZero = true;
-  TTriangleView View;
+  // The colour table is not part of the text (it goes beside it, e.g. as
+  // --colors): ParseLocation leaves Recipe.Colors empty and FormatLocation
+  // does not read it.
+  TPictureRecipe Recipe;
+  TTriangleView View;  // and with it the size
 
-  static constexpr std::int64_t kMaxDrawing = 1000000000;
+  static constexpr std::int64_t kMaxDrawing = TPictureRecipe::kMaxDrawing;
   static constexpr std::string_view kPrefix = "corvana:";
 
   friend bool operator==(const TViewLocation&, const TViewLocation&) = default;
@@ -62,5 +56,6 @@ struct TViewLocation {
 std::string FormatLocation(const TViewLocation& location);
 // The location the text gives; throws TViewError, with a message that names
 // the field, for anything malformed, out of range, repeated or unknown.
-// ParseLocation(FormatLocation(l)) == l.
+// ParseLocation(FormatLocation(l)) == l for l without colours, whose Prime
+// is kNoPrime unless it is coloured by valuation.
 TViewLocation ParseLocation(std::string_view text);

@@ -221,9 +221,9 @@ std::vector<TOptionSpec> MakeTable() {
          } catch (const TViewError& e) {
            throw TUsageError(e.what());
          }
-         if (l.ValuationPrime != 0) {
+         if (l.Recipe.Coloring == TColoring::Valuation) {
            throw TUsageError("the location is coloured by valuation (mode=valuation;p=" +
-                             std::to_string(l.ValuationPrime) +
+                             std::to_string(l.Recipe.Prime) +
                              "), which only corvana-explore draws; give mode=divisible or mode=remainder");
          }
          c.Options.Location = std::string(v);

@@ -67,14 +67,15 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   const bool movesView = options.Animate.Kind == TAnimateKind::Rows;
   if (!options.Location.empty()) {
     const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
-    options.Settings.Modulus = l.Modulus;
-    options.Settings.K = l.K;
-    options.Settings.L = l.L;
-    options.Settings.M = l.M;
-    options.LockOnes = l.LockOnes;
-    options.Mode = l.Mode;
-    options.Drawing = l.Drawing;
-    options.BlackZero = l.BlackZero;
+    const TPictureRecipe& r = l.Recipe;
+    options.Settings.Modulus = r.Rule.Modulus;
+    options.Settings.K = r.Rule.K;
+    options.Settings.L = r.Rule.L;
+    options.Settings.M = r.Rule.M;
+    options.LockOnes = r.LockOnes;
+    options.Mode = r.Mode();
+    options.Drawing = r.Drawing;
+    options.BlackZero = r.BlackZero;
     options.Width = l.View.Width();
     options.Height = l.View.Height();
     if (options.Width > kMaxPictureSide || options.Height > kMaxPictureSide) {

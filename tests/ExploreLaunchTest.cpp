@@ -77,8 +77,8 @@ class ExploreLaunchTest : public QObject {
     QCOMPARE(args.size(), 2);
     QVERIFY(args[0].startsWith(QStringLiteral("--location=")));
     const TViewLocation l = ParseLocation(args[0].mid(11).toStdString());
-    QCOMPARE(l.Modulus, 10);
-    QCOMPARE(l.Mode, TColorMode::Remainder);
+    QCOMPARE(l.Recipe.Rule.Modulus, 10);
+    QCOMPARE(l.Recipe.Mode(), TColorMode::Remainder);
     // The clicked cell at the middle of the explorer's view.
     std::uint64_t n = 0, k = 0;
     QVERIFY(l.View.RowAt(l.View.Height() / 2, n) && l.View.EntryAt(l.View.Width() / 2, n, k));

@@ -334,7 +334,7 @@ class ExploreSaveTest : public QObject {
     QVERIFY(w->SaveView(path, 64, 48));
     QVERIFY(WaitForSave(*w));
     const QImage saved(path);
-    QCOMPARE(ParseLocation(saved.text(QStringLiteral("Corvana location")).toStdString()).Modulus, 7);
+    QCOMPARE(ParseLocation(saved.text(QStringLiteral("Corvana location")).toStdString()).Recipe.Rule.Modulus, 7);
   }
 
   // A symbolic link in the way is replaced by the picture; the file it

@@ -284,8 +284,8 @@ TEST(TriangleView, SpansReadTheirEnds) {
 
 TEST(ViewLocation, RoundTripsBothForms) {
   TViewLocation region;
-  region.Modulus = 10000;
-  region.Mode = TColorMode::Remainder;
+  region.Recipe.Rule.Modulus = 10000;
+  region.Recipe.Coloring = TColoring::Residue;
   region.View = TTriangleView::OfRows(1000000000000000ULL, 1000000000000505ULL, 592, 506);
   const std::string text = FormatLocation(region);
   EXPECT_EQ(text,
@@ -294,12 +294,12 @@ TEST(ViewLocation, RoundTripsBothForms) {
   EXPECT_EQ(ParseLocation(text), region);
 
   TViewLocation scale;
-  scale.K = -3;
-  scale.L = 7;
-  scale.M = 2147483647;
-  scale.LockOnes = true;
-  scale.Drawing = 1000000000;
-  scale.BlackZero = false;
+  scale.Recipe.Rule.K = -3;
+  scale.Recipe.Rule.L = 7;
+  scale.Recipe.Rule.M = 2147483647;
+  scale.Recipe.LockOnes = true;
+  scale.Recipe.Drawing = 1000000000;
+  scale.Recipe.BlackZero = false;
   scale.View = TTriangleView::OfScale(kE18, -TTriangleView::kMaxU, TRatio{6, 4}, 17, 3);
   const std::string scaleText = FormatLocation(scale);
   EXPECT_EQ(scaleText,
@@ -309,8 +309,9 @@ TEST(ViewLocation, RoundTripsBothForms) {
 
   // Cells not square: half a row and three half cells a pixel.
   TViewLocation scales;
-  scales.Modulus = 12;
-  scales.ValuationPrime = 3;
+  scales.Recipe.Rule.Modulus = 12;
+  scales.Recipe.Coloring = TColoring::Valuation;
+  scales.Recipe.Prime = 3;
   scales.View = TTriangleView::OfScales(10, -10, TRatio{1, 2}, TRatio{3, 1}, 8, 4);
   const std::string scalesText = FormatLocation(scales);
   EXPECT_EQ(scalesText,
@@ -331,7 +332,7 @@ TEST(ViewLocation, RoundTripsBothForms) {
   // Fields in any order, defaults where left out, the whole last row by default.
   const TViewLocation shortest = ParseLocation("corvana:size=10x20;rows=3:9");
   EXPECT_EQ(shortest.View, TTriangleView::OfRows(3, 9, 10, 20));
-  EXPECT_EQ(shortest.Modulus, 2);
+  EXPECT_EQ(shortest.Recipe.Rule.Modulus, 2);
 }
 
 struct TBadLocation {

@@ -16,6 +16,8 @@ struct TRowRule {
   std::int32_t L = 1;
   std::int32_t M = 0;
   std::int32_t Modulus = 2;
+
+  friend bool operator==(const TRowRule&, const TRowRule&) = default;
 };
 
 // Where the rows come from.
