@@ -27,9 +27,9 @@ double BestSeconds(const TTriangleView& view, const TRegionJob& job, int runs) {
 int main() {
   const TTriangleView view = TTriangleView::OfRows(1000000000000000ULL, 1000000000000505ULL, 592, 506);
   TRegionJob job;
-  job.Rule = {1, 1, 0, 10000};
-  job.Mode = TColorMode::Remainder;
-  for (int i = 0; i < 10000; ++i) job.Colors.push_back(static_cast<TColor>((i * 2654435761U) & 0xFFFFFFU));
+  job.Recipe.Rule = {1, 1, 0, 10000};
+  job.Recipe.Coloring = TColoring::Residue;
+  for (int i = 0; i < 10000; ++i) job.Recipe.Colors.push_back(static_cast<TColor>((i * 2654435761U) & 0xFFFFFFU));
   const int all = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   std::printf("592x506, rows 10^15 ... 10^15+505, modulus 10000, remainder colours (best of 5)\n");
   for (const int samples : {1, 16}) {

@@ -111,10 +111,10 @@ std::vector<std::uint8_t> EncodedPicture(const TViewSaveRequest& request, TWorke
   if (s.Coloring != TExploreColoring::Valuation) {
     // corvana-render's own painting of the location.
     TRegionJob job;
-    job.Rule = TRowRule{s.K, s.L, s.M, s.Modulus};
-    job.LockOnes = s.LockOnes;
-    job.Mode = s.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
-    job.Colors = s.Colors;
+    job.Recipe.Rule = TRowRule{s.K, s.L, s.M, s.Modulus};
+    job.Recipe.LockOnes = s.LockOnes;
+    job.Recipe.Coloring = s.Coloring;
+    job.Recipe.Colors = s.Colors;
     job.Workers = &workers;
     job.Progress = [&](std::uint64_t done, std::uint64_t total) {
       StopIfCancelled(cancel);

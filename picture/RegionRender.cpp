@@ -19,9 +19,9 @@ std::uint32_t PixelOfValue(std::uint64_t n, std::int32_t v, const TRegionJob& jo
   TColor color = clBlack;
   if (n == 0) {
     // The apex takes colour 1 whatever its value, as in the window.
-    return job.Colors.size() >= 2 ? PixelOf(job.Colors[1]) : 0U;
+    return job.Recipe.Colors.size() >= 2 ? PixelOf(job.Recipe.Colors[1]) : 0U;
   }
-  return SelectColor(v, job.Mode, job.Rule.Modulus, job.Colors, color) ? PixelOf(color) : 0U;
+  return SelectColor(v, job.Recipe.Mode(), job.Recipe.Rule.Modulus, job.Recipe.Colors, color) ? PixelOf(color) : 0U;
 }
 
 // Per thread: what one pixel line needs.
@@ -138,7 +138,7 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
     if (fine.RowAt(y * sy + sy - 1, lastRow)) break;
   }
   const std::optional<TCellFormula> formula =
-      TCellFormula::For(job.Rule.K, job.Rule.L, job.Rule.M, job.Rule.Modulus, job.LockOnes);
+      TCellFormula::For(job.Recipe.Rule.K, job.Recipe.Rule.L, job.Recipe.Rule.M, job.Recipe.Rule.Modulus, job.Recipe.LockOnes);
   TPixelView pixels = into.View();
   const auto lineAt = [&](int y) { return pixels.At(0, y); };
   const auto height = static_cast<std::uint64_t>(view.Height());
@@ -171,20 +171,20 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
     return;
   }
 
-  const std::string refusal = RegionRowRefusal(job.Rule, job.LockOnes, lastRow);
+  const std::string refusal = RegionRowRefusal(job.Recipe.Rule, job.Recipe.LockOnes, lastRow);
   if (!refusal.empty()) throw std::invalid_argument(refusal);
   // Row by row from row 0; the lines' rows never decrease down the picture.
   TRowRecurrence rows;
   rows.UseWorkers(job.Workers);
   rows.Start(static_cast<int>(lastRow) + 1);
   constexpr int kBlock = 1024;
-  const std::vector<std::uint8_t> locks(kBlock, job.LockOnes ? 1 : 0);
+  const std::vector<std::uint8_t> locks(kBlock, job.Recipe.LockOnes ? 1 : 0);
   const TRowValues valuesOf = [&](std::uint64_t n, std::span<const std::uint64_t> ks, std::span<std::int32_t> out) {
     const auto target = static_cast<int>(n);
     while (rows.RowIndex() < target) {
       const int count = std::min(kBlock, target - rows.RowIndex());
-      rows.AdvanceRows(rows.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), job.Rule.K,
-                       job.Rule.L, job.Rule.M, job.Rule.Modulus);
+      rows.AdvanceRows(rows.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), job.Recipe.Rule.K,
+                       job.Recipe.Rule.L, job.Recipe.Rule.M, job.Recipe.Rule.Modulus);
       // The work of the rows so far grows with the square of the depth.
       const auto row = static_cast<std::uint64_t>(rows.RowIndex());
       if (job.Progress) job.Progress(row * row, lastRow * lastRow);

@@ -8,18 +8,17 @@
 #include "palette/Color.h"
 #include "palette/ColorSelection.h"
 #include "picture/Bitmap.h"
+#include "picture/PictureRecipe.h"
 #include "picture/TriangleView.h"
 #include "triangle/RowDriver.h"
 
 class TWorkers;
 
-// What a picture of a view is painted from: the rule, how values are
-// coloured, and how many entries each pixel averages.
+// What a picture of a view is painted from: the recipe (divisibility or
+// residue colouring; its colours as the window's swatches) and how many
+// entries each pixel averages.
 struct TRegionJob {
-  TRowRule Rule;
-  bool LockOnes = false;
-  TColorMode Mode = TColorMode::DivisibleOnly;
-  std::vector<TColor> Colors;  // colour i for value i, as the window's swatches
+  TPictureRecipe Recipe;
   // 1: each pixel shows the entry its centre falls on, as the window paints.
   // S > 1: each pixel is the mean of S points on a grid inside it (sy rows of
   // sx points, sy the largest divisor of S not above its square root), each

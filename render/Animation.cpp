@@ -41,8 +41,8 @@ TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const
   TRegionFrame f{view, job};
   const std::int64_t value = options.Animate.ValueOf(frame);
   if (options.Animate.Kind == TAnimateKind::Modulus) {
-    f.Job.Rule.Modulus = static_cast<std::int32_t>(value);
-    f.Job.Colors = RenderColors(f.Job.Rule.Modulus, options.Drawing, options.BlackZero, given);
+    f.Job.Recipe.Rule.Modulus = static_cast<std::int32_t>(value);
+    f.Job.Recipe.Colors = RenderColors(f.Job.Recipe.Rule.Modulus, options.Drawing, options.BlackZero, given);
   } else {
     f.View = view.MovedTo(static_cast<std::uint64_t>(value));
   }
@@ -67,14 +67,14 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
                         "': the frame with top row " + std::to_string(deepest) + " would show rows " +
                         std::to_string(deepest) + " to " + std::to_string(deepest + tall) + ", past row 10^18");
     }
-    const std::string refusal = RegionRowRefusal(job.Rule, job.LockOnes, lastShown(view.MovedTo(deepest)));
+    const std::string refusal = RegionRowRefusal(job.Recipe.Rule, job.Recipe.LockOnes, lastShown(view.MovedTo(deepest)));
     if (!refusal.empty()) throw TUsageError(refusal);
     return;
   }
   for (int i = 0; i < a.Frames; ++i) {
-    TRowRule rule = job.Rule;
+    TRowRule rule = job.Recipe.Rule;
     rule.Modulus = static_cast<std::int32_t>(a.ValueOf(i));
-    const std::string refusal = RegionRowRefusal(rule, job.LockOnes, lastShown(view));
+    const std::string refusal = RegionRowRefusal(rule, job.Recipe.LockOnes, lastShown(view));
     if (!refusal.empty()) throw TUsageError(refusal);
   }
 }

@@ -108,16 +108,19 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   } else {
     return std::nullopt;
   }
-  job.Rule = {options.Settings.K, options.Settings.L, options.Settings.M, options.Settings.Modulus};
-  job.LockOnes = options.LockOnes;
-  job.Mode = options.Mode;
-  job.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
+  TPictureRecipe& recipe = job.Recipe;
+  recipe.Rule = {options.Settings.K, options.Settings.L, options.Settings.M, options.Settings.Modulus};
+  recipe.LockOnes = options.LockOnes;
+  recipe.SetMode(options.Mode);
+  recipe.Drawing = options.Drawing;
+  recipe.BlackZero = options.BlackZero;
+  recipe.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
   job.Samples = options.Shade ? options.Samples : 1;
   std::uint64_t lastRow = 0;
   for (int y = plan.View.Height() - 1; y >= 0; --y) {
     if (plan.View.RowAt(y, lastRow)) break;
   }
-  const std::string refusal = RegionRowRefusal(job.Rule, job.LockOnes, lastRow);
+  const std::string refusal = RegionRowRefusal(recipe.Rule, recipe.LockOnes, lastRow);
   if (!refusal.empty()) throw TUsageError(refusal);
   return plan;
 }
@@ -252,7 +255,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     }
     if (options.Stats != TStatsFormat::None) {
       const TCellStats stats =
-          region ? CountRegionCells(region->View, region->Job.Rule, region->Job.LockOnes, job.Workers, RegionProgress(bar))
+          region ? CountRegionCells(region->View, region->Job.Recipe.Rule, region->Job.Recipe.LockOnes, job.Workers, RegionProgress(bar))
                  : CountCells(job, progress);
       if (bar) bar->Finish();
       out << (options.Stats == TStatsFormat::Csv ? StatsCsv(stats) : StatsTable(stats));

@@ -75,10 +75,8 @@ void CheckPixelsModTwo(TExploreWindow& w) {
 // location l: its size or the first pixel that differs; empty when none does.
 QString DifferenceFromRenderer(TExploreWindow& w, const TViewLocation& l) {
   TRegionJob job;
-  job.Rule = l.Recipe.Rule;
-  job.LockOnes = l.Recipe.LockOnes;
-  job.Mode = l.Recipe.Mode();
-  job.Colors = ColorTableOfDrawing(l.Recipe.Rule.Modulus, l.Recipe.Drawing, l.Recipe.BlackZero);
+  job.Recipe = l.Recipe;
+  job.Recipe.Colors = ColorTableOfDrawing(l.Recipe.Rule.Modulus, l.Recipe.Drawing, l.Recipe.BlackZero);
   const TBitmap expected = RenderRegion(l.View, job);
   const QImage shown = w.Canvas()->Picture();
   if (shown.size() != QSize(expected.Width(), expected.Height())) {

@@ -38,10 +38,10 @@ TEST_P(RegionPictures, MatchThePlainRowLoop) {
   const TRegionCase& c = GetParam();
   const TTriangleView view = TTriangleView::OfRegion(c.FirstRow, c.LastRow, c.FirstEntry, c.LastEntry, c.Width, c.Height);
   TRegionJob job;
-  job.Rule = c.Rule;
-  job.LockOnes = c.LockOnes;
-  job.Mode = c.Mode;
-  job.Colors = DistinctColors(c.Mode == TColorMode::Remainder ? c.Rule.Modulus : 2);
+  job.Recipe.Rule = c.Rule;
+  job.Recipe.LockOnes = c.LockOnes;
+  job.Recipe.SetMode(c.Mode);
+  job.Recipe.Colors = DistinctColors(c.Mode == TColorMode::Remainder ? c.Rule.Modulus : 2);
   job.Samples = c.Samples;
   TWorkers workers(3);
   job.Workers = &workers;
@@ -67,8 +67,8 @@ TEST_P(RegionPictures, MatchThePlainRowLoop) {
           if (fine.RowAt(y * sy + j, n) && fine.EntryAt(x * sx + i, n, k)) {
             TColor selected = clWhite;
             if (n == 0) {
-              color = job.Colors[1];
-            } else if (SelectColor(rows[n][k], job.Mode, c.Rule.Modulus, job.Colors, selected)) {
+              color = job.Recipe.Colors[1];
+            } else if (SelectColor(rows[n][k], job.Recipe.Mode(), c.Rule.Modulus, job.Recipe.Colors, selected)) {
               color = selected;
             }
           }
@@ -105,9 +105,9 @@ TEST(RegionRender, DeepPicturesAgreeWithKummerAndLucas) {
     int m = 1;
     for (int i = 0; i < q; ++i) m *= p;
     TRegionJob job;
-    job.Rule = {1, 1, 0, m};
-    job.Mode = q == 1 ? TColorMode::Remainder : TColorMode::DivisibleOnly;
-    job.Colors = DistinctColors(std::max(m, 2));
+    job.Recipe.Rule = {1, 1, 0, m};
+    job.Recipe.SetMode(q == 1 ? TColorMode::Remainder : TColorMode::DivisibleOnly);
+    job.Recipe.Colors = DistinctColors(std::max(m, 2));
     job.Workers = &workers;
     const TBitmap picture = RenderRegion(view, job);
     for (int y = 0; y < 64; ++y) {
@@ -117,8 +117,8 @@ TEST(RegionRender, DeepPicturesAgreeWithKummerAndLucas) {
         std::uint64_t k = 0;
         ASSERT_TRUE(view.EntryAt(x, n, k));
         const TColor expected =
-            q == 1 ? job.Colors[static_cast<std::size_t>(LucasBinomial(n, k, static_cast<std::uint64_t>(p)))]
-                   : job.Colors[KummerCarries(n, k, static_cast<std::uint64_t>(p)) >= q ? 0 : 1];
+            q == 1 ? job.Recipe.Colors[static_cast<std::size_t>(LucasBinomial(n, k, static_cast<std::uint64_t>(p)))]
+                   : job.Recipe.Colors[KummerCarries(n, k, static_cast<std::uint64_t>(p)) >= q ? 0 : 1];
         ASSERT_EQ(picture.Pixel(x, y), expected) << "m " << m << " row " << n << " entry " << k;
       }
     }
@@ -150,8 +150,8 @@ TEST(RegionRender, DeepRowsAreSymmetricAndKeepPascalsRule) {
 
 TEST(RegionRender, RowByRowRulesPastTheLimitAreRefusedSayingWhy) {
   TRegionJob job;
-  job.Rule = {2, 3, 1, 9};
-  job.Colors = DistinctColors(9);
+  job.Recipe.Rule = {2, 3, 1, 9};
+  job.Recipe.Colors = DistinctColors(9);
   const TTriangleView deep = TTriangleView::OfRows(3000000, 3000010, 20, 11);
   try {
     RenderRegion(deep, job);
@@ -163,7 +163,7 @@ TEST(RegionRender, RowByRowRulesPastTheLimitAreRefusedSayingWhy) {
     EXPECT_NE(message.find(std::to_string(kMaxRowByRowRow)), std::string::npos) << message;
     EXPECT_NE(message.find("any row to 10^18"), std::string::npos) << message;
   }
-  EXPECT_EQ(RegionRowRefusal(job.Rule, false, kMaxRowByRowRow), "");
+  EXPECT_EQ(RegionRowRefusal(job.Recipe.Rule, false, kMaxRowByRowRow), "");
   EXPECT_EQ(RegionRowRefusal({1, 1, 0, 10000}, true, kE18), "");
 }
 

@@ -263,9 +263,9 @@ namespace {
 
 TRegionJob RegionJob(std::int32_t modulus, TColorMode mode) {
   TRegionJob job;
-  job.Rule = {1, 1, 0, modulus};
-  job.Mode = mode;
-  job.Colors = RenderColors(modulus, 1, true, {});
+  job.Recipe.Rule = {1, 1, 0, modulus};
+  job.Recipe.SetMode(mode);
+  job.Recipe.Colors = RenderColors(modulus, 1, true, {});
   return job;
 }
 

@@ -85,9 +85,9 @@ TEST(RenderRegion, WritesTheRegionPictureAndTheLocationGivesTheSame) {
   EXPECT_EQ(Bytes(rows), Bytes(scales));
 
   TRegionJob job;
-  job.Rule = {1, 1, 0, 10000};
-  job.Mode = TColorMode::Remainder;
-  job.Colors = RenderColors(10000, 1, true, {});
+  job.Recipe.Rule = {1, 1, 0, 10000};
+  job.Recipe.Coloring = TColoring::Residue;
+  job.Recipe.Colors = RenderColors(10000, 1, true, {});
   job.Samples = 4;
   const TTriangleView view = TTriangleView::OfRegion(1000000000000000ULL, 1000000000000505ULL, 499999999999000ULL,
                                                      500000000001000ULL, 592, 506);
