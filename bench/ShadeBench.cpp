@@ -101,10 +101,11 @@ int Render(std::vector<std::string> args) {
   if (threads <= 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   const TRenderOptions o = ParseCommandLine(rest).Options;
   TRenderJob job;
-  job.Settings = o.Settings;
-  job.Mode = o.Mode;
-  job.LockOnes = o.LockOnes;
-  job.Colors = RenderColors(o.Settings.Modulus, o.Drawing, o.BlackZero, {});
+  job.Recipe.Rule = {o.Settings.K, o.Settings.L, o.Settings.M, o.Settings.Modulus};
+  job.Range = o.Settings.Range;
+  job.Recipe.SetMode(o.Mode);
+  job.Recipe.LockOnes = o.LockOnes;
+  job.Recipe.Colors = RenderColors(o.Settings.Modulus, o.Drawing, o.BlackZero, {});
   job.Width = o.Width;
   job.Height = o.Height;
   TOutputFile output(o.Output, o.Force);

@@ -28,10 +28,10 @@ TRenderJob FrameJob(const TRenderJob& base, const TRenderOptions& options, const
   TRenderJob job = base;
   const std::int64_t value = options.Animate.ValueOf(frame);
   if (options.Animate.Kind == TAnimateKind::Modulus) {
-    job.Settings.Modulus = static_cast<std::int32_t>(value);
-    job.Colors = RenderColors(job.Settings.Modulus, options.Drawing, options.BlackZero, given);
+    job.Recipe.Rule.Modulus = static_cast<std::int32_t>(value);
+    job.Recipe.Colors = RenderColors(job.Recipe.Rule.Modulus, options.Drawing, options.BlackZero, given);
   } else {
-    job.Settings.Range = static_cast<int>(value);
+    job.Range = static_cast<int>(value);
   }
   return job;
 }

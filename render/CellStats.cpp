@@ -28,7 +28,7 @@ TShownCells ShownCells(const TRenderJob& job, const TDrawingLayout& layout, cons
     lastRow[static_cast<std::size_t>(y - top)] = 0;
   }
   TRowTracker tracker(area, layout);
-  for (int n = 1; n < job.Settings.Range; ++n) {
+  for (int n = 1; n < job.Range; ++n) {
     const TRowExtent e = tracker.Next(n);
     for (int y = std::max(e.Top, top); y < std::min(e.Bottom, top + job.Height); ++y) {
       lastRow[static_cast<std::size_t>(y - top)] = n;
@@ -40,7 +40,7 @@ TShownCells ShownCells(const TRenderJob& job, const TDrawingLayout& layout, cons
   }
   std::sort(shown.Rows.begin(), shown.Rows.end());
   shown.Rows.erase(std::unique(shown.Rows.begin(), shown.Rows.end()), shown.Rows.end());
-  const int last = job.Settings.Range - 1;
+  const int last = job.Range - 1;
   for (int j = 0; j < layout.PaintedCount(last); ++j) shown.Entries.push_back(std::min(layout.EntryOf(j), last));
   shown.Entries.erase(std::unique(shown.Entries.begin(), shown.Entries.end()), shown.Entries.end());
   return shown;
@@ -48,9 +48,9 @@ TShownCells ShownCells(const TRenderJob& job, const TDrawingLayout& layout, cons
 
 TCellStats CountShown(const TRenderJob& job, const std::function<void(int, int)>& progress) {
   const TDrawingArea area = RenderArea(job.Width, job.Height);
-  const TDrawingLayout layout(area, job.Settings.Range);
+  const TDrawingLayout layout(area, job.Range);
   const TShownCells shown = ShownCells(job, layout, area);
-  const TDrawingSettings& s = job.Settings;
+  const TDrawingSettings s = job.Settings();
   TCellStats stats;
   stats.Counts = TValueCounts(s.Modulus);
   stats.Counted = TCountedCells::Pixels;
@@ -61,7 +61,7 @@ TCellStats CountShown(const TRenderJob& job, const std::function<void(int, int)>
     const auto end = std::upper_bound(shown.Entries.begin(), shown.Entries.end(), std::min(lastEntry, n));
     return static_cast<std::size_t>(end - shown.Entries.begin());
   };
-  const std::optional<TCellFormula> formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, job.LockOnes);
+  const std::optional<TCellFormula> formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, job.Recipe.LockOnes);
   if (formula) {
     std::vector<std::uint64_t> ks(shown.Entries.begin(), shown.Entries.end());
     std::vector<std::int32_t> values(ks.size());
@@ -77,7 +77,7 @@ TCellStats CountShown(const TRenderJob& job, const std::function<void(int, int)>
     rec.Start(s.Range, shown.Entries);
     std::size_t next = 0;
     for (int n = 0; n < s.Range && next < shown.Rows.size(); ++n) {
-      if (n > 0) rec.Advance(n, s.K, s.L, s.M, s.Modulus, job.LockOnes);
+      if (n > 0) rec.Advance(n, s.K, s.L, s.M, s.Modulus, job.Recipe.LockOnes);
       if (shown.Rows[next] != n) continue;
       ++next;
       const std::size_t count = entriesOf(n);
@@ -120,10 +120,10 @@ std::string Padded(std::string text, std::size_t width) {
 }  // namespace
 
 TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>& progress, std::int64_t maxCells) {
-  const TDrawingSettings& s = job.Settings;
+  const TDrawingSettings s = job.Settings();
   const int rows = s.Range;
   const TCellCount all = static_cast<TCellCount>(rows) * (static_cast<TCellCount>(rows) + 1) / 2;
-  const std::optional<TCellFormula> formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, job.LockOnes);
+  const std::optional<TCellFormula> formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, job.Recipe.LockOnes);
   TCellStats stats;
   if (formula && formula->Rule() == TCellFormula::TRule::Binomial && IsPrime(static_cast<std::uint32_t>(s.Modulus))) {
     const std::vector<TCellCount> byResidue =
@@ -132,7 +132,7 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>
     for (std::int32_t r = 0; r < s.Modulus; ++r) stats.Counts.Add(r, byResidue[static_cast<std::size_t>(r)]);
     stats.Method = "every cell, by Lucas' theorem digit by digit";
   } else if (s.Modulus == 1 || all <= static_cast<TCellCount>(maxCells)) {
-    stats.Counts = CountRowByRow(s.K, s.L, s.M, s.Modulus, job.LockOnes, rows, job.Workers,
+    stats.Counts = CountRowByRow(s.K, s.L, s.M, s.Modulus, job.Recipe.LockOnes, rows, job.Workers,
                                  progress ? std::function<void(int)>([&](int n) { progress(n, rows); })
                                           : std::function<void(int)>());
     stats.Method = "every cell, row by row";

@@ -6,20 +6,23 @@
 #include "palette/Color.h"
 #include "palette/ColorSelection.h"
 #include "picture/PictureLimits.h"
+#include "picture/PictureRecipe.h"
 #include "picture/TriangleDrawing.h"
 
 class TWorkers;
 
-// What a renderer draws: the recurrence and its rows, how values are coloured,
-// and the picture's size in pixels.
+// What a renderer draws: the recipe (divisibility or residue colouring; its
+// colours by value, as the window's `Colors`), rows 0 ... Range-1, and the
+// picture's size in pixels.
 struct TRenderJob {
-  TDrawingSettings Settings;
-  TColorMode Mode = TColorMode::DivisibleOnly;
-  bool LockOnes = false;
-  std::vector<TColor> Colors;  // by value, as the window's `Colors`
+  TPictureRecipe Recipe;
+  int Range = kDefaultRange;
   int Width = kDefaultPictureWidth;
   int Height = kDefaultPictureHeight;
   TWorkers* Workers = nullptr;  // threads for the rows; nullptr: this thread alone
+
+  // What the window's drawing of the same rows starts from.
+  TDrawingSettings Settings() const { return {Recipe.Rule.K, Recipe.Rule.L, Recipe.Rule.M, Recipe.Rule.Modulus, Range}; }
 };
 
 // Told after each row: rows 0 ... row are done, of `range`.

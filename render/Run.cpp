@@ -42,10 +42,14 @@ std::string CreateMessage(const TFileCreateError& e, bool force) {
 
 TRenderJob JobOf(const TRenderOptions& options, const TGivenColors& given) {
   TRenderJob job;
-  job.Settings = options.Settings;
-  job.Mode = options.Mode;
-  job.LockOnes = options.LockOnes;
-  job.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
+  const TDrawingSettings& s = options.Settings;
+  job.Recipe.Rule = {s.K, s.L, s.M, s.Modulus};
+  job.Range = s.Range;
+  job.Recipe.SetMode(options.Mode);
+  job.Recipe.LockOnes = options.LockOnes;
+  job.Recipe.Drawing = options.Drawing;
+  job.Recipe.BlackZero = options.BlackZero;
+  job.Recipe.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
   job.Width = options.Width;
   job.Height = options.Height;
   return job;

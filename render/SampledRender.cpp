@@ -22,16 +22,16 @@ TBitmap RenderSampled(const TRenderJob& job, const TRowProgress& progress) {
 
   // Only what stays visible is painted: nobody looks at the picture before
   // it is done.
-  TTriangleDrawing drawing(area, job.Settings, TRowSource::Best);
+  TTriangleDrawing drawing(area, job.Settings(), TRowSource::Best);
   drawing.UseWorkers(job.Workers);
   // Lock Ones is the same for every row: rows computed row by row can be
   // worked out many at a time on the threads.
   drawing.SetReadAhead(kReadAhead);
-  drawing.PaintApex(view, job.Colors);
-  if (progress) progress(0, job.Settings.Range);
-  for (int n = 1; n < job.Settings.Range; n = drawing.NextRow(n)) {
-    drawing.Step(view, n, job.LockOnes, job.Mode, job.Colors);
-    if (progress) progress(n, job.Settings.Range);
+  drawing.PaintApex(view, job.Recipe.Colors);
+  if (progress) progress(0, job.Range);
+  for (int n = 1; n < job.Range; n = drawing.NextRow(n)) {
+    drawing.Step(view, n, job.Recipe.LockOnes, job.Recipe.Mode(), job.Recipe.Colors);
+    if (progress) progress(n, job.Range);
   }
   return bitmap;
 }

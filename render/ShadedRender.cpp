@@ -57,14 +57,14 @@ struct TPalette {
   TChannels Positive{};              // of the positive values
   bool Divisible = true;
 
-  explicit TPalette(const TRenderJob& job) : Divisible(job.Mode == TColorMode::DivisibleOnly) {
+  explicit TPalette(const TRenderJob& job) : Divisible(job.Recipe.Mode() == TColorMode::DivisibleOnly) {
     const std::size_t count =
-        std::min(static_cast<std::size_t>(std::max(job.Settings.Modulus, 0)), job.Colors.size());
-    for (std::size_t i = 0; i < count; ++i) ByIndex.push_back(PackedDarkOf(job.Colors[i]));
-    if (job.Colors.size() >= 2) Apex = {0, PackedDarkOf(job.Colors[1])};
+        std::min(static_cast<std::size_t>(std::max(job.Recipe.Rule.Modulus, 0)), job.Recipe.Colors.size());
+    for (std::size_t i = 0; i < count; ++i) ByIndex.push_back(PackedDarkOf(job.Recipe.Colors[i]));
+    if (job.Recipe.Colors.size() >= 2) Apex = {0, PackedDarkOf(job.Recipe.Colors[1])};
     TColor c = clBlack;
-    if (SelectColor(0, job.Mode, job.Settings.Modulus, job.Colors, c)) Zero = Unpack(PackedDarkOf(c));
-    if (SelectColor(1, job.Mode, job.Settings.Modulus, job.Colors, c)) Positive = Unpack(PackedDarkOf(c));
+    if (SelectColor(0, job.Recipe.Mode(), job.Recipe.Rule.Modulus, job.Recipe.Colors, c)) Zero = Unpack(PackedDarkOf(c));
+    if (SelectColor(1, job.Recipe.Mode(), job.Recipe.Rule.Modulus, job.Recipe.Colors, c)) Positive = Unpack(PackedDarkOf(c));
   }
 };
 
@@ -105,7 +105,7 @@ struct TPaintState {
 class TShadePainter {
  public:
   TShadePainter(const TRenderJob& job, TBitmap& bitmap)
-      : geometry_(job.Settings.Range, job.Width, job.Height),
+      : geometry_(job.Range, job.Width, job.Height),
         palette_(job),
         bitmap_(bitmap),
         sums_(job.Width),
@@ -445,7 +445,7 @@ class TShadedRowSource {
  public:
 
   TShadedRowSource(const TRenderJob& job, TShadedRows rowsAs) : job_(job), rowsAs_(rowsAs) {
-    const TDrawingSettings& s = job.Settings;
+    const TDrawingSettings s = job.Settings();
     rows_.Start({s.K, s.L, s.M, s.Modulus}, s.Range, {}, TRowSource::RowByRow);
     // Painted where they are computed, rows are worth splitting between
     // threads from far less work than computing them alone.
@@ -457,10 +457,10 @@ class TShadedRowSource {
     rows_.UseWorkers(job.Workers, split);
   }
 
-  bool Done() const { return next_ >= job_.Settings.Range; }
+  bool Done() const { return next_ >= job_.Range; }
 
   // Whether rows come in blocks computed and kept on the workers' threads.
-  bool InBlocks() const { return rowsAs_ == TShadedRows::AsHeld && job_.Settings.Modulus >= 2; }
+  bool InBlocks() const { return rowsAs_ == TShadedRows::AsHeld && job_.Recipe.Rule.Modulus >= 2; }
 
   // The next rows, up to `bytes` of them, computed by the engine on its
   // workers (when it has some); each thread keeps its own stretch of every row
@@ -474,8 +474,8 @@ class TShadedRowSource {
     // Every word and entry of a row's place is written by the stretches, so
     // the stores are only ever grown.
     batch.Rows.clear();
-    const TDrawingSettings& s = job_.Settings;
-    const bool divisible = job_.Mode == TColorMode::DivisibleOnly;
+    const TDrawingSettings s = job_.Settings();
+    const bool divisible = job_.Recipe.Mode() == TColorMode::DivisibleOnly;
     if (next_ == 0) {
       batch.Rows.push_back({0, TKept::Values32, 0, 0, true});
       if (batch.Values32.size() < 2) batch.Values32.resize(2);
@@ -516,7 +516,7 @@ class TShadedRowSource {
     if (batch.Masks.size() < masks) batch.Masks.resize(masks);
     if (batch.Values32.size() < values) batch.Values32.resize(values);
     for (std::size_t r = 0; r < batch.Rows.size(); ++r) negative_[r].store(0, std::memory_order_relaxed);
-    locks_.assign(batch.Rows.size(), job_.LockOnes ? 1 : 0);
+    locks_.assign(batch.Rows.size(), job_.Recipe.LockOnes ? 1 : 0);
     std::size_t painted = 0;  // rows painted by `fused`
     const auto keep = [&](const TRowRecurrence::TStretch& stretch) {
       Keep(batch, batch.Rows[static_cast<std::size_t>(stretch.Row - first)], stretch, divisible,
@@ -576,7 +576,7 @@ class TShadedRowSource {
         batch.Values32.insert(batch.Values32.end(), {1, 0});
         continue;
       }
-      rows_.MoveTo(n, job_.LockOnes);
+      rows_.MoveTo(n, job_.Recipe.LockOnes);
       Keep(batch, n);
     }
   }
@@ -627,7 +627,7 @@ class TShadedRowSource {
     const std::size_t words = count / 64 + 2;  // to bit n+1 and a word more
     const TRowRecurrence& recurrence = rows_.Recurrence();
     const TForm form = rowsAs_ == TShadedRows::Expanded ? TForm::Int32 : recurrence.Form();
-    const bool divisible = job_.Mode == TColorMode::DivisibleOnly;
+    const bool divisible = job_.Recipe.Mode() == TColorMode::DivisibleOnly;
     if (form == TForm::Bits) {
       const std::span<const std::uint64_t> bits = recurrence.Bits();
       batch.Rows.push_back({n, TKept::Positive, batch.Masks.size(), words});
@@ -687,7 +687,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
     for (int i = 0; i < count; ++i) fn(i);
   });
   // Four rows of 16-bit entries a part: in one block, or in each of two batches.
-  const std::size_t blockBytes = static_cast<std::size_t>(parts) * 4 * 2 * (static_cast<std::size_t>(job.Settings.Range) + 1);
+  const std::size_t blockBytes = static_cast<std::size_t>(parts) * 4 * 2 * (static_cast<std::size_t>(job.Range) + 1);
   if (source.InBlocks()) {
     // The engine computes a block of rows on all threads, then all paint it.
     TBatch batch;
@@ -698,7 +698,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
     while (!source.Done()) {
       source.FillBlock(batch, blockBytes, &fused);
       if (batch.Rows.empty()) {
-        if (progress) progress(fused.Painted(), job.Settings.Range);
+        if (progress) progress(fused.Painted(), job.Range);
         continue;
       }
       const int last = batch.Rows.back().N;
@@ -711,13 +711,13 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
         painter.Paint(batch, x0, x1, states[static_cast<std::size_t>(p)], scratch[static_cast<std::size_t>(p)]);
       });
       state = states[0];
-      if (progress) progress(last, job.Settings.Range);
+      if (progress) progress(last, job.Range);
     }
     painter.Finish(state, 0, job.Width - 1);
     return bitmap;
   }
   // Two rows of 16-bit entries a part in each of the two batches.
-  const std::size_t batchBytes = static_cast<std::size_t>(parts) * 2 * 2 * (static_cast<std::size_t>(job.Settings.Range) + 1);
+  const std::size_t batchBytes = static_cast<std::size_t>(parts) * 2 * 2 * (static_cast<std::size_t>(job.Range) + 1);
 
   std::array<TBatch, 2> batches;
   int current = 0;
@@ -747,7 +747,7 @@ TBitmap RenderShaded(const TRenderJob& job, const TRowProgress& progress, TShade
       painter.Paint(paint, x0, x1, states[static_cast<std::size_t>(p)], scratch[static_cast<std::size_t>(p)]);
     });
     state = states[0];
-    if (progress) progress(last, job.Settings.Range);
+    if (progress) progress(last, job.Range);
     current = 1 - current;
   }
   painter.Finish(state, 0, job.Width - 1);

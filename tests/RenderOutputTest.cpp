@@ -38,10 +38,10 @@ std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin()
 
 TRenderJob JobFor(int modulus, int range, TColorMode mode) {
   TRenderJob job;
-  job.Settings.Modulus = modulus;
-  job.Settings.Range = range;
-  job.Mode = mode;
-  job.Colors = RenderColors(modulus, 1, true, {});
+  job.Recipe.Rule.Modulus = modulus;
+  job.Range = range;
+  job.Recipe.SetMode(mode);
+  job.Recipe.Colors = RenderColors(modulus, 1, true, {});
   return job;
 }
 
@@ -138,8 +138,8 @@ TEST_F(RenderOutput, ColourFileGivesTheColours) {
   WriteText(At("colors.txt"), "#FFFFFF\n#FF0000\n");
   EXPECT_EQ(RenderWith({"--colors", At("colors.txt"), "--no-black-zero", At("t.bmp")}).Code, kExitOk);
   TRenderJob job = JobFor(2, 128, TColorMode::DivisibleOnly);
-  job.Colors[0] = clWhite;
-  job.Colors[1] = 0x0000FF;
+  job.Recipe.Colors[0] = clWhite;
+  job.Recipe.Colors[1] = 0x0000FF;
   EXPECT_EQ(ContentOf(At("t.bmp")), Text(EncodeBmp(RenderSampled(job))));
 }
 

@@ -49,9 +49,9 @@ std::vector<TColor> SequenceColors(int first, int count) {
 
 TRenderJob Job(int modulus, int range, int width, int height, std::vector<TColor> colors) {
   TRenderJob job;
-  job.Settings.Modulus = modulus;
-  job.Settings.Range = range;
-  job.Colors = std::move(colors);
+  job.Recipe.Rule.Modulus = modulus;
+  job.Range = range;
+  job.Recipe.Colors = std::move(colors);
   job.Width = width;
   job.Height = height;
   return job;
@@ -190,10 +190,10 @@ TEST(ShadedRender, SharesOfManySmallCells) {
 // below the apex is -1 and only the apex shows.
 TEST(ShadedRender, UnselectedCellsCountAsWhite) {
   TRenderJob job = Job(5, 3, 4, 2, {clBlack, kRed, kGreen, kGreen, kGreen});
-  job.Settings.K = 0;
-  job.Settings.L = 0;
-  job.Settings.M = -1;
-  job.Mode = TColorMode::Remainder;
+  job.Recipe.Rule.K = 0;
+  job.Recipe.Rule.L = 0;
+  job.Recipe.Rule.M = -1;
+  job.Recipe.SetMode(TColorMode::Remainder);
   const TBitmap picture = RenderShaded(job);
   // Only the apex, 1/4 of pixels 1 and 2 in the top row.
   EXPECT_EQ(picture.Pixel(0, 0), clWhite);
@@ -226,8 +226,8 @@ class ShadedHeldRows : public ::testing::TestWithParam<THeldRowsCase> {};
 TEST_P(ShadedHeldRows, EqualExpandedRows) {
   const THeldRowsCase& c = GetParam();
   TRenderJob job = Job(c.Modulus, c.Range, c.Width, c.Height, c.Colors);
-  job.Mode = c.Mode;
-  job.LockOnes = c.LockOnes;
+  job.Recipe.SetMode(c.Mode);
+  job.Recipe.LockOnes = c.LockOnes;
   TRowRecurrence recurrence;
   recurrence.Start(c.Range);
   for (int n = 1; n < c.Range; ++n) recurrence.Advance(n, 1, 1, 0, c.Modulus, c.LockOnes);
@@ -298,23 +298,23 @@ struct TExactCase {
 void PrintTo(const TExactCase& c, std::ostream* os) { *os << c.Name; }
 
 TBitmap ExactShading(const TRenderJob& job) {
-  const std::int64_t d = job.Settings.Range + 1;
+  const std::int64_t d = job.Range + 1;
   const std::int64_t w = job.Width;
   const std::int64_t h = job.Height;
   const std::int64_t area = 2 * d * d;
   const auto pixels = static_cast<std::size_t>(w * h);
   std::vector<std::int64_t> dark(3 * pixels, 0);
   TPlainRows rows;
-  rows.Start(job.Settings.Range);
-  const TDrawingSettings& s = job.Settings;
+  rows.Start(job.Range);
+  const TDrawingSettings s = job.Settings();
   for (int n = 0; n < s.Range; ++n) {
-    if (n > 0) rows.Advance(n, s.K, s.L, s.M, s.Modulus, job.LockOnes);
+    if (n > 0) rows.Advance(n, s.K, s.L, s.M, s.Modulus, job.Recipe.LockOnes);
     for (int j = 0; j <= n; ++j) {
       TColor color = clWhite;
       if (n == 0) {
-        if (job.Colors.size() < 2) continue;
-        color = job.Colors[1];
-      } else if (!SelectColor(rows.Row()[static_cast<std::size_t>(j)], job.Mode, s.Modulus, job.Colors, color)) {
+        if (job.Recipe.Colors.size() < 2) continue;
+        color = job.Recipe.Colors[1];
+      } else if (!SelectColor(rows.Row()[static_cast<std::size_t>(j)], job.Recipe.Mode(), s.Modulus, job.Recipe.Colors, color)) {
         continue;
       }
       const std::int64_t left = w * (d - n - 1) + 2 * w * j;
@@ -365,12 +365,12 @@ class ShadedExact : public ::testing::TestWithParam<TExactCase> {};
 TEST_P(ShadedExact, IsTheRoundedAreaWeightedMean) {
   const TExactCase& c = GetParam();
   TRenderJob job = Job(c.Modulus, c.Range, c.Width, c.Height, RenderColors(c.Modulus, 3, false, {}));
-  job.Colors.push_back(clWhite);  // a colour past the modulus shows nowhere
-  job.Mode = c.Mode;
-  job.LockOnes = c.LockOnes;
-  job.Settings.K = c.K;
-  job.Settings.L = c.L;
-  job.Settings.M = c.M;
+  job.Recipe.Colors.push_back(clWhite);  // a colour past the modulus shows nowhere
+  job.Recipe.SetMode(c.Mode);
+  job.Recipe.LockOnes = c.LockOnes;
+  job.Recipe.Rule.K = c.K;
+  job.Recipe.Rule.L = c.L;
+  job.Recipe.Rule.M = c.M;
   TRowRecurrence recurrence;
   recurrence.Start(c.Range);
   for (int n = 1; n < c.Range; ++n) recurrence.Advance(n, c.K, c.L, c.M, c.Modulus, c.LockOnes);
@@ -425,10 +425,10 @@ class ShadedParts : public ::testing::TestWithParam<TPartsCase> {};
 TEST_P(ShadedParts, GiveTheOnePartPicture) {
   const TPartsCase& c = GetParam();
   TRenderJob job = Job(c.Modulus, 3001, 301, 203, RenderColors(c.Modulus, 1, true, {}));
-  job.Mode = c.Mode;
-  job.Settings.K = c.K;
-  job.Settings.L = c.L;
-  job.Settings.M = c.M;
+  job.Recipe.SetMode(c.Mode);
+  job.Recipe.Rule.K = c.K;
+  job.Recipe.Rule.L = c.L;
+  job.Recipe.Rule.M = c.M;
   const TBitmap one = RenderShaded(job);
   const int hardware = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   for (const int threads : {1, 2, 3, hardware}) {
@@ -479,10 +479,10 @@ class ShadedStretches : public ::testing::TestWithParam<TStretchCase> {};
 TEST_P(ShadedStretches, PaintTheExpandedPicture) {
   const TStretchCase& c = GetParam();
   TRenderJob job = Job(2, c.Range, c.Width, c.Height, RenderColors(2, 3, false, {}));
-  job.LockOnes = c.LockOnes;
-  job.Settings.K = c.K;
-  job.Settings.L = c.L;
-  job.Settings.M = c.M;
+  job.Recipe.LockOnes = c.LockOnes;
+  job.Recipe.Rule.K = c.K;
+  job.Recipe.Rule.L = c.L;
+  job.Recipe.Rule.M = c.M;
   const TBitmap expanded = RenderShaded(job, {}, TShadedRows::Expanded);
   if (std::int64_t{c.Range} * c.Range <= 20000000) {
     EXPECT_EQ(DifferingPixels(expanded, ExactShading(job)), 0);
@@ -534,7 +534,7 @@ class ShadedDeepRanges : public ::testing::TestWithParam<TDeepCase> {};
 TEST_P(ShadedDeepRanges, PaintTheOneThreadPictureOnEveryThreadCount) {
   const TDeepCase& c = GetParam();
   TRenderJob job = Job(2, std::min(c.Range, kDeepestUnderSanitizers), c.Width, c.Height, RenderColors(2, 1, true, {}));
-  job.LockOnes = c.LockOnes;
+  job.Recipe.LockOnes = c.LockOnes;
   const TBitmap one = RenderShaded(job);
   for (const int threads : {2, 3, 4, 8, 16}) {
     // As corvana-render runs it: the engine's rows and the painting on one pool.
@@ -889,11 +889,11 @@ TEST(RenderOnThreads, PaintsThePictureOfOneThread) {
     TWorkers workers(threads);
     for (const TCase& c : cases) {
       TRenderJob job = Job(c.Modulus, c.Range, 592, 506, RenderColors(c.Modulus, 1, true, {}));
-      job.Settings.K = c.K;
-      job.Settings.L = c.L;
-      job.Settings.M = c.M;
-      job.LockOnes = c.Lock;
-      job.Mode = TColorMode::Remainder;
+      job.Recipe.Rule.K = c.K;
+      job.Recipe.Rule.L = c.L;
+      job.Recipe.Rule.M = c.M;
+      job.Recipe.LockOnes = c.Lock;
+      job.Recipe.SetMode(TColorMode::Remainder);
       const auto render = [&](TWorkers* w) {
         job.Workers = w;
         return c.Shade ? RenderShaded(job) : RenderSampled(job);

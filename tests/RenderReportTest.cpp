@@ -203,9 +203,9 @@ TEST(RenderStats, CompositeModuliAndOtherRulesAreThePlainCounts) {
 // show; a picture whose cells are all larger than a pixel shows every one.
 TEST(RenderStats, PixelsCellsAreEveryCellWhenEveryCellIsShown) {
   TRenderJob job;
-  job.Settings.Modulus = 6;
-  job.Settings.Range = 90;
-  job.Colors = RenderColors(6, 1, true, {});
+  job.Recipe.Rule.Modulus = 6;
+  job.Range = 90;
+  job.Recipe.Colors = RenderColors(6, 1, true, {});
   const TCellStats every = CountCells(job);
   const TCellStats shown = CountCells(job, {}, 10);
   EXPECT_EQ(every.Counted, TCountedCells::Every);
@@ -213,7 +213,7 @@ TEST(RenderStats, PixelsCellsAreEveryCellWhenEveryCellIsShown) {
   EXPECT_EQ(shown.Counts, every.Counts);
   EXPECT_NE(StatsTable(shown).find("Too many to count: counted over the 4095 cells"), std::string::npos);
   // 2000 rows in 506 pixel rows: only some rows and entries are shown.
-  job.Settings.Range = 2000;
+  job.Range = 2000;
   const TCellStats few = CountCells(job, {}, 10);
   EXPECT_LT(few.Counts.Total(), few.AllCells);
   EXPECT_LE(few.Counts.Total(), TCellCount{592} * 506);
@@ -240,12 +240,12 @@ namespace {
 
 TRenderJob Job(int modulus, int range, int width, int height, TColorMode mode) {
   TRenderJob job;
-  job.Settings.Modulus = modulus;
-  job.Settings.Range = range;
+  job.Recipe.Rule.Modulus = modulus;
+  job.Range = range;
   job.Width = width;
   job.Height = height;
-  job.Mode = mode;
-  job.Colors = RenderColors(modulus, 1, true, {});
+  job.Recipe.SetMode(mode);
+  job.Recipe.Colors = RenderColors(modulus, 1, true, {});
   return job;
 }
 
