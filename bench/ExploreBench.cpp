@@ -27,12 +27,12 @@ using TClock = std::chrono::steady_clock;
 
 TExploreSettings SettingsOf(std::int32_t m, std::int32_t K = 1, std::int32_t L = 1, std::int32_t M = 0) {
   TExploreSettings s;
-  s.Modulus = m;
-  s.K = K;
-  s.L = L;
-  s.M = M;
-  s.Coloring = TExploreColoring::Residue;
-  s.Colors = ColorTableOfDrawing(m, 1, true);
+  s.Recipe.Rule.Modulus = m;
+  s.Recipe.Rule.K = K;
+  s.Recipe.Rule.L = L;
+  s.Recipe.Rule.M = M;
+  s.Recipe.Coloring = TExploreColoring::Residue;
+  s.Recipe.Colors = ColorTableOfDrawing(m, 1, true);
   return s;
 }
 

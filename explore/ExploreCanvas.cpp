@@ -244,7 +244,7 @@ bool TExploreCanvas::ViewKey(int key) {
     case Qt::Key_PageDown: next.ZoomAbout(cx, cy, 2, 1); break;
     case Qt::Key_Home: Home(); return true;
     case Qt::Key_Backspace: Back(); return true;
-    case Qt::Key_B: next.SnapToBlock(settings_.Prime); break;
+    case Qt::Key_B: next.SnapToBlock(settings_.Recipe.Prime); break;
     default: return false;
   }
   SetView(next);

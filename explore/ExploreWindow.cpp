@@ -309,19 +309,19 @@ void TExploreWindow::SettingsChanged() {
   }
   if (blackZero_->isChecked()) BlackenColorZero(colors_);
   TExploreSettings s;
-  s.Modulus = m;
-  s.K = K_->value();
-  s.L = L_->value();
-  s.M = M_->value();
-  s.LockOnes = lockOnes_->isChecked();
-  s.Coloring = static_cast<TExploreColoring>(std::max(coloring_->currentIndex(), 0));
-  s.Prime = prime_->count() > 0 ? prime_->currentData().toUInt() : 2;
-  if (s.Coloring == TExploreColoring::Valuation && prime_->count() == 0) s.Coloring = TExploreColoring::Divisibility;
-  s.Colors = colors_;
+  TPictureRecipe& r = s.Recipe;
+  r.Rule = {K_->value(), L_->value(), M_->value(), m};
+  r.LockOnes = lockOnes_->isChecked();
+  r.Coloring = static_cast<TColoring>(std::max(coloring_->currentIndex(), 0));
+  r.Prime = prime_->count() > 0 ? prime_->currentData().toUInt() : 2;
+  if (r.Coloring == TColoring::Valuation && prime_->count() == 0) r.Coloring = TColoring::Divisibility;
+  r.Drawing = drawing_;
+  r.BlackZero = blackZero_->isChecked();
+  r.Colors = colors_;
   s.MaxRowByRow = maxRowByRow_;
   canvas_->SetSettings(s);
   UpdateSwatches();
-  const bool direct = TCellFormula::For(s.K, s.L, s.M, s.Modulus, s.LockOnes).has_value();
+  const bool direct = TCellFormula::For(r.Rule.K, r.Rule.L, r.Rule.M, r.Rule.Modulus, r.LockOnes).has_value();
   note_->setText(direct ? QString()
                         : QStringLiteral("This rule has no closed form: rows are computed one after another on every "
                                          "core, down to row %1.")
@@ -365,14 +365,15 @@ QString TExploreWindow::CellText(int x, int y) const {
   QString text = QStringLiteral("row %1, entry %2").arg(Number(n), Number(k));
   std::int32_t value = 0;
   bool haveValue = canvas_->PixelValue(x, y, value) && value != TExploreImage::kNoCell;
-  const auto formula = TCellFormula::For(s.K, s.L, s.M, s.Modulus, s.LockOnes);
+  const TRowRule& rule = s.Recipe.Rule;
+  const auto formula = TCellFormula::For(rule.K, rule.L, rule.M, rule.Modulus, s.Recipe.LockOnes);
   if (!haveValue && formula) {
     value = formula->Value(n, k);
     haveValue = true;
   }
   text += haveValue ? QStringLiteral(": value %1").arg(value) : QStringLiteral(": value not computed");
   const bool binomial = formula && formula->Rule() == TCellFormula::TRule::Binomial;
-  const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(s.Modulus));
+  const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(s.Recipe.Rule.Modulus));
   for (const std::uint32_t p : primes) {
     if (binomial) {
       text += QStringLiteral(" | v%1(C) = %2").arg(p).arg(KummerCarries(n, k, p));
@@ -380,12 +381,12 @@ QString TExploreWindow::CellText(int x, int y) const {
       text += QStringLiteral(" | v%1(value) = %2").arg(p).arg(Valuation(static_cast<std::uint64_t>(value), p));
     }
   }
-  if (binomial && primes.size() == 1 && static_cast<std::int32_t>(primes[0]) == s.Modulus) {
+  if (binomial && primes.size() == 1 && static_cast<std::int32_t>(primes[0]) == s.Recipe.Rule.Modulus) {
     text += QStringLiteral(" | the row has %1 non-zero entries (Fine)").arg(Number(FineCount(n, primes[0])));
   }
   // The digits last: the longest part, on lines of their own in the status bar.
   if (!primes.empty()) {
-    const std::uint32_t p = s.Prime;
+    const std::uint32_t p = s.Recipe.Prime;
     text += QStringLiteral(" | base %1: n = %2, k = %3")
                 .arg(p)
                 .arg(QString::fromStdString(BaseDigits(n, p)), QString::fromStdString(BaseDigits(k, p)));
@@ -459,14 +460,11 @@ bool TExploreWindow::GoTo(const QString& rowText, const QString& entryText) {
 }
 
 TViewLocation TExploreWindow::Location() const {
-  const TExploreSettings& s = canvas_->Settings();
   TViewLocation l;
-  l.Recipe.Rule = {s.K, s.L, s.M, s.Modulus};
-  l.Recipe.LockOnes = s.LockOnes;
-  l.Recipe.Coloring = s.Coloring;
-  if (s.Coloring == TColoring::Valuation) l.Recipe.Prime = s.Prime;
-  l.Recipe.Drawing = drawing_;
-  l.Recipe.BlackZero = blackZero_->isChecked();
+  l.Recipe = canvas_->Settings().Recipe;
+  // The text carries neither the colours nor a prime that does not colour.
+  l.Recipe.Colors.clear();
+  if (l.Recipe.Coloring != TColoring::Valuation) l.Recipe.Prime = TPictureRecipe::kNoPrime;
   l.View = canvas_->View().View();
   return l;
 }
@@ -534,7 +532,7 @@ bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveF
   request.Path = std::filesystem::path(QFile::encodeName(path).toStdString());
   request.View = l.View;
   request.Settings = canvas_->Settings();
-  request.Texts = {{"Corvana location", FormatLocation(l)}, {"Corvana colors", FormatColorTable(request.Settings.Colors)}};
+  request.Texts = {{"Corvana location", FormatLocation(l)}, {"Corvana colors", FormatColorTable(request.Settings.Recipe.Colors)}};
   saveJob_ = std::make_unique<TSaveJob>(std::move(request));
   const QString name = QFileInfo(path).fileName();
   saveStatus_->setText(QStringLiteral("Saving %1 ...").arg(name));

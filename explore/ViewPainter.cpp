@@ -26,51 +26,52 @@ void TExploreImage::Resize(int width, int height) {
 
 TViewPainter::TViewPainter(const TExploreSettings& settings, std::shared_ptr<TCheckpointedRows> rows)
     : settings_(settings),
-      formula_(TCellFormula::For(settings.K, settings.L, settings.M, settings.Modulus, settings.LockOnes)) {
+      formula_(TCellFormula::For(settings.Recipe.Rule.K, settings.Recipe.Rule.L, settings.Recipe.Rule.M,
+                                 settings.Recipe.Rule.Modulus, settings.Recipe.LockOnes)) {
   if (!formula_) {
     // The rows depend on the rule alone: other colours keep them.
-    const TRowRule rule{settings_.K, settings_.L, settings_.M, settings_.Modulus};
-    if (rows && rows->SameRows(rule, settings_.LockOnes, MaxRowByRow())) {
+    const TRowRule& rule = settings_.Recipe.Rule;
+    if (rows && rows->SameRows(rule, settings_.Recipe.LockOnes, MaxRowByRow())) {
       rows_ = std::move(rows);
     } else {
-      rows_ = std::make_shared<TCheckpointedRows>(rule, settings_.LockOnes, MaxRowByRow());
+      rows_ = std::make_shared<TCheckpointedRows>(rule, settings_.Recipe.LockOnes, MaxRowByRow());
     }
   }
   binomial_ = formula_ && formula_->Rule() == TCellFormula::TRule::Binomial;
-  if (settings_.Prime >= 2) {
-    std::int32_t m = settings_.Modulus;
-    while (m % static_cast<std::int32_t>(settings_.Prime) == 0) {
-      m /= static_cast<std::int32_t>(settings_.Prime);
+  if (settings_.Recipe.Prime >= 2) {
+    std::int32_t m = settings_.Recipe.Rule.Modulus;
+    while (m % static_cast<std::int32_t>(settings_.Recipe.Prime) == 0) {
+      m /= static_cast<std::int32_t>(settings_.Recipe.Prime);
       ++primeExponent_;
     }
   }
 }
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
-  if (settings_.Coloring != TExploreColoring::Valuation) {
+  if (settings_.Recipe.Coloring != TExploreColoring::Valuation) {
     // Row 0 takes colour 1, as the main window paints its apex (also under modulus 1).
-    if (n == 0) return settings_.Colors.size() > 1 ? 1 : -1;
-    const TColorMode mode =
-        settings_.Coloring == TExploreColoring::Residue ? TColorMode::Remainder : TColorMode::DivisibleOnly;
+    if (n == 0) return settings_.Recipe.Colors.size() > 1 ? 1 : -1;
+    const TColorMode mode = settings_.Recipe.Mode();
     TColor unused = 0;
-    if (!SelectColor(v, mode, settings_.Modulus, settings_.Colors, unused)) return -1;
+    if (!SelectColor(v, mode, settings_.Recipe.Rule.Modulus, settings_.Recipe.Colors, unused)) return -1;
     return mode == TColorMode::DivisibleOnly && v > 0 ? 1 : v;
   }
   if (primeExponent_ == 0 || v < 0) return -1;
   int e = 0;
   if (binomial_) {
     // The exponent of p in C(n, k) itself, beyond what the residue shows.
-    e = KummerCarries(n, k, settings_.Prime);
+    e = KummerCarries(n, k, settings_.Recipe.Prime);
   } else {
-    e = v == 0 ? primeExponent_ : std::min(Valuation(static_cast<std::uint64_t>(v), settings_.Prime), primeExponent_);
+    e = v == 0 ? primeExponent_
+               : std::min(Valuation(static_cast<std::uint64_t>(v), settings_.Recipe.Prime), primeExponent_);
   }
-  if (settings_.Colors.empty()) return -1;
-  return std::min(e, static_cast<int>(settings_.Colors.size()) - 1);
+  if (settings_.Recipe.Colors.empty()) return -1;
+  return std::min(e, static_cast<int>(settings_.Recipe.Colors.size()) - 1);
 }
 
 std::uint32_t TViewPainter::PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
   const int i = ColorIndex(n, k, v);
-  return PixelOf(i < 0 ? kBackground : settings_.Colors[static_cast<std::size_t>(i)]);
+  return PixelOf(i < 0 ? kBackground : settings_.Recipe.Colors[static_cast<std::size_t>(i)]);
 }
 
 void TViewPainter::BlankLine(int y, int lines, std::int32_t value, TExploreImage& image) const {

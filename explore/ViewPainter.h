@@ -24,21 +24,23 @@ class TWorkers;
 using TExploreColoring = TColoring;
 
 // Everything a picture of the explorer is made from besides its view: the
-// main window's settings with the same meanings, and the colour table.
+// recipe, and how deep a rule without a closed form is computed.
 struct TExploreSettings {
-  std::int32_t K = kDefaultK;
-  std::int32_t L = kDefaultL;
-  std::int32_t M = kDefaultM;
-  std::int32_t Modulus = kDefaultModulus;
-  bool LockOnes = false;
-  TExploreColoring Coloring = TExploreColoring::Divisibility;
-  std::uint32_t Prime = 2;     // for TExploreColoring::Valuation; a prime factor of Modulus
-  std::vector<TColor> Colors;  // entry i: the colour of value (or exponent) i
+  // The prime is valuation's, and the explorer's block size (B) with the
+  // other colourings: a prime factor of the modulus, 2 until one is chosen.
+  TPictureRecipe Recipe = WithPrime(2);
   // The deepest row a rule without a closed form is computed to: corvana-render's
   // (kMaxRowByRowRow) unless a test asks for less; at most that.
   std::uint64_t MaxRowByRow = kMaxRowByRowRow;
 
   friend bool operator==(const TExploreSettings&, const TExploreSettings&) = default;
+
+ private:
+  static TPictureRecipe WithPrime(std::uint32_t p) {
+    TPictureRecipe r;
+    r.Prime = p;
+    return r;
+  }
 };
 
 // A picture of a view: a colour and the value of the cell for each pixel.
@@ -76,7 +78,7 @@ class TViewPainter {
   bool Direct() const { return formula_.has_value(); }
   // The deepest row painted row by row: Settings().MaxRowByRow, at most kMaxRowByRow.
   std::uint64_t MaxRowByRow() const { return std::min(settings_.MaxRowByRow, kMaxRowByRow); }
-  // The exponent of Settings().Prime in the modulus.
+  // The exponent of Settings().Recipe.Prime in the modulus.
   int PrimeExponent() const { return primeExponent_; }
   // The rows of a rule without a closed form (nullptr for the others).
   const TCheckpointedRows* Rows() const { return rows_.get(); }

@@ -48,7 +48,7 @@ void PaintValuationRowByRow(const TViewPainter& painter, const TTriangleView& vi
   TRowRecurrence rows;
   rows.UseWorkers(&workers);
   rows.Start(static_cast<int>(deepest) + 1);
-  const std::vector<std::uint8_t> locks(kRowBlock, s.LockOnes ? 1 : 0);
+  const std::vector<std::uint8_t> locks(kRowBlock, s.Recipe.LockOnes ? 1 : 0);
   std::vector<TEntryRun> runs;
   TPixelView pixels = into.View();
   for (int y = 0; y < view.Height(); ++y) {
@@ -57,8 +57,9 @@ void PaintValuationRowByRow(const TViewPainter& painter, const TTriangleView& vi
     while (static_cast<std::uint64_t>(rows.RowIndex()) < n) {
       StopIfCancelled(cancel);
       const int count = static_cast<int>(std::min<std::uint64_t>(kRowBlock, n - static_cast<std::uint64_t>(rows.RowIndex())));
-      rows.AdvanceRows(rows.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), s.K, s.L, s.M,
-                       s.Modulus);
+      const TRowRule& rule = s.Recipe.Rule;
+      rows.AdvanceRows(rows.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), rule.K, rule.L,
+                       rule.M, rule.Modulus);
       // The work of the rows so far grows with the square of the depth.
       const auto row = static_cast<std::uint64_t>(rows.RowIndex());
       progress(TViewSaveStep::Painting, row * row, lastRow * lastRow);
@@ -108,13 +109,10 @@ std::vector<std::uint8_t> EncodedPicture(const TViewSaveRequest& request, TWorke
   const TTriangleView& view = request.View;
   const TExploreSettings& s = request.Settings;
   TBitmap bitmap(view.Width(), view.Height(), &workers);
-  if (s.Coloring != TExploreColoring::Valuation) {
+  if (s.Recipe.Coloring != TExploreColoring::Valuation) {
     // corvana-render's own painting of the location.
     TRegionJob job;
-    job.Recipe.Rule = TRowRule{s.K, s.L, s.M, s.Modulus};
-    job.Recipe.LockOnes = s.LockOnes;
-    job.Recipe.Coloring = s.Coloring;
-    job.Recipe.Colors = s.Colors;
+    job.Recipe = s.Recipe;
     job.Workers = &workers;
     job.Progress = [&](std::uint64_t done, std::uint64_t total) {
       StopIfCancelled(cancel);

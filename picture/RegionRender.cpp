@@ -138,7 +138,8 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
     if (fine.RowAt(y * sy + sy - 1, lastRow)) break;
   }
   const std::optional<TCellFormula> formula =
-      TCellFormula::For(job.Recipe.Rule.K, job.Recipe.Rule.L, job.Recipe.Rule.M, job.Recipe.Rule.Modulus, job.Recipe.LockOnes);
+      TCellFormula::For(job.Recipe.Rule.K, job.Recipe.Rule.L, job.Recipe.Rule.M, job.Recipe.Rule.Modulus,
+                        job.Recipe.LockOnes);
   TPixelView pixels = into.View();
   const auto lineAt = [&](int y) { return pixels.At(0, y); };
   const auto height = static_cast<std::uint64_t>(view.Height());

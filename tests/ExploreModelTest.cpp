@@ -469,9 +469,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExploreView, SnappedBlockRepeatsTheTopOfTheTriangle) {
   for (std::uint32_t p : {2U, 3U, 7U}) {
     TExploreSettings s;
-    s.Modulus = static_cast<std::int32_t>(p);
-    s.Coloring = TExploreColoring::Residue;
-    s.Colors = ColorTableOfDrawing(s.Modulus, 1, true);
+    s.Recipe.Rule.Modulus = static_cast<std::int32_t>(p);
+    s.Recipe.Coloring = TExploreColoring::Residue;
+    s.Recipe.Colors = ColorTableOfDrawing(s.Recipe.Rule.Modulus, 1, true);
     TViewPainter painter(s);
     TExploreView deep = TExploreView::Whole(128, 300, 300);
     deep.CentreOn(123456789123456ULL, 0);  // C(a, 0) = 1: a block that is not 0
@@ -517,13 +517,13 @@ TEST(ExploreView, SnappedBlockRepeatsTheTopOfTheTriangle) {
 TExploreSettings SettingsOf(std::int32_t m, std::int32_t K = 1, std::int32_t L = 1, std::int32_t M = 0,
                             bool lock = false) {
   TExploreSettings s;
-  s.Modulus = m;
-  s.K = K;
-  s.L = L;
-  s.M = M;
-  s.LockOnes = lock;
-  s.Coloring = TExploreColoring::Residue;
-  s.Colors = ColorTableOfDrawing(m, 1, false);
+  s.Recipe.Rule.Modulus = m;
+  s.Recipe.Rule.K = K;
+  s.Recipe.Rule.L = L;
+  s.Recipe.Rule.M = M;
+  s.Recipe.LockOnes = lock;
+  s.Recipe.Coloring = TExploreColoring::Residue;
+  s.Recipe.Colors = ColorTableOfDrawing(m, 1, false);
   return s;
 }
 
@@ -608,7 +608,7 @@ TEST(ViewPainter, RowByRowRulesEqualThePlainRows) {
       ASSERT_TRUE(t.RowAt(y, n));
       while (at < n) {
         ++at;
-        plain.Advance(static_cast<int>(at), s.K, s.L, s.M, s.Modulus, s.LockOnes);
+        plain.Advance(static_cast<int>(at), s.Recipe.Rule.K, s.Recipe.Rule.L, s.Recipe.Rule.M, s.Recipe.Rule.Modulus, s.Recipe.LockOnes);
       }
       for (int x = 0; x < t.Width(); ++x) {
         std::uint64_t k = 0;
@@ -656,7 +656,7 @@ std::vector<std::vector<std::int32_t>> PlainPictures(const std::vector<TTriangle
   for (const TLine& line : lines) {
     while (at < line.Row) {
       ++at;
-      plain.Advance(static_cast<int>(at), s.K, s.L, s.M, s.Modulus, s.LockOnes);
+      plain.Advance(static_cast<int>(at), s.Recipe.Rule.K, s.Recipe.Rule.L, s.Recipe.Rule.M, s.Recipe.Rule.Modulus, s.Recipe.LockOnes);
     }
     const TTriangleView& t = views[line.View];
     for (int x = 0; x < t.Width(); ++x) {
@@ -719,11 +719,11 @@ TEST(ViewPainter, ColoursOfTheSameRuleKeepItsRows) {
   TExploreImage image;
   ASSERT_TRUE(painter.Paint(deep, 1, image, nullptr));
   TExploreSettings other = s;
-  other.Coloring = TExploreColoring::Divisibility;
+  other.Recipe.Coloring = TExploreColoring::Divisibility;
   TViewPainter recoloured(other, painter.SharedRows());
   EXPECT_EQ(recoloured.Rows(), painter.Rows());
   TExploreSettings otherRule = s;
-  otherRule.M = 3;
+  otherRule.Recipe.Rule.M = 3;
   TViewPainter another(otherRule, painter.SharedRows());
   EXPECT_NE(another.Rows(), painter.Rows());
   EXPECT_FALSE(another.Rows()->Started());
@@ -762,8 +762,8 @@ TEST(ViewPainter, ThreadsAndCoarsePassAgreeWithOneThread) {
 
 TEST(ViewPainter, ValuationColoursCountCarries) {
   TExploreSettings s = SettingsOf(12);
-  s.Coloring = TExploreColoring::Valuation;
-  s.Prime = 2;
+  s.Recipe.Coloring = TExploreColoring::Valuation;
+  s.Recipe.Prime = 2;
   TViewPainter painter(s);
   // C(12, 4) = 495 is odd; C(12, 2) = 66 has one 2; C(8, 4) = 70 one 2, C(16, 8) = 12870 one 2,
   // C(12, 6) = 924 = 4 * 231: two.
@@ -975,7 +975,7 @@ TEST(FrameRenderer, NewColoursStopTheRowsAndGoOnFromThem) {
       return f.Generation == 1 && f.Progress.Active && f.Progress.Row >= 2 * TRowCheckpoints::kDefaultSpacing;
     });
     ASSERT_NE(going, nullptr);
-    s.Coloring = TExploreColoring::Divisibility;
+    s.Recipe.Coloring = TExploreColoring::Divisibility;
     renderer.Request(2, deep, s);
     const auto again = log.WaitFor([](const TFrame& f) { return f.Generation == 2 && f.Progress.Active; });
     ASSERT_NE(again, nullptr);

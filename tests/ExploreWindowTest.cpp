@@ -155,7 +155,7 @@ class ExploreWindowTest : public QObject {
     // The apex at the top centre, in colour 1.
     const QImage picture = w->Canvas()->Picture();
     QCOMPARE(picture.size(), QSize(kWidth, kHeight));
-    QCOMPARE(picture.pixelColor(kWidth / 2, 1), ToQColor(w->Canvas()->Settings().Colors[1]));
+    QCOMPARE(picture.pixelColor(kWidth / 2, 1), ToQColor(w->Canvas()->Settings().Recipe.Colors[1]));
   }
 
   void wheelZoomsAboutThePointer() {
@@ -770,8 +770,8 @@ class ExploreWindowTest : public QObject {
     QString error;
     QVERIFY2(other->OpenLocation(text, error), qPrintable(error));
     QCOMPARE(other->Canvas()->Settings(), w->Canvas()->Settings());
-    QCOMPARE(other->Canvas()->Settings().Coloring, TExploreColoring::Valuation);
-    QCOMPARE(other->Canvas()->Settings().Prime, 3U);
+    QCOMPARE(other->Canvas()->Settings().Recipe.Coloring, TExploreColoring::Valuation);
+    QCOMPARE(other->Canvas()->Settings().Recipe.Prime, 3U);
     QCOMPARE(other->CopyLocation(), text);
   }
 
@@ -820,22 +820,22 @@ class ExploreWindowTest : public QObject {
     for (int i = 0; i < typed.size(); ++i) {
       QTest::keyClick(modulus, typed[i].toLatin1());
       const std::int32_t shown = typed.left(i + 1).toInt();
-      QTRY_COMPARE(w->Canvas()->Settings().Modulus, shown);
-      const std::uint32_t p = w->Canvas()->Settings().Prime;
+      QTRY_COMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, shown);
+      const std::uint32_t p = w->Canvas()->Settings().Recipe.Prime;
       const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(shown));
       QVERIFY2(std::find(primes.begin(), primes.end(), p) != primes.end(),
                qPrintable(QStringLiteral("modulus %1 with prime %2").arg(shown).arg(p)));
       QCOMPARE(w->PrimeBox()->currentText(), QString::number(p));
     }
-    QCOMPARE(w->Canvas()->Settings().Prime, 9973U);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Prime, 9973U);
     QVERIFY(WaitForFrame(*w));
     const QString cell = w->CellText(kWidth / 2, kHeight / 2);
     QVERIFY2(cell.contains(QStringLiteral("base 9973: ")), qPrintable(cell));
     // A 4 more would pass the largest modulus: the field keeps 9973.
     QTest::keyClick(modulus, '4');
     QTRY_VERIFY(!w->TypingPause()->isActive());
-    QCOMPARE(w->Canvas()->Settings().Modulus, 9973);
-    QCOMPARE(w->Canvas()->Settings().Prime, 9973U);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, 9973);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Prime, 9973U);
     // B snaps to the block of 9973 rows about the view.
     TExploreView expected = w->Canvas()->View();
     expected.SnapToBlock(9973);
@@ -856,11 +856,11 @@ class ExploreWindowTest : public QObject {
     modulus->setFocus();
     modulus->selectAll();
     QTest::keyClick(modulus, '9');
-    QTRY_COMPARE(w->Canvas()->Settings().Modulus, 9);
-    QCOMPARE(w->Canvas()->Settings().Prime, 3U);
+    QTRY_COMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, 9);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Prime, 3U);
     QTest::keyClick(modulus, '8');
-    QTRY_COMPARE(w->Canvas()->Settings().Modulus, 98);
-    QCOMPARE(w->Canvas()->Settings().Prime, 2U);
+    QTRY_COMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, 98);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Prime, 2U);
     QVERIFY(WaitForFrame(*w));
     // Odd and even cells: two colours, not the blank background alone.
     const TFrame* frame = w->Canvas()->LastFrame();
@@ -890,14 +890,14 @@ class ExploreWindowTest : public QObject {
     modulus->selectAll();
     QTest::keyClicks(modulus, QStringLiteral("97"));
     QCOMPARE(modulus->text(), QStringLiteral("97"));
-    QCOMPARE(w->Canvas()->Settings().Modulus, 2);
-    QTRY_COMPARE(w->Canvas()->Settings().Modulus, 97);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, 2);
+    QTRY_COMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, 97);
     QCOMPARE(changes.count(), 1);  // 97, never 9
     modulus->selectAll();
     QTest::keyClicks(modulus, QStringLiteral("13"));
-    QCOMPARE(w->Canvas()->Settings().Modulus, 97);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, 97);
     QTest::keyClick(modulus, Qt::Key_Return);
-    QCOMPARE(w->Canvas()->Settings().Modulus, 13);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Rule.Modulus, 13);
     QCOMPARE(changes.count(), 2);
     QSpinBox* K = w->findChild<QSpinBox*>(QStringLiteral("K"));
     K->setFocus();
@@ -905,9 +905,9 @@ class ExploreWindowTest : public QObject {
     QTest::keyClick(K, Qt::Key_Minus);
     QTRY_VERIFY(!w->TypingPause()->isActive());
     QCOMPARE(K->text(), QStringLiteral("-"));
-    QCOMPARE(w->Canvas()->Settings().K, 1);
+    QCOMPARE(w->Canvas()->Settings().Recipe.Rule.K, 1);
     QTest::keyClick(K, '5');
-    QTRY_COMPARE(w->Canvas()->Settings().K, -5);
+    QTRY_COMPARE(w->Canvas()->Settings().Recipe.Rule.K, -5);
     QCOMPARE(changes.count(), 3);
   }
 

@@ -129,9 +129,9 @@ TViewSaveRequest RequestIn(const std::filesystem::path& dir, int width, int heig
   TViewSaveRequest r;
   r.Path = dir / "view.png";
   r.View = TTriangleView::OfScale(1000, -1000, TRatio{1, 1}, width, height);
-  r.Settings.Modulus = 7;
-  r.Settings.Coloring = TExploreColoring::Residue;
-  r.Settings.Colors = ColorTableOfDrawing(7, 1, true);
+  r.Settings.Recipe.Rule.Modulus = 7;
+  r.Settings.Recipe.Coloring = TExploreColoring::Residue;
+  r.Settings.Recipe.Colors = ColorTableOfDrawing(7, 1, true);
   r.Texts = {{"Corvana location", "corvana:m=7"}};
   return r;
 }
@@ -169,12 +169,12 @@ class SaveViewPictureColorings : public testing::TestWithParam<TColoringCase> {
   TViewSaveRequest Request(const std::filesystem::path& dir, int width, int height, std::uint64_t top) const {
     TViewSaveRequest r = RequestIn(dir, width, height);
     r.View = TTriangleView::OfScale(top, -static_cast<std::int64_t>(width), TRatio{1, 1}, width, height);
-    r.Settings.Modulus = 12;
-    r.Settings.K = GetParam().K;
-    r.Settings.M = GetParam().M;
-    r.Settings.Coloring = GetParam().Coloring;
-    r.Settings.Prime = 2;
-    r.Settings.Colors = ColorTableOfDrawing(12, 1, true);
+    r.Settings.Recipe.Rule.Modulus = 12;
+    r.Settings.Recipe.Rule.K = GetParam().K;
+    r.Settings.Recipe.Rule.M = GetParam().M;
+    r.Settings.Recipe.Coloring = GetParam().Coloring;
+    r.Settings.Recipe.Prime = 2;
+    r.Settings.Recipe.Colors = ColorTableOfDrawing(12, 1, true);
     return r;
   }
 };
