@@ -19,6 +19,11 @@ struct TDrawingSettings {
   std::int32_t M = kDefaultM;
   std::int32_t Modulus = kDefaultModulus;
   int Range = kDefaultRange;
+
+  // Rows 0 ... range-1 of the rule.
+  static TDrawingSettings Of(const TRowRule& rule, int range) {
+    return {rule.K, rule.L, rule.M, rule.Modulus, range};
+  }
 };
 
 class TCellMap;

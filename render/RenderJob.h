@@ -22,7 +22,7 @@ struct TRenderJob {
   TWorkers* Workers = nullptr;  // threads for the rows; nullptr: this thread alone
 
   // What the window's drawing of the same rows starts from.
-  TDrawingSettings Settings() const { return {Recipe.Rule.K, Recipe.Rule.L, Recipe.Rule.M, Recipe.Rule.Modulus, Range}; }
+  TDrawingSettings Settings() const { return TDrawingSettings::Of(Recipe.Rule, Range); }
 };
 
 // Told after each row: rows 0 ... row are done, of `range`.

@@ -65,6 +65,50 @@ class ExploreLaunchTest : public QObject {
     QVERIFY(checked > 50);
   }
 
+  // The explorer opens with the picture the window shows: its location names
+  // the window's whole recipe, and the colours go beside it.
+  void argumentsCarryTheWindowsRecipe_data() {
+    QTest::addColumn<int>("K");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<int>("modulus");
+    QTest::addColumn<bool>("lockOnes");
+    QTest::addColumn<bool>("remainder");
+    QTest::addColumn<bool>("blackZero");
+    QTest::newRow("start-up settings") << 1 << 1 << 0 << 2 << false << false << true;
+    QTest::newRow("another rule, locked ones, remainders") << 3 << -5 << 2 << 7 << true << true << true;
+    QTest::newRow("colour 0 as the palette gives it") << 2 << 3 << -1 << 10 << false << true << false;
+  }
+
+  void argumentsCarryTheWindowsRecipe() {
+    QFETCH(int, K);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(int, modulus);
+    QFETCH(bool, lockOnes);
+    QFETCH(bool, remainder);
+    QFETCH(bool, blackZero);
+    auto form = NewWindow();
+    TypeInto(form->kspinedit, QString::number(K));
+    TypeInto(form->lspinedit, QString::number(L));
+    TypeInto(form->mspinedit, QString::number(M));
+    TypeInto(form->ModSpinEdit, QString::number(modulus));
+    if (form->LockOnesCheckBox->isChecked() != lockOnes) Click(form->LockOnesCheckBox);
+    if (remainder) Click(form->Remainder);
+    if (form->Color0CheckBox->isChecked() != blackZero) Click(form->Color0CheckBox);
+    const TPictureRecipe r = form->Recipe();
+    QCOMPARE(r.Rule, (TRowRule{K, L, M, modulus}));
+    QCOMPARE(r.LockOnes, lockOnes);
+    QCOMPARE(r.Coloring, remainder ? TColoring::Residue : TColoring::Divisibility);
+    QCOMPARE(r.BlackZero, blackZero);
+    QVERIFY(r.Colors == form->Colors);
+    const QStringList args = ExploreArguments(*form, TDrawnCell{20, 7});
+    QVERIFY(args[0].startsWith(QStringLiteral("--location=")));
+    TPictureRecipe named = r;
+    named.Colors.clear();
+    QVERIFY(ParseLocation(args[0].mid(11).toStdString()).Recipe == named);
+  }
+
   void argumentsCarryTheSettingsAndColours() {
     auto form = NewWindow();
     TypeInto(form->ModSpinEdit, QStringLiteral("10"));

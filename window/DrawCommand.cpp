@@ -69,15 +69,12 @@ void TForm1::DrawButtonClick(QObject* /*sender*/) {
 void TForm1::PaintDrawing() {
   Drawing = true;
 
-  TDrawingSettings settings;
-  settings.K = kspinedit->Value();
-  settings.L = lspinedit->Value();
-  settings.M = mspinedit->Value();
+  // The rule is read once; Lock Ones, the colour mode and the colours are read
+  // again for every row, as they may change while the drawing runs.
+  const TDrawingSettings settings = TDrawingSettings::Of(Recipe().Rule, RangeSpinEdit->Value());
 
   Canvas.Clear(FromQColor(palette().color(QPalette::Button)));
   const TDrawingArea area{AreaLeft, AreaRight, AreaTop, AreaBottom};
-  settings.Modulus = ModSpinEdit->Value();
-  settings.Range = RangeSpinEdit->Value();
   TTriangleDrawing drawing(area, settings, TRowSource::Best);
   drawing.UseWorkers(workers_.get());
   drawing.RecordCells(&Cells);

@@ -94,10 +94,8 @@ QStringList ExploreArguments(const TForm1& form, TDrawnCell cell) {
   const std::int64_t top = std::max<std::int64_t>(cell.Row - half(kViewHeight / 2), 0);
   const std::int64_t left = 2LL * cell.Entry - cell.Row + 1 - half(kViewWidth);
   TViewLocation l;
-  l.Recipe.Rule = {form.kspinedit->Value(), form.lspinedit->Value(), form.mspinedit->Value(), modulus};
-  l.Recipe.LockOnes = form.LockOnesCheckBox->isChecked();
-  l.Recipe.SetMode(form.ColorMode());
-  l.Recipe.BlackZero = form.Color0CheckBox->isChecked();
+  l.Recipe = form.Recipe();
+  l.Recipe.Colors.clear();  // they go beside the location, as --colors
   l.View = TTriangleView::OfScale(static_cast<std::uint64_t>(top), left, scale, kViewWidth, kViewHeight);
   QStringList colors;
   const std::size_t count = std::min(form.Colors.size(), static_cast<std::size_t>(std::max(modulus, kSwatchCount)));

@@ -318,6 +318,16 @@ TColorMode TForm1::ColorMode() const {
   return Divisible->isChecked() ? TColorMode::DivisibleOnly : TColorMode::Remainder;
 }
 
+TPictureRecipe TForm1::Recipe() const {
+  TPictureRecipe r;
+  r.Rule = {kspinedit->Value(), lspinedit->Value(), mspinedit->Value(), ModSpinEdit->Value()};
+  r.LockOnes = LockOnesCheckBox->isChecked();
+  r.SetMode(ColorMode());
+  r.BlackZero = Color0CheckBox->isChecked();
+  r.Colors = Colors;
+  return r;
+}
+
 void TForm1::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect r = event->rect();

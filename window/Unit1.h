@@ -11,6 +11,7 @@
 #include "palette/Color.h"
 #include "palette/ColorTable.h"
 #include "picture/PictureLimits.h"
+#include "picture/PictureRecipe.h"
 #include "picture/CellMap.h"
 #include "platform/Canvas.h"
 #include "window/ExploreLaunch.h"
@@ -119,6 +120,9 @@ class TForm1 : public QWidget {
   void Button1Click(QObject* sender);
 
   TColorMode ColorMode() const;
+  // The recipe the controls and the colour table show now: the rule, Lock
+  // Ones, the colour mode, "Color 0 = Black" and Colors.
+  TPictureRecipe Recipe() const;
 
   // Paints what the running drawing has left waiting (its newest row), before
   // the picture is looked at or the colours change.
