@@ -532,7 +532,8 @@ bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveF
   request.Path = std::filesystem::path(QFile::encodeName(path).toStdString());
   request.View = l.View;
   request.Settings = canvas_->Settings();
-  request.Texts = {{"Corvana location", FormatLocation(l)}, {"Corvana colors", FormatColorTable(request.Settings.Recipe.Colors)}};
+  request.Texts = {{"Corvana location", FormatLocation(l)},
+                   {"Corvana colors", FormatColorTable(request.Settings.Recipe.Colors)}};
   saveJob_ = std::make_unique<TSaveJob>(std::move(request));
   const QString name = QFileInfo(path).fileName();
   saveStatus_->setText(QStringLiteral("Saving %1 ...").arg(name));

@@ -208,7 +208,9 @@ TViewLocation ParseLocation(string_view text) {
       Bad("mode", *v, "must be divisible, remainder or valuation");
     }
   }
-  if (get("p") != nullptr && r.Coloring != TColoring::Valuation) throw TViewError("invalid location: 'p' needs mode=valuation");
+  if (get("p") != nullptr && r.Coloring != TColoring::Valuation) {
+    throw TViewError("invalid location: 'p' needs mode=valuation");
+  }
   if (const auto* v = get("drawing")) r.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
   if (const auto* v = get("black-zero")) r.BlackZero = YesNo("black-zero", *v);
 

@@ -67,7 +67,8 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
                         "': the frame with top row " + std::to_string(deepest) + " would show rows " +
                         std::to_string(deepest) + " to " + std::to_string(deepest + tall) + ", past row 10^18");
     }
-    const std::string refusal = RegionRowRefusal(job.Recipe.Rule, job.Recipe.LockOnes, lastShown(view.MovedTo(deepest)));
+    const std::string refusal =
+        RegionRowRefusal(job.Recipe.Rule, job.Recipe.LockOnes, lastShown(view.MovedTo(deepest)));
     if (!refusal.empty()) throw TUsageError(refusal);
     return;
   }

@@ -259,7 +259,8 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     }
     if (options.Stats != TStatsFormat::None) {
       const TCellStats stats =
-          region ? CountRegionCells(region->View, region->Job.Recipe.Rule, region->Job.Recipe.LockOnes, job.Workers, RegionProgress(bar))
+          region ? CountRegionCells(region->View, region->Job.Recipe.Rule, region->Job.Recipe.LockOnes, job.Workers,
+                                    RegionProgress(bar))
                  : CountCells(job, progress);
       if (bar) bar->Finish();
       out << (options.Stats == TStatsFormat::Csv ? StatsCsv(stats) : StatsTable(stats));

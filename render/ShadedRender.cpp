@@ -58,13 +58,13 @@ struct TPalette {
   bool Divisible = true;
 
   explicit TPalette(const TRenderJob& job) : Divisible(job.Recipe.Mode() == TColorMode::DivisibleOnly) {
-    const std::size_t count =
-        std::min(static_cast<std::size_t>(std::max(job.Recipe.Rule.Modulus, 0)), job.Recipe.Colors.size());
-    for (std::size_t i = 0; i < count; ++i) ByIndex.push_back(PackedDarkOf(job.Recipe.Colors[i]));
-    if (job.Recipe.Colors.size() >= 2) Apex = {0, PackedDarkOf(job.Recipe.Colors[1])};
+    const TPictureRecipe& r = job.Recipe;
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(r.Rule.Modulus, 0)), r.Colors.size());
+    for (std::size_t i = 0; i < count; ++i) ByIndex.push_back(PackedDarkOf(r.Colors[i]));
+    if (r.Colors.size() >= 2) Apex = {0, PackedDarkOf(r.Colors[1])};
     TColor c = clBlack;
-    if (SelectColor(0, job.Recipe.Mode(), job.Recipe.Rule.Modulus, job.Recipe.Colors, c)) Zero = Unpack(PackedDarkOf(c));
-    if (SelectColor(1, job.Recipe.Mode(), job.Recipe.Rule.Modulus, job.Recipe.Colors, c)) Positive = Unpack(PackedDarkOf(c));
+    if (SelectColor(0, r.Mode(), r.Rule.Modulus, r.Colors, c)) Zero = Unpack(PackedDarkOf(c));
+    if (SelectColor(1, r.Mode(), r.Rule.Modulus, r.Colors, c)) Positive = Unpack(PackedDarkOf(c));
   }
 };
 

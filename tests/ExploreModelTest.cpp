@@ -608,7 +608,8 @@ TEST(ViewPainter, RowByRowRulesEqualThePlainRows) {
       ASSERT_TRUE(t.RowAt(y, n));
       while (at < n) {
         ++at;
-        plain.Advance(static_cast<int>(at), s.Recipe.Rule.K, s.Recipe.Rule.L, s.Recipe.Rule.M, s.Recipe.Rule.Modulus, s.Recipe.LockOnes);
+        plain.Advance(static_cast<int>(at), s.Recipe.Rule.K, s.Recipe.Rule.L, s.Recipe.Rule.M, s.Recipe.Rule.Modulus,
+                      s.Recipe.LockOnes);
       }
       for (int x = 0; x < t.Width(); ++x) {
         std::uint64_t k = 0;
@@ -656,7 +657,8 @@ std::vector<std::vector<std::int32_t>> PlainPictures(const std::vector<TTriangle
   for (const TLine& line : lines) {
     while (at < line.Row) {
       ++at;
-      plain.Advance(static_cast<int>(at), s.Recipe.Rule.K, s.Recipe.Rule.L, s.Recipe.Rule.M, s.Recipe.Rule.Modulus, s.Recipe.LockOnes);
+      plain.Advance(static_cast<int>(at), s.Recipe.Rule.K, s.Recipe.Rule.L, s.Recipe.Rule.M, s.Recipe.Rule.Modulus,
+                    s.Recipe.LockOnes);
     }
     const TTriangleView& t = views[line.View];
     for (int x = 0; x < t.Width(); ++x) {

@@ -314,7 +314,8 @@ TBitmap ExactShading(const TRenderJob& job) {
       if (n == 0) {
         if (job.Recipe.Colors.size() < 2) continue;
         color = job.Recipe.Colors[1];
-      } else if (!SelectColor(rows.Row()[static_cast<std::size_t>(j)], job.Recipe.Mode(), s.Modulus, job.Recipe.Colors, color)) {
+      } else if (!SelectColor(rows.Row()[static_cast<std::size_t>(j)], job.Recipe.Mode(), s.Modulus, job.Recipe.Colors,
+                              color)) {
         continue;
       }
       const std::int64_t left = w * (d - n - 1) + 2 * w * j;
