@@ -12,14 +12,21 @@
 
 namespace {
 
+bool OutOfMemory(WebPEncodingError error) {
+  return error == VP8_ENC_ERROR_OUT_OF_MEMORY || error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY;
+}
+
+// Frees the bytes of a WebPData when it goes.
+struct TDataClear {
+  WebPData& d;
+  ~TDataClear() { WebPDataClear(&d); }
+};
+
 // libwebp's failure as an exception: std::bad_alloc when its memory ran out,
 // which WebPAnimEncoder tells only in the picture's error code (encoding) or
 // as WebPMuxError -3, WEBP_MUX_MEMORY_ERROR, in its error text (assembling).
 [[noreturn]] void ThrowWebpError(const char* what, WebPAnimEncoder* encoder, const WebPPicture* picture = nullptr) {
-  if (picture != nullptr && (picture->error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
-                             picture->error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY)) {
-    throw std::bad_alloc();
-  }
+  if (picture != nullptr && OutOfMemory(picture->error_code)) throw std::bad_alloc();
   const char* text = encoder != nullptr ? WebPAnimEncoderGetError(encoder) : nullptr;
   const std::string error = text != nullptr ? text : "";
   if (error.find(": " + std::to_string(WEBP_MUX_MEMORY_ERROR) + ".") != std::string::npos) throw std::bad_alloc();
@@ -80,7 +87,7 @@ WebPData TransparentPixel() {
   WebPPictureFree(&p);
   if (!ok) {
     WebPMemoryWriterClear(&writer);
-    if (error == VP8_ENC_ERROR_OUT_OF_MEMORY || error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (OutOfMemory(error)) throw std::bad_alloc();
     throw std::runtime_error("WebP encoder: cannot encode a repeated frame (error " + std::to_string(error) + ")");
   }
   return {writer.mem, writer.size};
@@ -110,18 +117,12 @@ void SplitMergedFrames(WebPData& data, std::span<const int> delays, int width, i
   const TMux out(WebPMuxNew());
   if (out.mux == nullptr) throw std::bad_alloc();
   WebPData pixel = TransparentPixel();
-  struct TClear {
-    WebPData& d;
-    ~TClear() { WebPDataClear(&d); }
-  } clearPixel{pixel};
+  const TDataClear clearPixel{pixel};
   std::size_t next = 0;  // the next delay
   for (int i = 1; i <= count; ++i) {
     WebPMuxFrameInfo frame;
     CheckMux(WebPMuxGetFrame(source.mux, static_cast<std::uint32_t>(i), &frame), "cannot read back a frame");
-    struct TClearFrame {
-      WebPData& d;
-      ~TClearFrame() { WebPDataClear(&d); }
-    } clearFrame{frame.bitstream};
+    const TDataClear clearFrame{frame.bitstream};
     if (still) {
       frame.id = WEBP_CHUNK_ANMF;
       frame.x_offset = 0;
