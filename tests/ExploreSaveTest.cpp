@@ -43,6 +43,9 @@
 namespace {
 
 constexpr int kWaitMs = 60000;
+// A view of one cell a pixel at row 10^12 under 10000, at the window's size.
+const QString kCellPerPixelAt10To12 =
+    QStringLiteral("corvana:m=10000;mode=remainder;top=1000000000000;left=-300;scale=1/1;size=592x506");
 
 bool WaitForFrame(TExploreWindow& w) { return WaitForFrame(w, kWaitMs); }
 
@@ -172,10 +175,7 @@ class ExploreSaveTest : public QObject {
     QFETCH(int, height);
     auto w = NewWindow();
     QString error;
-    QVERIFY2(w->OpenLocation(QStringLiteral("corvana:m=10000;mode=remainder;top=1000000000000;left=-300;"
-                                            "scale=1/1;size=592x506"),
-                             error),
-             qPrintable(error));
+    QVERIFY2(w->OpenLocation(kCellPerPixelAt10To12, error), qPrintable(error));
     QVERIFY(WaitForFrame(*w));
     const QImage shown = w->Canvas()->Picture();
     const QString path = place + "/view.png";
@@ -280,10 +280,7 @@ class ExploreSaveTest : public QObject {
     QFETCH(bool, fit);
     auto w = NewWindow();
     QString error;
-    QVERIFY2(w->OpenLocation(QStringLiteral("corvana:m=10000;mode=remainder;top=1000000000000;left=-300;"
-                                            "scale=1/1;size=592x506"),
-                             error),
-             qPrintable(error));
+    QVERIFY2(w->OpenLocation(kCellPerPixelAt10To12, error), qPrintable(error));
     w->findChild<QSpinBox*>(QStringLiteral("saveWidth"))->setValue(2 * kWidth);
     w->findChild<QSpinBox*>(QStringLiteral("saveHeight"))->setValue(2 * kHeight);
     if (fit) QTest::mouseClick(w->SaveFitBox(), Qt::LeftButton, {}, QPoint(8, w->SaveFitBox()->height() / 2));
