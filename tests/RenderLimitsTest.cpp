@@ -34,7 +34,19 @@ TLimitedRun RunLimited(const std::vector<std::string>& args, const fs::path& wor
                        bool asNobody) {
   const TTemporaryDirectory streams;
   const fs::path errFile = streams.Path() / "stderr";
-  std::vector<std::string> words = {CORVANA_RENDER_PATH};
+  const bool becomeNobody = asNobody && RunAsRoot();
+  // Nobody may not be let into the build tree (a checkout in a private
+  // folder): then a copy of the program runs, from a folder anyone may enter.
+  const TTemporaryDirectory programs;
+  fs::path program = CORVANA_RENDER_PATH;
+  if (becomeNobody) {
+    fs::permissions(programs.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = programs.Path() / program.filename();
+    fs::copy_file(program, copy);
+    program = copy;
+  }
+  std::vector<std::string> words = {program.string()};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -51,7 +63,6 @@ TLimitedRun RunLimited(const std::vector<std::string>& args, const fs::path& wor
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const bool becomeNobody = asNobody && RunAsRoot();
   if (becomeNobody) {
     EXPECT_EQ(::chown(work.c_str(), kNobodyUser, kNobodyGroup), 0);
   }
