@@ -8,7 +8,7 @@
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "render/ColorFile.h"
-#include "render/RenderJob.h"
+#include "picture/RenderJob.h"
 #include "render/RenderOptions.h"
 
 // The job of frame `frame` of --animate: the single render's job with the

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "picture/TriangleView.h"
-#include "render/RenderJob.h"
+#include "picture/RenderJob.h"
 #include "triangle/RowDriver.h"
 #include "triangle/CellCounts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "picture/Bitmap.h"
-#include "render/RenderJob.h"
+#include "picture/RenderJob.h"
 #include "picture/DrawingLayout.h"
 
 // The drawing area a picture of width x height pixels is painted in: the

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "picture/Bitmap.h"
-#include "render/RenderJob.h"
+#include "picture/RenderJob.h"
 
 // The triangle shaded by area, for pictures in which one pixel covers many
 // cells. Geometry, in continuous picture coordinates (pixel (x, y) is the unit

@@ -11,9 +11,9 @@
 
 class TWorkers;
 
-// What a renderer draws: the recipe (divisibility or residue colouring; its
-// colours by value, as the window's `Colors`), rows 0 ... Range-1, and the
-// picture's size in pixels.
+// What a picture of a whole triangle is drawn from: the recipe (divisibility
+// or residue colouring; its colours by value, as the window's `Colors`), rows
+// 0 ... Range-1, and the picture's size in pixels.
 struct TRenderJob {
   TPictureRecipe Recipe;
   int Range = kDefaultRange;
