@@ -26,6 +26,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "explore/BookmarkActions.h"
+#include "explore/LocationInput.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
@@ -99,6 +101,9 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   saveAction->setShortcut(QKeySequence::Save);
   connect(saveAction, &QAction::triggered, this, Guarded([this](auto&&...) { SaveViewAsked(); }));
   addAction(saveAction);
+  history_ = AddHistoryActions(*this, *canvas_);
+  bookmarks_ = new TBookmarkActions(*this);
+  locationInput_ = new TLocationInput(*this);
 
   resize(kDefaultWidth, kDefaultHeight);
   UpdatePrimes();
@@ -471,10 +476,21 @@ TViewLocation TExploreWindow::Location() const {
 
 QString TExploreWindow::CopyLocation() {
   CommitTyping();
-  const QString text = QString::fromStdString(FormatLocation(Location()));
+  const QString text = LocationText();
   QApplication::clipboard()->setText(text);
   return text;
 }
+
+QString TExploreWindow::LocationText() const { return QString::fromStdString(FormatLocation(Location())); }
+
+std::optional<std::vector<TColor>> TExploreWindow::OwnColors() const {
+  if (!ownColors_) return std::nullopt;
+  return colors_;
+}
+
+QAction* TExploreWindow::AddBookmarkAction() const { return bookmarks_->AddAction(); }
+QAction* TExploreWindow::BookmarksAction() const { return bookmarks_->ListAction(); }
+QAction* TExploreWindow::PasteLocationAction() const { return locationInput_->PasteAction(); }
 
 bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   TViewLocation l;
