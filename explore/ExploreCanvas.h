@@ -23,8 +23,9 @@ class QRubberBand;
 // left drag pans, a right drag (or Shift with the left button) frames a
 // region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
 // Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
-// enclosing block of p^j rows for the chosen prime. A frame in the
-// highlight colour shows that the keys go to the picture.
+// enclosing block of p^j rows for the chosen prime. Those keys held with
+// Ctrl, Alt or Meta are left to the window's shortcuts (Alt+Left is Back).
+// A frame in the highlight colour shows that the keys go to the picture.
 class TExploreCanvas : public QWidget {
   Q_OBJECT
 
