@@ -44,10 +44,12 @@ TBookmarksDialog::TBookmarksDialog(QWidget* parent) : QDialog(parent) {
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("bookmarkList"));
   list_->setAccessibleName(QStringLiteral("Bookmarks"));
-  layout->addWidget(list_);
+  layout->addWidget(list_, 1);
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("bookmarkMessage"));
   message_->setWordWrap(true);
+  // As tall as its lines, the list giving way.
+  message_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   message_->setStyleSheet(QStringLiteral("color: #b00000"));
   layout->addWidget(message_);
   auto* row = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "explore/ExploreSession.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
@@ -17,6 +18,18 @@ constexpr int kMessageMs = 15000;
 
 TExploreSession::TExploreSession(TExploreWindow& window) : QObject(&window), window_(window) {
   window.installEventFilter(this);
+  // A quit that does not close the window first (the session's end) keeps the place too.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!kept_) Keep();
+  });
+}
+
+void TExploreSession::Keep() {
+  QString error;
+  // The window closes either way; the reason goes where the user of a
+  // closing window can still see it.
+  if (!Save(error)) std::fprintf(stderr, "corvana-explore: the view was not kept: %s\n", error.toUtf8().constData());
+  kept_ = true;
 }
 
 bool TExploreSession::Start(const TStart& start, QString& error) {
@@ -68,11 +81,6 @@ bool TExploreSession::Save(QString& error) {
 }
 
 bool TExploreSession::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &window_ && event->type() == QEvent::Close) {
-    QString error;
-    // The window closes either way; the reason goes where the user of a
-    // closing window can still see it.
-    if (!Save(error)) std::fprintf(stderr, "corvana-explore: the view was not kept: %s\n", error.toUtf8().constData());
-  }
+  if (watched == &window_ && event->type() == QEvent::Close) Keep();
   return false;
 }

@@ -8,9 +8,10 @@
 
 class TExploreWindow;
 
-// The explorer's place between runs: at the window's close it keeps the
-// location shown (the view and the settings a location string holds), the
-// colour table when the window had one of its own, and the window's size
+// The explorer's place between runs: at the window's close (or at the
+// application's quit, when that comes first) it keeps the location shown
+// (the view and the settings a location string holds), the colour table
+// when the window had one of its own, and the window's size
 // (TExploreConfig); at the next start RestoreSize before the window is
 // shown and RestoreView after bring them back. Only the program makes one:
 // a window without it reads and writes nothing of the kind.
@@ -45,5 +46,9 @@ class TExploreSession : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Save, a failure said on standard error.
+  void Keep();
+
   TExploreWindow& window_;
+  bool kept_ = false;
 };
