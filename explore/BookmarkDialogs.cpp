@@ -1,6 +1,7 @@
 #include "explore/BookmarkDialogs.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,13 +109,31 @@ void TBookmarksDialog::UpdateButtons() {
   delete_->setEnabled(any);
 }
 
-bool TBookmarksDialog::Store(std::vector<TBookmark> bookmarks) {
+bool TBookmarksDialog::Change(const std::function<void(std::vector<TBookmark>&, std::size_t)>& change) {
+  const int at = list_->currentRow();
+  if (at < 0 || at >= static_cast<int>(bookmarks_.size())) return false;
+  const TBookmark chosen = bookmarks_[static_cast<std::size_t>(at)];
+  // The file as it is now: another window may have changed it since it was listed.
   QString error;
-  if (!TExploreConfig::SetBookmarks(bookmarks, error)) {
+  std::vector<TBookmark> now = TExploreConfig::Bookmarks(error);
+  if (!error.isEmpty()) {
     message_->setText(QStringLiteral("Bookmarks not changed: %1").arg(error));
     return false;
   }
-  bookmarks_ = std::move(bookmarks);
+  const auto found = std::find(now.begin(), now.end(), chosen);
+  if (found == now.end()) {
+    bookmarks_ = std::move(now);
+    Fill();
+    message_->setText(QStringLiteral("\"%1\" was changed or deleted in another window; the list is read anew")
+                          .arg(chosen.Name));
+    return false;
+  }
+  change(now, static_cast<std::size_t>(found - now.begin()));
+  if (!TExploreConfig::SetBookmarks(now, error)) {
+    message_->setText(QStringLiteral("Bookmarks not changed: %1").arg(error));
+    return false;
+  }
+  bookmarks_ = std::move(now);
   message_->clear();
   Fill();
   return true;
@@ -133,19 +152,14 @@ bool TBookmarksDialog::OpenCurrent() {
 }
 
 bool TBookmarksDialog::RenameCurrent(const QString& name) {
-  const int at = list_->currentRow();
-  if (at < 0 || at >= static_cast<int>(bookmarks_.size()) || name.trimmed().isEmpty()) return false;
-  std::vector<TBookmark> next = bookmarks_;
-  next[static_cast<std::size_t>(at)].Name = name.trimmed();
-  return Store(std::move(next));
+  if (name.trimmed().isEmpty()) return false;
+  return Change([&name](std::vector<TBookmark>& bookmarks, std::size_t at) { bookmarks[at].Name = name.trimmed(); });
 }
 
 bool TBookmarksDialog::DeleteCurrent() {
-  const int at = list_->currentRow();
-  if (at < 0 || at >= static_cast<int>(bookmarks_.size())) return false;
-  std::vector<TBookmark> next = bookmarks_;
-  next.erase(next.begin() + at);
-  return Store(std::move(next));
+  return Change([](std::vector<TBookmark>& bookmarks, std::size_t at) {
+    bookmarks.erase(bookmarks.begin() + static_cast<std::ptrdiff_t>(at));
+  });
 }
 
 void TBookmarksDialog::AskRename() {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "explore/ExploreConfig.h"
@@ -27,8 +29,9 @@ class TBookmarkNameDialog : public QDialog {
 };
 
 // The bookmarks, in their order: Open (or a double click) opens one, Rename
-// asks for its new name, Delete removes it; each change is written to the
-// configuration at once. A bookmark whose location no longer reads is listed
+// asks for its new name, Delete removes it; each change is made to the
+// configuration as it is at that moment (another window may have changed
+// it) and written at once. A bookmark whose location no longer reads is listed
 // as unreadable, with the reason, and can be renamed or deleted but not
 // opened. What failed (a file that cannot be written) shows under the list.
 class TBookmarksDialog : public QDialog {
@@ -62,7 +65,11 @@ class TBookmarksDialog : public QDialog {
  private:
   void Fill();
   void UpdateButtons();
-  bool Store(std::vector<TBookmark> bookmarks);
+  // Applies `change` to the current row's bookmark in the file as it is now
+  // and writes it; false, saying why under the list, when the file cannot be
+  // read or written or no longer holds that bookmark (the list is then read
+  // anew).
+  bool Change(const std::function<void(std::vector<TBookmark>&, std::size_t)>& change);
   void AskRename();
 
   std::vector<TBookmark> bookmarks_;

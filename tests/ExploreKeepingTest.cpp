@@ -29,6 +29,7 @@
 
 #include "explore/BookmarkActions.h"
 #include "explore/BookmarkDialogs.h"
+#include "explore/ExploreConfig.h"
 #include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
 #include "picture/ViewLocation.h"
@@ -286,6 +287,52 @@ class ExploreKeepingTest : public QObject {
     QCOMPARE(file.value("bookmarks/size").toInt(), 1);
     QCOMPARE(file.value("bookmarks/1/name").toString(), QStringLiteral("Old"));
     QCOMPARE(file.value("bookmarks/1/location").toString(), broken);
+  }
+
+  // A list open in one window while another window adds a bookmark: a
+  // rename or delete there changes its own bookmark only, and the one added
+  // elsewhere stays; a bookmark gone elsewhere is not renamed back to life.
+  void listChangesOnlyItsOwnBookmark_data() {
+    QTest::addColumn<bool>("rename");
+    QTest::newRow("delete") << false;
+    QTest::newRow("rename") << true;
+  }
+
+  void listChangesOnlyItsOwnBookmark() {
+    QFETCH(bool, rename);
+    auto w = ActiveWindow();
+    QVERIFY(w->Bookmarks()->Add(QStringLiteral("First")));
+    w->BookmarksAction()->trigger();
+    TBookmarksDialog* list = w->Bookmarks()->ListDialog();
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->List()->count(), 1);
+    auto other = ActiveWindow();
+    QVERIFY(other->GoTo(QStringLiteral("1e9"), QString()));
+    QVERIFY(other->Bookmarks()->Add(QStringLiteral("Second")));
+    list->List()->setCurrentRow(0);
+    QVERIFY(rename ? list->RenameCurrent(QStringLiteral("First, renamed")) : list->DeleteCurrent());
+    QSettings file(ConfigFile(), QSettings::IniFormat);
+    std::vector<TBookmark> stored;
+    const int count = file.beginReadArray("bookmarks");
+    for (int i = 0; i < count; ++i) {
+      file.setArrayIndex(i);
+      stored.push_back({file.value("name").toString(), file.value("location").toString()});
+    }
+    file.endArray();
+    std::vector<TBookmark> want;
+    if (rename) want.push_back({QStringLiteral("First, renamed"), w->LocationText()});
+    want.push_back({QStringLiteral("Second"), other->LocationText()});
+    QVERIFY(stored == want);
+    // The list shows what the file holds.
+    QCOMPARE(list->List()->count(), static_cast<int>(want.size()));
+    // Deleted elsewhere meanwhile: not written back.
+    QString error;
+    QVERIFY(TExploreConfig::SetBookmarks({}, error));
+    list->List()->setCurrentRow(0);
+    QVERIFY(!list->RenameCurrent(QStringLiteral("Back to life")));
+    QVERIFY2(list->Message()->text().contains(QStringLiteral("another window")), qPrintable(list->Message()->text()));
+    QCOMPARE(QSettings(ConfigFile(), QSettings::IniFormat).value("bookmarks/size").toInt(), 0);
+    QCOMPARE(list->List()->count(), 0);
   }
 
   // A configuration folder that cannot be written: the bookmark is not
