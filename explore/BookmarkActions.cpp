@@ -54,6 +54,14 @@ bool TBookmarkActions::Add(const QString& name) {
   return true;
 }
 
+void TBookmarkActions::Open(const QString& name, const QString& location) {
+  QString error;
+  const QString said = window_.OpenLocation(location, error)
+                           ? QStringLiteral("Opened the bookmark \"%1\"").arg(name)
+                           : QStringLiteral("Bookmark \"%1\" not opened: %2").arg(name, error);
+  window_.statusBar()->showMessage(said, kMessageMs);
+}
+
 void TBookmarkActions::AskName() {
   if (naming_ != nullptr) {
     naming_->raise();
@@ -74,14 +82,8 @@ void TBookmarkActions::ShowList() {
     listing_ = new TBookmarksDialog(&window_);
     listing_->setAttribute(Qt::WA_DeleteOnClose);
     connect(listing_, &QDialog::finished, this, [this] { listing_ = nullptr; });
-    connect(listing_, &TBookmarksDialog::openRequested, this, Guarded([this](const QString& name, const QString& location) {
-              QString error;
-              if (window_.OpenLocation(location, error)) {
-                window_.statusBar()->showMessage(QStringLiteral("Opened the bookmark \"%1\"").arg(name), kMessageMs);
-              } else {
-                window_.statusBar()->showMessage(QStringLiteral("Bookmark \"%1\" not opened: %2").arg(name, error), kMessageMs);
-              }
-            }));
+    connect(listing_, &TBookmarksDialog::openRequested, this,
+            Guarded([this](const QString& name, const QString& location) { Open(name, location); }));
   } else {
     listing_->Reload();
   }

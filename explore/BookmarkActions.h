@@ -33,6 +33,7 @@ class TBookmarkActions : public QObject {
 
  private:
   void AskName();
+  void Open(const QString& name, const QString& location);
   void ShowList();
 
   TExploreWindow& window_;

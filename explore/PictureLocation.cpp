@@ -47,6 +47,7 @@ QString PictureLocation(const QString& path, QString& error) {
       break;
     }
   }
-  error = QStringLiteral("%1 carries no location (only pictures saved by corvana-explore or corvana-render do)").arg(name);
+  error = QStringLiteral("%1 carries no location (only pictures saved by corvana-explore or corvana-render do)")
+              .arg(name);
   return {};
 }

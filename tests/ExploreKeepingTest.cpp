@@ -145,7 +145,8 @@ class ExploreKeepingTest : public QObject {
       }
       const int expected = shown[i];
       const TExploreView& want = expected < 0 ? fresh : seen[static_cast<std::size_t>(expected)];
-      QVERIFY2(c->View() == want, qPrintable(QStringLiteral("step %1 (%2): not view %3").arg(i).arg(step).arg(expected)));
+      QVERIFY2(c->View() == want,
+               qPrintable(QStringLiteral("step %1 (%2): not view %3").arg(i).arg(step).arg(expected)));
     }
     QCOMPARE(w->ForwardAction()->isEnabled(), forwardAtTheEnd);
     QCOMPARE(w->BackAction()->isEnabled(), c->HistorySize() > 0);
@@ -513,7 +514,8 @@ class ExploreKeepingTest : public QObject {
     QTest::newRow("a PNG saved by corvana-render") << "render" << true << "Opened the location from render.png";
     QTest::newRow("a PNG without a location")
         << "plain" << false << "Not opened: plain.png carries no location";
-    QTest::newRow("a file that is no picture") << "notes" << false << "Not opened: notes.txt is not a picture that carries a location (not a PNG)";
+    QTest::newRow("a file that is no picture")
+        << "notes" << false << "Not opened: notes.txt is not a picture that carries a location (not a PNG)";
   }
 
   void dropOpensLocationsAndPicturesThatCarryOne() {
