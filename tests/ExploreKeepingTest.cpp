@@ -55,10 +55,11 @@ std::unique_ptr<TExploreWindow> ActiveWindow() {
 
 QString Message(const TExploreWindow& w) { return w.statusBar()->currentMessage(); }
 
-// A location of another place than the start: row 10^12 mod 7, by remainder.
+// A location of another place than the start: the middle of row 10^12 mod 7
+// by remainder, a cell a pixel.
 QString FarLocation() {
   return QStringLiteral("corvana:m=7;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;"
-                        "rows=1000000000000:1000000000000505;entries=500000000000:500000000000591;size=592x506");
+                        "top=1000000000000;left=-296;scale=1/1;size=592x506");
 }
 
 // The view and settings a fresh window, its picture of the size given,
