@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QVariant>
 
 #include "picture/ViewLocation.h"
 
@@ -16,6 +18,14 @@ constexpr const char* kLastLocation = "session/location";
 constexpr const char* kLastColors = "session/colors";
 constexpr const char* kLastSize = "session/size";
 constexpr const char* kLastMaximized = "session/maximized";
+
+// A value as text: INI files read a value with unquoted commas (a hand-written
+// colour table, a name) as a list of its parts, the spaces around them
+// dropped; they are joined again by `comma` (", " in prose, "," in a table).
+QString Text(const QVariant& value, const QString& comma = QStringLiteral(", ")) {
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(comma);
+  return value.toString();
+}
 
 QString Unreadable(const QString& path) {
   return QStringLiteral("cannot read %1: it is not a readable settings file").arg(path);
@@ -65,7 +75,7 @@ std::vector<TBookmark> TExploreConfig::Bookmarks(QString& error) {
   const int count = settings.beginReadArray(kBookmarks);
   for (int i = 0; i < count; ++i) {
     settings.setArrayIndex(i);
-    bookmarks.push_back({settings.value(kName).toString(), settings.value(kLocation).toString()});
+    bookmarks.push_back({Text(settings.value(kName)), Text(settings.value(kLocation), QStringLiteral(","))});
   }
   settings.endArray();
   return bookmarks;
@@ -93,8 +103,8 @@ std::optional<TExploreConfig::TSession> TExploreConfig::Session(QString& error) 
   }
   if (!settings.contains(kLastLocation) && !settings.contains(kLastSize)) return std::nullopt;
   TSession s;
-  s.Location = settings.value(kLastLocation).toString();
-  s.Colors = settings.value(kLastColors).toString();
+  s.Location = Text(settings.value(kLastLocation), QStringLiteral(","));
+  s.Colors = Text(settings.value(kLastColors), QStringLiteral(","));
   s.Size = settings.value(kLastSize).toSize();
   s.Maximized = settings.value(kLastMaximized, false).toBool();
   return s;

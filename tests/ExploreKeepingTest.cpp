@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -335,6 +336,30 @@ class ExploreKeepingTest : public QObject {
     QVERIFY2(list->Message()->text().contains(QStringLiteral("another window")), qPrintable(list->Message()->text()));
     QCOMPARE(QSettings(ConfigFile(), QSettings::IniFormat).value("bookmarks/size").toInt(), 0);
     QCOMPARE(list->List()->count(), 0);
+  }
+
+  // A file written by hand, its values with commas unquoted (which INI files
+  // read as lists): the names and colours come back whole. (A location must
+  // be quoted: a ';' starts a comment.)
+  void handWrittenFileReadsWhole() {
+    QDir().mkpath(config_->path() + QStringLiteral("/Corvana"));
+    QFile file(ConfigFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[session]\nlocation=\"" + FarLocation().toUtf8() +
+               "\"\ncolors=000000,ff0000,00ff00,0000ff\nsize=@Size(700 500)\n"
+               "[bookmarks]\n1\\name=Row 5, entry 2, mod 7\n1\\location=\"" +
+               FarLocation().toUtf8() + "\"\nsize=1\n");
+    file.close();
+    auto w = std::make_unique<TExploreWindow>();
+    auto* session = new TExploreSession(*w);
+    QString error;
+    QVERIFY(session->Start({}, error));
+    QVERIFY2(Message(*w).isEmpty(), qPrintable(Message(*w)));
+    QVERIFY(w->OwnColors());
+    // RRGGBB as 0x00BBGGRR.
+    const std::vector<TColor> want{0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
+    QVERIFY(std::equal(want.begin(), want.end(), w->OwnColors()->begin()));
+    QCOMPARE(TExploreConfig::Bookmarks(error).at(0).Name, QStringLiteral("Row 5, entry 2, mod 7"));
   }
 
   // A configuration folder that cannot be written: the bookmark is not
