@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "picture/DrawingLayout.h"
-#include "render/SampledRender.h"
+#include "picture/SampledRender.h"
 #include "triangle/CellFormula.h"
 #include "triangle/RowRecurrence.h"
 

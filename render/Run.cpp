@@ -19,9 +19,9 @@
 #include "picture/RegionRender.h"
 #include "picture/ViewLocation.h"
 #include "render/ProgressBar.h"
-#include "render/RenderPalette.h"
-#include "render/SampledRender.h"
-#include "render/ShadedRender.h"
+#include "palette/RenderPalette.h"
+#include "picture/SampledRender.h"
+#include "picture/ShadedRender.h"
 #include "render/UsageError.h"
 #include "triangle/Workers.h"
 

@@ -15,7 +15,7 @@
 #include "picture/PngEncoder.h"
 #include "picture/RegionRender.h"
 #include "render/CellStats.h"
-#include "render/RenderPalette.h"
+#include "palette/RenderPalette.h"
 #include "RenderRun.h"
 #include "render/Run.h"
 #include "triangle/Workers.h"

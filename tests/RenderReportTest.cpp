@@ -19,11 +19,11 @@
 #include "render/Animation.h"
 #include "render/CellStats.h"
 #include "render/FramePattern.h"
-#include "render/RenderPalette.h"
+#include "palette/RenderPalette.h"
 #include "render/UsageError.h"
 #include "RenderRun.h"
 #include "render/Run.h"
-#include "render/SampledRender.h"
+#include "picture/SampledRender.h"
 
 namespace fs = std::filesystem;
 

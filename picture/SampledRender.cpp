@@ -1,4 +1,4 @@
-#include "render/SampledRender.h"
+#include "picture/SampledRender.h"
 
 #include "picture/PictureLimits.h"
 
