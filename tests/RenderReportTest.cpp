@@ -17,7 +17,8 @@
 #include "fuzz/PlainRows.h"
 #include "picture/PngEncoder.h"
 #include "render/Animation.h"
-#include "render/CellStats.h"
+#include "picture/RegionCounts.h"
+#include "render/StatsReport.h"
 #include "render/FramePattern.h"
 #include "render/RenderPalette.h"
 #include "render/UsageError.h"
@@ -169,7 +170,7 @@ TEST(RenderStats, WholeTrianglesUnderAPrimeHoldPTimesPPlusOneOverTwoToTheK) {
     const TCsv csv = Csv(run.Out);
     EXPECT_EQ(csv.Cells.at("not zero"), std::to_string(nonZero)) << p;
     EXPECT_EQ(csv.Cells.at("all"), std::to_string(rows * (rows + 1) / 2));
-    EXPECT_EQ(csv.Counted, "every cell");
+    EXPECT_EQ(csv.Counted, "exact");
   }
 }
 
@@ -196,7 +197,7 @@ TEST(RenderStats, CompositeModuliAndOtherRulesAreThePlainCounts) {
   const TCsv csv = Csv(run.Out);
   for (const auto& [v, c] : counts) EXPECT_EQ(csv.Cells.at(std::to_string(v)), std::to_string(c)) << v;
   EXPECT_EQ(csv.Cells.size(), counts.size() + 2);
-  EXPECT_EQ(csv.Counted, "every cell");
+  EXPECT_EQ(csv.Counted, "exact");
 }
 
 // With more cells than the bound the counts are over the cells the pixels
