@@ -1,11 +1,11 @@
 // What a region of the triangle holds: which cells, and the ways to count them.
 
+#include "picture/RegionCounts.h"
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-#include "picture/RegionCounts.h"
 
 #include "picture/RegionRender.h"
 #include "triangle/CellFormula.h"
