@@ -126,6 +126,39 @@ TEST(CountedWords, AreExactOverEveryCellAndSampledOverThePixels) {
   EXPECT_EQ(NonZeroShareText(pixels), "non-zero " + PercentText(nonZero, 4095) + " sampled, of 4095 cells");
 }
 
+// With more cells than the bound the counts are over the cells the pixels
+// show; a picture whose cells are all larger than a pixel shows every one.
+TEST(WholeTriangleCounts, OverThePixelsCellsAreEveryCellWhenEveryCellIsShown) {
+  TRenderJob job;
+  job.Recipe.Rule.Modulus = 6;
+  job.Range = 90;
+  const TCellStats every = CountCells(job);
+  const TCellStats shown = CountCells(job, {}, 10);
+  EXPECT_EQ(every.Counted, TCountedCells::Every);
+  EXPECT_EQ(shown.Counted, TCountedCells::Pixels);
+  EXPECT_EQ(shown.Counts, every.Counts);
+  EXPECT_EQ(shown.Method.substr(0, 14), "the 4095 cells");
+  // 2000 rows in 506 pixel rows: only some rows and entries are shown.
+  job.Range = 2000;
+  const TCellStats few = CountCells(job, {}, 10);
+  EXPECT_LT(few.Counts.Total(), few.AllCells);
+  EXPECT_LE(few.Counts.Total(), TCellCount{592} * 506);
+}
+
+// Too many cells for any exact way: a region whose every cell is larger than
+// a pixel, where the pixels show every cell once.
+TEST(RegionCounts, OverThePixelsCellsAreEveryCellWhenEveryCellIsShown) {
+  const TTriangleView view = TTriangleView::OfRegion(4000, 4030, 2000, 2040, 400, 310);
+  const TRowRule rule{2, 3, 1, 10};
+  TRegionCountLimits none;
+  none.RowByRowCells = 0;
+  const TCellStats pixels = CountRegionCells(view, rule, false, nullptr, {}, none);
+  const TCellStats every = CountRegionCells(view, rule, false, nullptr);
+  EXPECT_EQ(pixels.Counted, TCountedCells::Pixels);
+  EXPECT_EQ(every.Method, "every cell, row by row");
+  EXPECT_EQ(pixels.Counts, every.Counts);
+}
+
 struct TCancelCase {
   const char* Name;
   TRowRule Rule;

@@ -233,16 +233,11 @@ TEST(RegionStats, BeyondEveryBoundCountThePixelsCells) {
             std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find(" cells the 300x200 picture's pixels show, of 200 rows."), std::string::npos) << run.Out;
-  // A region whose every cell is larger than a pixel: the pixels show every cell once.
+  // Over the pixels' cells of a region (picture/'s tests count them), the CSV says so.
   const TTriangleView view = TTriangleView::OfRegion(4000, 4030, 2000, 2040, 400, 310);
-  const TRowRule rule{2, 3, 1, 10};
   TRegionCountLimits none;
   none.RowByRowCells = 0;
-  const TCellStats pixels = CountRegionCells(view, rule, false, nullptr, {}, none);
-  const TCellStats every = CountRegionCells(view, rule, false, nullptr);
-  EXPECT_EQ(pixels.Counted, TCountedCells::Pixels);
-  EXPECT_EQ(every.Method, "every cell, row by row");
-  EXPECT_EQ(pixels.Counts, every.Counts);
+  const TCellStats pixels = CountRegionCells(view, {2, 3, 1, 10}, false, nullptr, {}, none);
   EXPECT_EQ(Csv(StatsCsv(pixels)).at("all").second, "sampled");
 }
 
