@@ -27,9 +27,9 @@
 #include <QVBoxLayout>
 
 #include "explore/SaveJob.h"
-#include "picture/CellStats.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
+#include "picture/CellStats.h"
 #include "picture/PngEncoder.h"
 #include "platform/Application.h"
 #include "platform/ProgramIcon.h"
