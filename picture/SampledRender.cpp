@@ -8,11 +8,6 @@ constexpr int kReadAhead = 256;
 
 }  // namespace
 
-TDrawingArea RenderArea(int width, int height) {
-  return {kWindowArea.Left, kWindowArea.Left + static_cast<float>(width), kWindowArea.Top,
-          kWindowArea.Top + static_cast<float>(height)};
-}
-
 TBitmap RenderSampled(const TRenderJob& job, const TRowProgress& progress) {
   const TDrawingArea area = RenderArea(job.Width, job.Height);
   TBitmap bitmap(job.Width, job.Height, job.Workers);  // white, as the window clears its area

@@ -9,7 +9,8 @@
 
 #include "files/FileCreateError.h"
 #include "render/Animation.h"
-#include "render/CellStats.h"
+#include "picture/RegionCounts.h"
+#include "render/StatsReport.h"
 #include "render/PrintEntries.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
