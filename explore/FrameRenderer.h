@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "explore/ViewPainter.h"
+#include "picture/ViewPainter.h"
 #include "picture/TriangleView.h"
 #include "triangle/Workers.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "explore/ViewPainter.h"
+#include "picture/ViewPainter.h"
 #include "picture/PngEncoder.h"
 #include "picture/TriangleView.h"
 

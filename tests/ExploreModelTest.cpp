@@ -15,7 +15,7 @@
 
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
-#include "explore/ViewPainter.h"
+#include "picture/ViewPainter.h"
 #include "fuzz/PlainRows.h"
 #include "palette/ColorTable.h"
 #include "triangle/NumberText.h"

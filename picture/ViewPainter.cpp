@@ -1,4 +1,4 @@
-#include "explore/ViewPainter.h"
+#include "picture/ViewPainter.h"
 
 #include <algorithm>
 #include <charconv>
