@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "picture/ViewPainter.h"
+#include "explore/ExploreSettings.h"
 #include "picture/TriangleView.h"
 #include "triangle/Workers.h"
 

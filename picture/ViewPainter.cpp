@@ -1,11 +1,10 @@
 #include "picture/ViewPainter.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
+#include <array>
+#include <stdexcept>
 
 #include "palette/ColorSelection.h"
-#include "picture/PixelView.h"
 #include "triangle/NumberTheory.h"
 #include "triangle/Workers.h"
 
@@ -13,18 +12,142 @@ namespace {
 
 // Lines a band of the picture, the unit handed to a thread.
 constexpr int kBandLines = 8;
+constexpr std::uint32_t kWhite = PixelOf(TViewPainter::kBackground);
+
+// What one pixel line needs; one set per thread, so that a line allocates
+// nothing once the threads have run.
+struct TLineBuffers {
+  std::vector<TEntryRun> Runs;
+  std::vector<std::uint64_t> Entries;  // the entries the line shows
+  std::vector<std::int32_t> Values;    // their values
+  std::vector<std::uint32_t> Sums;     // several samples a pixel: R, G, B sums per pixel
+};
+
+TLineBuffers& ThreadBuffers() {
+  thread_local TLineBuffers buffers;
+  return buffers;
+}
+
+// Where the pixels of a painting sample the triangle.
+struct TSampling {
+  const TTriangleView& View;
+  TTriangleView Fine;  // the view refined to the sample grid (the view itself for one sample)
+  int Sx = 1;
+  int Sy = 1;
+  std::uint64_t LastRow = TTriangleView::kMaxRow;  // rows below it are not computed
+
+  TSampling(const TTriangleView& view, int samples, std::uint64_t lastRow) : View(view), LastRow(lastRow) {
+    const std::pair<int, int> grid = SampleGrid(samples);
+    Sx = grid.first;
+    Sy = grid.second;
+    Fine = Sx == 1 && Sy == 1 ? view : view.Refined(Sx, Sy);
+  }
+  bool OneSample() const { return Sx == 1 && Sy == 1; }
+};
+
+// The entries of the runs of row n and their values (valuesOf(n, entries,
+// values), false when the rows were stopped).
+template <class RowValues>
+bool RunValues(std::uint64_t n, TLineBuffers& b, RowValues& valuesOf) {
+  b.Entries.resize(b.Runs.size());
+  b.Values.resize(b.Runs.size());
+  for (std::size_t i = 0; i < b.Runs.size(); ++i) b.Entries[i] = b.Runs[i].Entry;
+  return valuesOf(n, std::span<const std::uint64_t>(b.Entries), std::span<std::int32_t>(b.Values));
+}
+
+// Pixel line y of the painting, copied to the lines-1 lines below it; the
+// values too when `values` is not empty. False when valuesOf stopped.
+template <class RowValues>
+bool PaintLine(const TViewPainter& painter, const TSampling& s, int y, int lines, const TPixelView& pixels,
+               std::span<std::int32_t> values, RowValues& valuesOf, TLineBuffers& b) {
+  const auto width = static_cast<std::size_t>(s.View.Width());
+  std::uint32_t* line = pixels.At(0, y);
+  std::int32_t* lineValues = values.empty() ? nullptr : values.data() + static_cast<std::size_t>(y) * width;
+  if (s.OneSample()) {
+    std::fill(line, line + width, kWhite);
+    if (lineValues != nullptr) std::fill(lineValues, lineValues + width, TViewImage::kNoCell);
+    std::uint64_t n = 0;
+    if (s.View.RowAt(y, n)) {
+      if (n > s.LastRow) {
+        if (lineValues != nullptr) std::fill(lineValues, lineValues + width, TViewImage::kNotComputed);
+      } else {
+        s.View.Runs(n, b.Runs);
+        if (!RunValues(n, b, valuesOf)) return false;
+        for (std::size_t i = 0; i < b.Runs.size(); ++i) {
+          const TEntryRun& run = b.Runs[i];
+          std::fill(line + run.Left, line + run.Right, painter.PixelFor(n, run.Entry, b.Values[i]));
+          if (lineValues != nullptr) std::fill(lineValues + run.Left, lineValues + run.Right, b.Values[i]);
+        }
+      }
+    }
+  } else {
+    // Every sample starts white; a sample on a painted cell takes its colour.
+    const auto samples = static_cast<std::uint32_t>(s.Sx * s.Sy);
+    b.Sums.assign(3 * width, 255U * samples);
+    const std::vector<TColor>& colors = painter.Settings().Recipe.Colors;
+    for (int j = 0; j < s.Sy; ++j) {
+      std::uint64_t n = 0;
+      if (!s.Fine.RowAt(y * s.Sy + j, n) || n > s.LastRow) continue;
+      s.Fine.Runs(n, b.Runs);
+      if (!RunValues(n, b, valuesOf)) return false;
+      for (std::size_t i = 0; i < b.Runs.size(); ++i) {
+        const int index = painter.ColorIndex(n, b.Runs[i].Entry, b.Values[i]);
+        if (index < 0) continue;
+        const std::uint32_t pixel = PixelOf(colors[static_cast<std::size_t>(index)]);
+        // The colour takes the place of white for every sample of the run.
+        const std::array<std::uint32_t, 3> drop{255U - (pixel & 0xFFU), 255U - ((pixel >> 8) & 0xFFU),
+                                                255U - ((pixel >> 16) & 0xFFU)};
+        for (int at = b.Runs[i].Left; at < b.Runs[i].Right;) {
+          const int x = at / s.Sx;
+          const int end = std::min(b.Runs[i].Right, (x + 1) * s.Sx);
+          const auto count = static_cast<std::uint32_t>(end - at);
+          std::uint32_t* sum = b.Sums.data() + 3 * static_cast<std::size_t>(x);
+          for (int c = 0; c < 3; ++c) sum[c] -= drop[static_cast<std::size_t>(c)] * count;
+          at = end;
+        }
+      }
+    }
+    // The mean, rounded to the nearest whole value, halves up.
+    for (std::size_t x = 0; x < width; ++x) {
+      std::uint32_t pixel = 0xFF000000U;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t mean = (2 * b.Sums[3 * x + static_cast<std::size_t>(c)] + samples) / (2 * samples);
+        pixel |= mean << (8 * c);
+      }
+      line[x] = pixel;
+    }
+  }
+  for (int below = 1; below < lines; ++below) {
+    std::copy_n(line, width, pixels.At(0, y + below));
+    if (lineValues != nullptr) {
+      std::copy_n(lineValues, width, lineValues + static_cast<std::size_t>(below) * width);
+    }
+  }
+  return true;
+}
+
+// The deepest row the picture's samples show, at most `most`.
+std::uint64_t DeepestRow(const TSampling& s, std::uint64_t most) {
+  std::uint64_t n = 0;
+  for (int y = s.View.Height() - 1; y >= 0; --y) {
+    if (s.Fine.RowAt(y * s.Sy + s.Sy - 1, n)) break;
+  }
+  return std::min(n, most);
+}
 
 }  // namespace
 
-void TExploreImage::Resize(int width, int height) {
+void TViewImage::Resize(int width, int height) {
   Width = width;
   Height = height;
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  Pixels.assign(size, PixelOf(TViewPainter::kBackground));
+  Pixels.assign(size, kWhite);
   Values.assign(size, kNoCell);
 }
 
-TViewPainter::TViewPainter(const TExploreSettings& settings, std::shared_ptr<TCheckpointedRows> rows)
+TPixelView TViewImage::PixelLines() { return TPixelView{std::span(Pixels), Width, Height, Width, 0, 0}; }
+
+TViewPainter::TViewPainter(const TViewSettings& settings, std::shared_ptr<TCheckpointedRows> rows)
     : settings_(settings),
       formula_(TCellFormula::For(settings.Recipe.Rule.K, settings.Recipe.Rule.L, settings.Recipe.Rule.M,
                                  settings.Recipe.Rule.Modulus, settings.Recipe.LockOnes)) {
@@ -48,7 +171,7 @@ TViewPainter::TViewPainter(const TExploreSettings& settings, std::shared_ptr<TCh
 }
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
-  if (settings_.Recipe.Coloring != TExploreColoring::Valuation) {
+  if (settings_.Recipe.Coloring != TColoring::Valuation) {
     // Row 0 takes colour 1, as the main window paints its apex (also under modulus 1).
     if (n == 0) return settings_.Recipe.Colors.size() > 1 ? 1 : -1;
     const TColorMode mode = settings_.Recipe.Mode();
@@ -74,116 +197,106 @@ std::uint32_t TViewPainter::PixelFor(std::uint64_t n, std::uint64_t k, std::int3
   return PixelOf(i < 0 ? kBackground : settings_.Recipe.Colors[static_cast<std::size_t>(i)]);
 }
 
-void TViewPainter::BlankLine(int y, int lines, std::int32_t value, TExploreImage& image) const {
-  const std::size_t w = static_cast<std::size_t>(image.Width);
-  for (int line = y; line < y + lines; ++line) {
-    const std::size_t at = static_cast<std::size_t>(line) * w;
-    std::fill_n(image.Pixels.begin() + static_cast<std::ptrdiff_t>(at), w, PixelOf(kBackground));
-    std::fill_n(image.Values.begin() + static_cast<std::ptrdiff_t>(at), w, value);
-  }
-}
-
-void TViewPainter::FillLine(int y, std::uint64_t n, std::span<const std::int32_t> row,
-                            std::span<const std::uint64_t> entries, int lines, TExploreImage& image) const {
-  const std::size_t w = static_cast<std::size_t>(image.Width);
-  std::uint32_t* pixels = image.Pixels.data() + static_cast<std::size_t>(y) * w;
-  std::int32_t* values = image.Values.data() + static_cast<std::size_t>(y) * w;
-  std::uint64_t lastK = ~std::uint64_t{0};
-  std::int32_t lastV = 0;
-  std::uint32_t lastPixel = PixelOf(kBackground);
-  for (std::size_t x = 0; x < w; ++x) {
-    const std::int32_t v = row[x];
-    values[x] = v;
-    if (v == TExploreImage::kNoCell) {
-      pixels[x] = PixelOf(kBackground);
-      continue;
-    }
-    if (entries[x] != lastK || v != lastV) {
-      lastPixel = PixelFor(n, entries[x], v);
-      lastK = entries[x];
-      lastV = v;
-    }
-    pixels[x] = lastPixel;
-  }
-  for (int line = 1; line < lines; ++line) {
-    std::copy_n(pixels, w, pixels + static_cast<std::size_t>(line) * w);
-    std::copy_n(values, w, values + static_cast<std::size_t>(line) * w);
-  }
-}
-
-void TViewPainter::PaintLine(const TTriangleView& view, int y, int lines, int, TExploreImage& image) const {
-  std::uint64_t n = 0;
-  if (!view.RowAt(y, n)) {
-    BlankLine(y, lines, TExploreImage::kNoCell, image);
-    return;
-  }
-  const std::size_t w = static_cast<std::size_t>(image.Width);
-  // Per thread, so that a line allocates nothing once the threads have run.
-  thread_local std::vector<TEntryRun> runs;
-  thread_local std::vector<std::uint64_t> ks;       // the entries the line shows
-  thread_local std::vector<std::int32_t> got;       // their values
-  thread_local std::vector<std::int32_t> row;       // the value of each pixel
-  thread_local std::vector<std::uint64_t> entries;  // the entry of each pixel
-  view.Runs(n, runs);
-  ks.resize(runs.size());
-  for (std::size_t j = 0; j < runs.size(); ++j) ks[j] = runs[j].Entry;
-  got.resize(ks.size());
-  formula_->Row(n, ks, got);
-  row.assign(w, TExploreImage::kNoCell);
-  entries.assign(w, 0);
-  for (std::size_t j = 0; j < runs.size(); ++j) {
-    for (int x = runs[j].Left; x < runs[j].Right; ++x) {
-      row[static_cast<std::size_t>(x)] = got[j];
-      entries[static_cast<std::size_t>(x)] = ks[j];
-    }
-  }
-  FillLine(y, n, row, entries, lines, image);
-}
-
-bool TViewPainter::Paint(const TTriangleView& view, int step, TExploreImage& image, TWorkers* workers,
-                         const std::atomic<bool>* cancel) {
-  image.Resize(view.Width(), view.Height());
-  auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
-  if (!Direct()) {
-    return PaintRowByRow(
-        view, image, workers, [&](int) { return !cancelled(); }, [&](std::uint64_t) { return !cancelled(); });
-  }
-  const int bandLines = std::max(kBandLines / step, 1) * step;
-  const int bands = (view.Height() + bandLines - 1) / bandLines;
-  auto band = [&](int b) {
-    const int y0 = b * bandLines;
-    PaintLines(view, y0, std::min(y0 + bandLines, view.Height()), step, image, cancelled);
+bool TViewPainter::PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
+                               const TViewPass& pass) const {
+  const TSampling sampling(view, pass.Samples, TTriangleView::kMaxRow);
+  const auto cancelled = [&pass] { return pass.Cancel != nullptr && pass.Cancel->load(std::memory_order_relaxed); };
+  auto valuesOf = [this](std::uint64_t n, std::span<const std::uint64_t> ks, std::span<std::int32_t> out) {
+    formula_->Row(n, ks, out);
+    return true;
   };
-  if (workers != nullptr) {
-    workers->Run(bands, band);
-  } else {
-    for (int b = 0; b < bands; ++b) band(b);
+  const int step = std::max(pass.Step, 1);
+  const int bandLines = std::max(kBandLines / step, 1) * step;
+  // Lines y0 ... y1-1, every step-th, on the thread that calls it.
+  const auto band = [&](int y0, int y1) {
+    TLineBuffers& b = ThreadBuffers();
+    for (int y = y0; y < y1; y += step) {
+      if (cancelled()) return;
+      PaintLine(*this, sampling, y, std::min(step, y1 - y), pixels, values, valuesOf, b);
+    }
+  };
+  const auto run = [&](int top, int end) {
+    const int bands = (end - top + bandLines - 1) / bandLines;
+    const auto part = [&](int i) {
+      const int y0 = top + i * bandLines;
+      band(y0, std::min(y0 + bandLines, end));
+    };
+    if (pass.Workers != nullptr) {
+      pass.Workers->Run(bands, part);
+    } else {
+      for (int i = 0; i < bands; ++i) part(i);
+    }
+  };
+  if (!pass.Progress) {
+    run(0, view.Height());
+    return !cancelled();
   }
-  return !cancelled();
+  // With progress: rounds of a few bands per thread, told between them.
+  const int threads = pass.Workers != nullptr ? pass.Workers->Threads() : 1;
+  const int perRound = bandLines * threads * 4;
+  const auto height = static_cast<std::uint64_t>(view.Height());
+  for (int top = 0; top < view.Height(); top += perRound) {
+    const int end = std::min(view.Height(), top + perRound);
+    run(top, end);
+    if (cancelled()) return false;
+    pass.Progress(static_cast<std::uint64_t>(end), height);
+  }
+  return true;
 }
 
-std::string FormatColorTable(std::span<const TColor> colors) {
-  std::string out;
-  for (const TColor c : colors) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X%02X%02X", static_cast<unsigned>(c & 0xFF), static_cast<unsigned>((c >> 8) & 0xFF),
-                  static_cast<unsigned>((c >> 16) & 0xFF));
-    if (!out.empty()) out += ',';
-    out += hex;
+bool TViewPainter::PaintRows(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
+                             int samples, TWorkers* workers, const std::function<bool(int)>& afterLine,
+                             const TCheckpointedRows::TKeepGoing& keepGoing) {
+  const TSampling sampling(view, samples, MaxRowByRow());
+  auto valuesOf = [&](std::uint64_t n, std::span<const std::uint64_t> ks, std::span<std::int32_t> out) {
+    if (!rows_->MoveTo(n, workers, keepGoing)) return false;
+    for (std::size_t i = 0; i < ks.size(); ++i) out[i] = rows_->Value(static_cast<int>(ks[i]));
+    return true;
+  };
+  TLineBuffers b;
+  for (int y = 0; y < view.Height(); ++y) {
+    if (!PaintLine(*this, sampling, y, 1, pixels, values, valuesOf, b)) return false;
+    if (afterLine && !afterLine(y)) return false;
   }
-  return out;
+  return true;
 }
 
-bool ParseColorTable(std::string_view text, std::vector<TColor>& colors) {
-  colors.clear();
-  for (;;) {
-    const std::size_t comma = text.find(',');
-    const std::string_view item = text.substr(0, comma);
-    unsigned rgb = 0;
-    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), rgb, 16);
-    if (item.size() != 6 || ec != std::errc() || end != item.data() + item.size()) return false;
-    colors.push_back(static_cast<TColor>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)));
-    if (comma == std::string_view::npos) return true;
-    text.remove_prefix(comma + 1);
+bool TViewPainter::Paint(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
+                         const TViewPass& pass) {
+  if (pixels.Width != view.Width() || pixels.Height != view.Height()) {
+    throw std::invalid_argument("the picture is not of the view's size");
   }
+  const std::size_t size = static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height());
+  if (!values.empty() && (values.size() != size || pass.Samples != 1)) {
+    throw std::invalid_argument("values are painted one a pixel, for one sample a pixel");
+  }
+  if (Direct()) return PaintDirect(view, pixels, values, pass);
+  const auto cancelled = [&pass] { return pass.Cancel != nullptr && pass.Cancel->load(std::memory_order_relaxed); };
+  // The work of the rows grows with the square of the depth.
+  const std::uint64_t last = DeepestRow(TSampling(view, pass.Samples, MaxRowByRow()), MaxRowByRow());
+  const auto keepGoing = [&](std::uint64_t row) {
+    if (cancelled()) return false;
+    if (pass.Progress) pass.Progress(row * row, last * last);
+    return true;
+  };
+  if (!PaintRows(view, pixels, values, pass.Samples, pass.Workers, [&](int) { return !cancelled(); }, keepGoing)) {
+    return false;
+  }
+  if (pass.Progress) pass.Progress(last * last, last * last);
+  return true;
+}
+
+bool TViewPainter::Paint(const TTriangleView& view, TViewImage& image, const TViewPass& pass) {
+  image.Resize(view.Width(), view.Height());
+  return Paint(view, image.PixelLines(), pass.Samples == 1 ? std::span(image.Values) : std::span<std::int32_t>(),
+               pass);
+}
+
+bool TViewPainter::Paint(const TTriangleView& view, int step, TViewImage& image, TWorkers* workers,
+                         const std::atomic<bool>* cancel) {
+  TViewPass pass;
+  pass.Step = step;
+  pass.Workers = workers;
+  pass.Cancel = cancel;
+  return Paint(view, image, pass);
 }

@@ -2,15 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "picture/PictureRecipe.h"
+#include "picture/PixelView.h"
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "palette/Color.h"
@@ -20,12 +20,9 @@
 
 class TWorkers;
 
-// How cells take their colours: the recipe's colouring.
-using TExploreColoring = TColoring;
-
-// Everything a picture of the explorer is made from besides its view: the
-// recipe, and how deep a rule without a closed form is computed.
-struct TExploreSettings {
+// Everything a picture of a view is made from besides the view: the recipe,
+// and how deep a rule without a closed form is computed.
+struct TViewSettings {
   // The prime is valuation's, and the explorer's block size (B) with the
   // other colourings: a prime factor of the modulus, 2 until one is chosen.
   TPictureRecipe Recipe = WithPrime(2);
@@ -33,7 +30,7 @@ struct TExploreSettings {
   // (kMaxRowByRowRow) unless a test asks for less; at most that.
   std::uint64_t MaxRowByRow = kMaxRowByRowRow;
 
-  friend bool operator==(const TExploreSettings&, const TExploreSettings&) = default;
+  friend bool operator==(const TViewSettings&, const TViewSettings&) = default;
 
  private:
   static TPictureRecipe WithPrime(std::uint32_t p) {
@@ -44,7 +41,7 @@ struct TExploreSettings {
 };
 
 // A picture of a view: a colour and the value of the cell for each pixel.
-struct TExploreImage {
+struct TViewImage {
   static constexpr std::int32_t kNoCell = std::numeric_limits<std::int32_t>::min();  // beside the triangle
   static constexpr std::int32_t kNotComputed = kNoCell + 1;  // a row the row-by-row rule did not reach
 
@@ -54,15 +51,35 @@ struct TExploreImage {
   std::vector<std::int32_t> Values;   // the engine's value of the cell each pixel shows
 
   void Resize(int width, int height);
+  // The pixels as a view to paint into.
+  TPixelView PixelLines();
+};
+
+// How one painting of a view goes.
+struct TViewPass {
+  // Only every Step-th line is painted, copied to the lines below it (a coarse picture).
+  int Step = 1;
+  // Per pixel, as TRegionJob::Samples: 1, the cell its centre falls on; S > 1,
+  // the mean of S points on a grid inside it (SampleGrid), white where a
+  // point shows no painted cell.
+  int Samples = 1;
+  TWorkers* Workers = nullptr;  // threads for the lines or the rows; nullptr: this thread alone
+  // Looked at between lines and between blocks of rows: set, the painting stops (false).
+  const std::atomic<bool>* Cancel = nullptr;
+  // Told on the calling thread now and then: done / total is the share of the work done.
+  std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
 };
 
 // Paints views: every pixel takes the engine's value of the one cell
-// TTriangleView says it shows, and that value's colour. Rules with a closed form
-// (TCellFormula) are read straight from n and k at any depth, on any number
-// of threads at once; the others go row by row (TCheckpointedRows), down to
-// row MaxRowByRow() (corvana-render's kMaxRowByRowRow), and keep the rows
-// they computed: a view further down goes on from the row reached, one
-// higher up from the nearest checkpoint above it.
+// TTriangleView says it shows, and that value's colour (or the mean colour
+// of several points in it). Rules with a closed form (TCellFormula) are read
+// straight from n and k at any depth, the lines in bands on the workers; the
+// others go row by row (TCheckpointedRows), down to row MaxRowByRow()
+// (corvana-render's kMaxRowByRowRow), and keep the rows they computed: a view
+// further down goes on from the row reached, one higher up from the nearest
+// checkpoint above it. Lines of rows below MaxRowByRow() are left white
+// (values kNotComputed). The explorer's frames and saved views and
+// corvana-render's regions are all painted here.
 class TViewPainter {
  public:
   static constexpr std::uint64_t kMaxRowByRow = kMaxRowByRowRow;
@@ -71,9 +88,9 @@ class TViewPainter {
 
   // With `rows` of the same rule (another painter's SharedRows()), the rows
   // computed so far and their checkpoints are taken over.
-  explicit TViewPainter(const TExploreSettings& settings, std::shared_ptr<TCheckpointedRows> rows = nullptr);
+  explicit TViewPainter(const TViewSettings& settings, std::shared_ptr<TCheckpointedRows> rows = nullptr);
 
-  const TExploreSettings& Settings() const { return settings_; }
+  const TViewSettings& Settings() const { return settings_; }
   // Read straight from n and k (true) or row by row.
   bool Direct() const { return formula_.has_value(); }
   // The deepest row painted row by row: Settings().MaxRowByRow, at most kMaxRowByRow.
@@ -90,21 +107,16 @@ class TViewPainter {
   int ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
   std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
 
-  // Paints lines y0 ... y1-1 of the view into image (sized for the view);
-  // with step > 1 only every step-th line, copied to the lines below it.
-  // Direct rules only; const and safe from many threads on disjoint lines.
-  // Stops early (false) once cancelled() says so.
-  template <class Cancelled>
-  bool PaintLines(const TTriangleView& view, int y0, int y1, int step, TExploreImage& image,
-                  Cancelled&& cancelled) const {
-    for (int y = y0; y < y1; y += step) {
-      if (cancelled()) return false;
-      PaintLine(view, y, std::min(step, y1 - y), step, image);
-    }
-    return true;
-  }
-  // The whole view on the workers (or this thread), in bands.
-  bool Paint(const TTriangleView& view, int step, TExploreImage& image, TWorkers* workers,
+  // Paints the view into `pixels` (of the view's size) and, unless `values`
+  // is empty, the value of each pixel's cell into `values` (one per pixel,
+  // row after row; one sample a pixel only, else std::invalid_argument).
+  // Returns false when pass.Cancel stopped it (the picture is then part done).
+  bool Paint(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
+             const TViewPass& pass);
+  // The same into `image`, sized for the view.
+  bool Paint(const TTriangleView& view, TViewImage& image, const TViewPass& pass);
+  // The whole view (every step-th line) on the workers (or this thread).
+  bool Paint(const TTriangleView& view, int step, TViewImage& image, TWorkers* workers,
              const std::atomic<bool>* cancel = nullptr);
 
   // Row-by-row rules: paints the view's lines in order, computing rows as far
@@ -112,55 +124,22 @@ class TViewPainter {
   // afterLine(y) is called after each painted line, keepGoing(row) between
   // blocks of rows computed on the way; either may return false to stop.
   template <class AfterLine>
-  bool PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers, AfterLine&& afterLine,
-                     const TCheckpointedRows::TKeepGoing& keepGoing = {});
+  bool PaintRowByRow(const TTriangleView& view, TViewImage& image, TWorkers* workers, AfterLine&& afterLine,
+                     const TCheckpointedRows::TKeepGoing& keepGoing = {}) {
+    image.Resize(view.Width(), view.Height());
+    return PaintRows(view, image.PixelLines(), image.Values, 1, workers, afterLine, keepGoing);
+  }
 
  private:
-  void PaintLine(const TTriangleView& view, int y, int lines, int step, TExploreImage& image) const;
-  void FillLine(int y, std::uint64_t n, std::span<const std::int32_t> row, std::span<const std::uint64_t> entries,
-                int lines, TExploreImage& image) const;
-  void BlankLine(int y, int lines, std::int32_t value, TExploreImage& image) const;
+  bool PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
+                   const TViewPass& pass) const;
+  bool PaintRows(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values, int samples,
+                 TWorkers* workers, const std::function<bool(int)>& afterLine,
+                 const TCheckpointedRows::TKeepGoing& keepGoing);
 
-  TExploreSettings settings_;
+  TViewSettings settings_;
   std::optional<TCellFormula> formula_;
   bool binomial_ = false;  // C(n, k) mod m: the exponent is Kummer's count of carries
   int primeExponent_ = 0;
   std::shared_ptr<TCheckpointedRows> rows_;
 };
-
-template <class AfterLine>
-bool TViewPainter::PaintRowByRow(const TTriangleView& view, TExploreImage& image, TWorkers* workers,
-                                 AfterLine&& afterLine, const TCheckpointedRows::TKeepGoing& keepGoing) {
-  image.Resize(view.Width(), view.Height());
-  std::vector<std::int32_t> row;
-  std::vector<std::uint64_t> entries;
-  std::vector<TEntryRun> runs;
-  for (int y = 0; y < view.Height(); ++y) {
-    std::uint64_t n = 0;
-    if (!view.RowAt(y, n)) {
-      BlankLine(y, 1, TExploreImage::kNoCell, image);
-    } else if (n > MaxRowByRow()) {
-      BlankLine(y, 1, TExploreImage::kNotComputed, image);
-    } else {
-      if (!rows_->MoveTo(n, workers, keepGoing)) return false;
-      row.assign(static_cast<std::size_t>(view.Width()), TExploreImage::kNoCell);
-      entries.assign(row.size(), 0);
-      view.Runs(n, runs);
-      for (const TEntryRun& run : runs) {
-        const std::int32_t v = rows_->Value(static_cast<int>(run.Entry));
-        for (int x = run.Left; x < run.Right; ++x) {
-          row[static_cast<std::size_t>(x)] = v;
-          entries[static_cast<std::size_t>(x)] = run.Entry;
-        }
-      }
-      FillLine(y, n, row, entries, 1, image);
-    }
-    if (!afterLine(y)) return false;
-  }
-  return true;
-}
-
-// A colour table as text, RRGGBB hex values separated by commas, and back
-// (false for anything else).
-std::string FormatColorTable(std::span<const TColor> colors);
-bool ParseColorTable(std::string_view text, std::vector<TColor>& colors);
