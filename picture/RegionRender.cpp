@@ -42,14 +42,6 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
   if (into.Width() != view.Width() || into.Height() != view.Height()) {
     throw std::invalid_argument("the bitmap is not of the view's size");
   }
-  const std::pair<int, int> grid = SampleGrid(job.Samples);
-  const TTriangleView fine = view.Refined(grid.first, grid.second);
-  std::uint64_t lastRow = 0;
-  for (int y = view.Height() - 1; y >= 0; --y) {
-    if (fine.RowAt(y * grid.second + grid.second - 1, lastRow)) break;
-  }
-  const std::string refusal = RegionRowRefusal(job.Recipe.Rule, job.Recipe.LockOnes, lastRow);
-  if (!refusal.empty()) throw std::invalid_argument(refusal);
   TViewSettings settings;
   settings.Recipe = job.Recipe;
   settings.MaxRowByRow = kMaxRowByRowRow;
@@ -57,6 +49,7 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
   pass.Samples = job.Samples;
   pass.Workers = job.Workers;
   pass.Progress = job.Progress;
+  pass.RefuseTooDeep = true;
   TViewPainter(settings).Paint(view, into.View(), {}, pass);
 }
 

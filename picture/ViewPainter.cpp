@@ -271,6 +271,12 @@ bool TViewPainter::Paint(const TTriangleView& view, const TPixelView& pixels, st
     throw std::invalid_argument("values are painted one a pixel, for one sample a pixel");
   }
   if (Direct()) return PaintDirect(view, pixels, values, pass);
+  if (pass.RefuseTooDeep) {
+    const TSampling all(view, pass.Samples, TTriangleView::kMaxRow);
+    const std::string refusal =
+        RegionRowRefusal(settings_.Recipe.Rule, settings_.Recipe.LockOnes, DeepestRow(all, TTriangleView::kMaxRow));
+    if (!refusal.empty()) throw std::invalid_argument(refusal);
+  }
   const auto cancelled = [&pass] { return pass.Cancel != nullptr && pass.Cancel->load(std::memory_order_relaxed); };
   // The work of the rows grows with the square of the depth.
   const std::uint64_t last = DeepestRow(TSampling(view, pass.Samples, MaxRowByRow()), MaxRowByRow());

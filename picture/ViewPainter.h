@@ -68,6 +68,10 @@ struct TViewPass {
   const std::atomic<bool>* Cancel = nullptr;
   // Told on the calling thread now and then: done / total is the share of the work done.
   std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
+  // A rule without a closed form shown deeper than kMaxRowByRowRow is
+  // refused (std::invalid_argument with RegionRowRefusal's message) before
+  // anything is painted, as corvana-render refuses it; otherwise such rows are left white.
+  bool RefuseTooDeep = false;
 };
 
 // Paints views: every pixel takes the engine's value of the one cell
