@@ -64,21 +64,37 @@ bool PaintLine(const TViewPainter& painter, const TSampling& s, int y, int lines
   std::uint32_t* line = pixels.At(0, y);
   std::int32_t* lineValues = values.empty() ? nullptr : values.data() + static_cast<std::size_t>(y) * width;
   if (s.OneSample()) {
-    std::fill(line, line + width, kWhite);
-    if (lineValues != nullptr) std::fill(lineValues, lineValues + width, TViewImage::kNoCell);
     std::uint64_t n = 0;
+    b.Runs.clear();
+    std::int32_t blank = TViewImage::kNoCell;  // the value of the pixels beside the runs
     if (s.View.RowAt(y, n)) {
       if (n > s.LastRow) {
-        if (lineValues != nullptr) std::fill(lineValues, lineValues + width, TViewImage::kNotComputed);
+        blank = TViewImage::kNotComputed;
       } else {
         s.View.Runs(n, b.Runs);
         if (!RunValues(n, b, valuesOf)) return false;
-        for (std::size_t i = 0; i < b.Runs.size(); ++i) {
-          const TEntryRun& run = b.Runs[i];
-          std::fill(line + run.Left, line + run.Right, painter.PixelFor(n, run.Entry, b.Values[i]));
-          if (lineValues != nullptr) std::fill(lineValues + run.Left, lineValues + run.Right, b.Values[i]);
-        }
       }
+    }
+    // The runs lie side by side: white before the first and after the last.
+    const int left = b.Runs.empty() ? static_cast<int>(width) : b.Runs.front().Left;
+    const int right = b.Runs.empty() ? static_cast<int>(width) : b.Runs.back().Right;
+    std::fill(line, line + left, kWhite);
+    std::fill(line + right, line + width, kWhite);
+    if (lineValues != nullptr) {
+      std::fill(lineValues, lineValues + left, blank);
+      std::fill(lineValues + right, lineValues + width, blank);
+    }
+    for (std::size_t i = 0; i < b.Runs.size(); ++i) {
+      const TEntryRun& run = b.Runs[i];
+      const std::uint32_t pixel = painter.PixelFor(n, run.Entry, b.Values[i]);
+      if (run.Right - run.Left == 1) {
+        // Deep views show a cell a pixel or less: no loop for one pixel.
+        line[run.Left] = pixel;
+        if (lineValues != nullptr) lineValues[run.Left] = b.Values[i];
+        continue;
+      }
+      std::fill(line + run.Left, line + run.Right, pixel);
+      if (lineValues != nullptr) std::fill(lineValues + run.Left, lineValues + run.Right, b.Values[i]);
     }
   } else {
     // Every sample starts white; a sample on a painted cell takes its colour.
