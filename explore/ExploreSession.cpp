@@ -9,6 +9,7 @@
 
 #include "explore/ExploreConfig.h"
 #include "explore/ExploreWindow.h"
+#include "palette/ColorTableText.h"
 
 namespace {
 

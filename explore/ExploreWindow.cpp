@@ -25,18 +25,20 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "explore/BookmarkActions.h"
 #include "explore/LocationInput.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
+#include "palette/ColorTableText.h"
 #include "picture/CellStats.h"
 #include "picture/PngEncoder.h"
+#include "picture/RuleForm.h"
 #include "platform/Application.h"
 #include "platform/ProgramIcon.h"
 #include "platform/QtColor.h"
-#include "triangle/CellFormula.h"
 #include "triangle/NumberText.h"
 #include "triangle/NumberTheory.h"
 
@@ -327,7 +329,7 @@ void TExploreWindow::SettingsChanged() {
   s.MaxRowByRow = maxRowByRow_;
   canvas_->SetSettings(s);
   UpdateSwatches();
-  const bool direct = TCellFormula::For(r.Rule.K, r.Rule.L, r.Rule.M, r.Rule.Modulus, r.LockOnes).has_value();
+  const bool direct = HasClosedForm(r.Rule, r.LockOnes);
   note_->setText(direct ? QString()
                         : QStringLiteral("This rule has no closed form: rows are computed one after another on every "
                                          "core, down to row %1.")
@@ -372,13 +374,14 @@ QString TExploreWindow::CellText(int x, int y) const {
   std::int32_t value = 0;
   bool haveValue = canvas_->PixelValue(x, y, value) && value != TExploreImage::kNoCell;
   const TRowRule& rule = s.Recipe.Rule;
-  const auto formula = TCellFormula::For(rule.K, rule.L, rule.M, rule.Modulus, s.Recipe.LockOnes);
-  if (!haveValue && formula) {
-    value = formula->Value(n, k);
-    haveValue = true;
+  if (!haveValue) {
+    if (const std::optional<std::int32_t> direct = ClosedFormValue(rule, s.Recipe.LockOnes, n, k)) {
+      value = *direct;
+      haveValue = true;
+    }
   }
   text += haveValue ? QStringLiteral(": value %1").arg(value) : QStringLiteral(": value not computed");
-  const bool binomial = formula && formula->Rule() == TCellFormula::TRule::Binomial;
+  const bool binomial = BinomialRule(rule, s.Recipe.LockOnes);
   const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(s.Recipe.Rule.Modulus));
   for (const std::uint32_t p : primes) {
     if (binomial) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "explore/ViewPainter.h"
+#include "explore/ExploreSettings.h"
 #include "picture/RegionCounts.h"
 #include "picture/TriangleView.h"
 #include "triangle/Workers.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "explore/ViewPainter.h"
+#include "explore/ExploreSettings.h"
 #include "picture/PngEncoder.h"
 #include "picture/TriangleView.h"
 

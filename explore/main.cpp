@@ -6,6 +6,7 @@
 
 #include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
+#include "palette/ColorTableText.h"
 #include "picture/TriangleView.h"
 #include "picture/ViewLocation.h"
 #include "platform/Application.h"

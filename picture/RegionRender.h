@@ -14,9 +14,9 @@
 
 class TWorkers;
 
-// What a picture of a view is painted from: the recipe (divisibility or
-// residue colouring; its colours as the window's swatches) and how many
-// entries each pixel averages.
+// What a picture of a view is painted from: the recipe (its colours as the
+// window's swatches, or by valuation as the explorer's) and how many entries
+// each pixel averages.
 struct TRegionJob {
   TPictureRecipe Recipe;
   // 1: each pixel shows the entry its centre falls on, as the window paints.
@@ -45,12 +45,13 @@ inline constexpr std::uint64_t kMaxRowByRowRow = TRowRecurrence::kMaxRange - 1;
 std::string RegionRowRefusal(const TRowRule& rule, bool lockOnes, std::uint64_t lastRow);
 
 // Paints `view` into `into` (of the view's size, white where nothing is
-// painted): rows 0 take colour 1 as the window's apex; every other cell the
-// colour SelectColor gives its value, none (white) when it gives none. Values
-// come straight from n and k when the rule has a closed form, with the
-// lines split over the workers; otherwise from the row engine, row by row
-// from row 0 (rows beyond kMaxRowByRowRow are refused with
-// std::invalid_argument carrying RegionRowRefusal's message).
+// painted) with TViewPainter: rows 0 take colour 1 as the window's apex;
+// every other cell the colour SelectColor gives its value, none (white) when
+// it gives none, or by valuation the colour of its exponent. Values come
+// straight from n and k when the rule has a closed form, with the lines split
+// over the workers; otherwise from the row engine, row by row from row 0
+// (rows beyond kMaxRowByRowRow are refused with std::invalid_argument
+// carrying RegionRowRefusal's message).
 void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into);
 TBitmap RenderRegion(const TTriangleView& view, const TRegionJob& job);
 

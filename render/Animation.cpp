@@ -75,6 +75,12 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
   for (int i = 0; i < a.Frames; ++i) {
     TRowRule rule = job.Recipe.Rule;
     rule.Modulus = static_cast<std::int32_t>(a.ValueOf(i));
+    const std::uint32_t p = job.Recipe.Prime;
+    if (job.Recipe.Coloring == TColoring::Valuation && rule.Modulus % static_cast<std::int32_t>(p) != 0) {
+      throw TUsageError("the location is coloured by the exponent of " + std::to_string(p) + ", which modulus " +
+                        std::to_string(rule.Modulus) + " of --animate does not hold: every modulus of the " +
+                        "animation must be a multiple of " + std::to_string(p));
+    }
     const std::string refusal = RegionRowRefusal(rule, job.Recipe.LockOnes, lastShown(view));
     if (!refusal.empty()) throw TUsageError(refusal);
   }

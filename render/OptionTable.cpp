@@ -221,11 +221,6 @@ std::vector<TOptionSpec> MakeTable() {
          } catch (const TViewError& e) {
            throw TUsageError(e.what());
          }
-         if (l.Recipe.Coloring == TColoring::Valuation) {
-           throw TUsageError("the location is coloured by valuation (mode=valuation;p=" +
-                             std::to_string(l.Recipe.Prime) +
-                             "), which only corvana-explore draws; give mode=divisible or mode=remainder");
-         }
          c.Options.Location = std::string(v);
        }},
 

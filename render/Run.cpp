@@ -70,9 +70,12 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   TRegionJob& job = plan.Job;
   // --animate=rows over a region moves its view, which rows 0 ... R-1 of a range do not.
   const bool movesView = options.Animate.Kind == TAnimateKind::Rows;
+  // A location coloured by valuation: its prime (the options have no such colouring).
+  std::uint32_t valuationPrime = TPictureRecipe::kNoPrime;
   if (!options.Location.empty()) {
     const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
     const TPictureRecipe& r = l.Recipe;
+    if (r.Coloring == TColoring::Valuation) valuationPrime = r.Prime;
     options.Settings.Modulus = r.Rule.Modulus;
     options.Settings.K = r.Rule.K;
     options.Settings.L = r.Rule.L;
@@ -90,7 +93,8 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     }
     plan.View = l.View;
     std::uint64_t lastRow = 0;
-    if (!movesView && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
+    // The window's drawing has no valuation colouring: such a location is always a region.
+    if (!movesView && valuationPrime == TPictureRecipe::kNoPrime && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
         lastRow < static_cast<std::uint64_t>(kMaxRange) &&
         l.View == TTriangleView::OfRows(0, lastRow, l.View.Width(), l.View.Height()) && lastRow >= 1) {
       options.Settings.Range = static_cast<int>(lastRow) + 1;
@@ -117,6 +121,11 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   recipe.Rule = {options.Settings.K, options.Settings.L, options.Settings.M, options.Settings.Modulus};
   recipe.LockOnes = options.LockOnes;
   recipe.SetMode(options.Mode);
+  if (valuationPrime != TPictureRecipe::kNoPrime) {
+    // The colours by exponent, from the same table as the explorer's: colour e for exponent e.
+    recipe.Coloring = TColoring::Valuation;
+    recipe.Prime = valuationPrime;
+  }
   recipe.Drawing = options.Drawing;
   recipe.BlackZero = options.BlackZero;
   recipe.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);

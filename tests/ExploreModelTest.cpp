@@ -15,9 +15,10 @@
 
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
-#include "explore/ViewPainter.h"
+#include "explore/ExploreSettings.h"
 #include "fuzz/PlainRows.h"
 #include "palette/ColorTable.h"
+#include "palette/ColorTableText.h"
 #include "triangle/NumberText.h"
 #include "triangle/NumberTheory.h"
 #include "triangle/Workers.h"

@@ -183,9 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "--location gives the rule, the colours and the view; it does not go with --modulus"},
         TBadLine{"location without its prefix", {"--location=rows=0:9", "a.bmp"},
                  "invalid location 'rows=0:9': it must start with 'corvana:'"},
-        TBadLine{"location coloured by valuation", {"--location=corvana:m=12;mode=valuation;p=3;rows=0:9;size=5x5", "a.bmp"},
-                 "the location is coloured by valuation (mode=valuation;p=3), which only corvana-explore draws; "
-                 "give mode=divisible or mode=remainder"},
         TBadLine{"location with an unknown field", {"--location=corvana:zoom=2;rows=0:9;size=5x5", "a.bmp"},
                  "invalid location: unknown field 'zoom'"},
         TBadLine{"no output file", {"-m", "3"}, "missing output file"},

@@ -253,6 +253,16 @@ TEST(RegionStats, FollowTheRegionsPictureAndTakeTheLocationsView) {
   EXPECT_EQ(Csv(rows.Out).at("not zero").first, "46656");
 }
 
+// A location coloured by valuation counts the values of its cells, as the same location coloured by residue.
+TEST(RegionStats, OfAValuationLocationCountTheValues) {
+  const std::string view = ";rows=1000000000000:1000000000505;size=592x506";
+  const TRun valuation = Render({"--stats=csv", "--location=corvana:m=9;mode=valuation;p=3" + view});
+  ASSERT_EQ(valuation.Code, kExitOk) << valuation.Err;
+  const TRun residue = Render({"--stats=csv", "--location=corvana:m=9;mode=remainder" + view});
+  EXPECT_EQ(valuation.Out, residue.Out);
+  EXPECT_NE(Csv(valuation.Out).at("not zero").first, "0");
+}
+
 // ---- Animations over regions ----
 
 namespace {
@@ -262,6 +272,14 @@ TRegionJob RegionJob(std::int32_t modulus, TColorMode mode) {
   job.Recipe.Rule = {1, 1, 0, modulus};
   job.Recipe.SetMode(mode);
   job.Recipe.Colors = RenderColors(modulus, 1, true, {});
+  return job;
+}
+
+// Coloured by the exponent of p, as the explorer colours by valuation.
+TRegionJob ValuationJob(std::int32_t modulus, std::uint32_t p) {
+  TRegionJob job = RegionJob(modulus, TColorMode::DivisibleOnly);
+  job.Recipe.Coloring = TColoring::Valuation;
+  job.Recipe.Prime = p;
   return job;
 }
 
@@ -322,7 +340,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "--animate=modulus:3:5"},
                          {{TTriangleView::OfRegion(729, 1457, 0, 728, 81, 54), RegionJob(3, TColorMode::Remainder)},
                           {TTriangleView::OfRegion(729, 1457, 0, 728, 81, 54), RegionJob(4, TColorMode::Remainder)},
-                          {TTriangleView::OfRegion(729, 1457, 0, 728, 81, 54), RegionJob(5, TColorMode::Remainder)}}}),
+                          {TTriangleView::OfRegion(729, 1457, 0, 728, 81, 54), RegionJob(5, TColorMode::Remainder)}}},
+        TRegionAnimation{"a_valuation_location_moving_down",
+                         "v.gif",
+                         {"--location=corvana:m=12;mode=valuation;p=2;rows=1000:1099;entries=200:500;size=120x90",
+                          "--animate=rows:1000:1200:2"},
+                         {{TTriangleView::OfRegion(1000, 1099, 200, 500, 120, 90), ValuationJob(12, 2)},
+                          {TTriangleView::OfRegion(1200, 1299, 300, 600, 120, 90), ValuationJob(12, 2)}}}),
     [](const testing::TestParamInfo<TRegionAnimation>& info) { return std::string(info.param.Name); });
 
 // A frame of a moved view is the picture of its region drawn alone.
@@ -387,5 +411,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "read straight from n and k reach any row to 10^18: K=L=1, M=0 (the binomials, with or without "
                        "--lock-ones); M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (without --lock-ones, or with L mod m = "
                        "1); K=L=1 with M > 0 and 2(m-1)+M < 2^31, without --lock-ones; and modulus 1",
+                       false},
+        TBadRegionLine{"valuation_under_a_modulus_without_its_prime",
+                       {"--location=corvana:m=4;mode=valuation;p=2;rows=0:9;size=5x5", "--animate=modulus:4:5", "OUT"},
+                       "the location is coloured by the exponent of 2, which modulus 5 of --animate does not hold: every "
+                       "modulus of the animation must be a multiple of 2",
                        false}),
     [](const testing::TestParamInfo<TBadRegionLine>& info) { return std::string(info.param.Name); });
