@@ -26,10 +26,12 @@ step build cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   tests tests ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
-# The worker pool, the engine and the renderer on several threads under
-# ThreadSanitizer: only the layers below Qt and the thread tests are built;
-# tests/CMakeLists.txt picks their cases on threads.
+# The worker pool, the engine, the pictures and the renderer on several
+# threads under ThreadSanitizer: only the layers below Qt and the thread tests
+# are built; the CMakeLists.txt of tests/triangle, tests/picture and
+# tests/render pick their cases on threads.
 stage "3/3: build/tsan (ThreadSanitizer)"
 step configure cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANA_TSAN=ON -DCORVANA_BENCHMARKS=OFF
-step build cmake --build build/tsan -j"$jobs" --target engine_thread_tests shade_tests render_thread_tests
+step build cmake --build build/tsan -j"$jobs" --target engine_thread_tests picture_thread_tests shade_tests \
+  render_thread_tests
 TSAN_OPTIONS=halt_on_error=1 tests tests ctest --test-dir build/tsan --output-on-failure -j"$jobs"

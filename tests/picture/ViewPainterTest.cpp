@@ -1,0 +1,129 @@
+// The view painter coloured by valuation, one point a pixel or the mean of
+// several (corvana-render's --shade over a location coloured so), against
+// exponents worked out apart from it: Kummer's carries (NumberTheoryOracles.h)
+// for the binomials, the plain row loop and trial division for the others.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/NumberTheoryOracles.h"
+#include "fuzz/PlainRows.h"
+#include "picture/Bitmap.h"
+#include "picture/ViewPainter.h"
+#include "triangle/Workers.h"
+
+namespace {
+
+// The exponent of p in v, v > 0.
+int Exponent(std::uint64_t v, std::uint64_t p) {
+  int e = 0;
+  for (; v % p == 0; v /= p) ++e;
+  return e;
+}
+
+struct TValuationCase {
+  const char* Name;
+  TRowRule Rule;
+  bool LockOnes;
+  std::uint32_t Prime;
+  std::uint64_t FirstRow, LastRow, FirstEntry, LastEntry;
+  int Width, Height, Samples;
+};
+
+void PrintTo(const TValuationCase& c, std::ostream* os) { *os << c.Name; }
+
+class ValuationPictures : public testing::TestWithParam<TValuationCase> {};
+
+TEST_P(ValuationPictures, AreTheMeanOfTheExponentsColours) {
+  const TValuationCase& c = GetParam();
+  const TTriangleView view = TTriangleView::OfRegion(c.FirstRow, c.LastRow, c.FirstEntry, c.LastEntry, c.Width, c.Height);
+  TViewSettings settings;
+  settings.Recipe.Rule = c.Rule;
+  settings.Recipe.LockOnes = c.LockOnes;
+  settings.Recipe.Coloring = TColoring::Valuation;
+  settings.Recipe.Prime = c.Prime;
+  // Fewer colours than exponents: the last takes every exponent from there on.
+  for (int i = 0; i < 4; ++i) settings.Recipe.Colors.push_back(static_cast<TColor>(0x203040U * static_cast<unsigned>(i + 1)));
+  TBitmap picture(view.Width(), view.Height());
+  TWorkers workers(3);
+  TViewPass pass;
+  pass.Samples = c.Samples;
+  pass.Workers = &workers;
+  ASSERT_TRUE(TViewPainter(settings).Paint(view, picture.View(), {}, pass));
+
+  const bool binomial = c.Rule.K == 1 && c.Rule.L == 1 && c.Rule.M == 0;
+  int power = 0;  // of the prime in the modulus
+  for (std::int32_t m = c.Rule.Modulus; m % static_cast<std::int32_t>(c.Prime) == 0; m /= static_cast<std::int32_t>(c.Prime)) {
+    ++power;
+  }
+  std::vector<std::vector<std::int32_t>> rows;
+  if (!binomial) {
+    TPlainRows plain;
+    plain.Start(static_cast<int>(c.LastRow) + 1);
+    rows.emplace_back(plain.Row().begin(), plain.Row().end());
+    for (int n = 1; n <= static_cast<int>(c.LastRow); ++n) {
+      plain.Advance(n, c.Rule.K, c.Rule.L, c.Rule.M, c.Rule.Modulus, c.LockOnes);
+      rows.emplace_back(plain.Row().begin(), plain.Row().end());
+    }
+  }
+  const std::vector<TColor>& colors = settings.Recipe.Colors;
+  const auto [sx, sy] = SampleGrid(c.Samples);
+  const TTriangleView fine = view.Refined(sx, sy);
+  for (int y = 0; y < view.Height(); ++y) {
+    for (int x = 0; x < view.Width(); ++x) {
+      std::array<std::uint32_t, 3> sum{};
+      for (int j = 0; j < sy; ++j) {
+        for (int i = 0; i < sx; ++i) {
+          TColor color = clWhite;
+          std::uint64_t n = 0, k = 0;
+          if (fine.RowAt(y * sy + j, n) && fine.EntryAt(x * sx + i, n, k)) {
+            int e = 0;
+            if (binomial) {
+              e = KummerCarries(n, k, c.Prime);
+            } else {
+              const std::int32_t v = rows[n][k];
+              e = v == 0 ? power : std::min(Exponent(static_cast<std::uint64_t>(v), c.Prime), power);
+            }
+            color = colors[static_cast<std::size_t>(std::min(e, static_cast<int>(colors.size()) - 1))];
+          }
+          for (int ch = 0; ch < 3; ++ch) sum[static_cast<std::size_t>(ch)] += (color >> (8 * ch)) & 0xFFU;
+        }
+      }
+      const auto s = static_cast<std::uint32_t>(c.Samples);
+      TColor expected = 0;
+      for (int ch = 0; ch < 3; ++ch) expected |= ((2 * sum[static_cast<std::size_t>(ch)] + s) / (2 * s)) << (8 * ch);
+      ASSERT_EQ(picture.Pixel(x, y), expected) << "pixel " << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValuationPictures,
+    testing::Values(
+        TValuationCase{"BinomialsUnderEightOnePointAPixel", {1, 1, 0, 8}, false, 2, 0, 127, 0, 127, 128, 64, 1},
+        TValuationCase{"BinomialsUnderTwelveShaded", {1, 1, 0, 12}, false, 2, 0, 199, 0, 199, 60, 40, 9},
+        TValuationCase{"BinomialsUnderNineShadedZoomed", {1, 1, 0, 9}, false, 3, 300, 380, 100, 200, 45, 31, 6},
+        TValuationCase{"ClosedFormWeightedShaded", {1, 3, 0, 8}, false, 2, 20, 150, 0, 150, 50, 40, 4},
+        TValuationCase{"RowByRowShaded", {2, 3, 1, 9}, false, 3, 30, 160, 10, 120, 40, 30, 12},
+        TValuationCase{"RowByRowLockedOnePointAPixel", {1, 3, 0, 8}, true, 2, 0, 120, 0, 120, 70, 70, 1}),
+    [](const testing::TestParamInfo<TValuationCase>& info) { return std::string(info.param.Name); });
+
+// The values beside the pixels are for one point a pixel: several are refused, not left unwritten.
+TEST(ViewPainter, ValuesOfSeveralPointsAPixelAreRefused) {
+  const TTriangleView view = TTriangleView::OfRows(0, 20, 30, 20);
+  TViewPainter painter{TViewSettings{}};
+  TBitmap picture(view.Width(), view.Height());
+  std::vector<std::int32_t> values(static_cast<std::size_t>(view.Width() * view.Height()));
+  TViewPass pass;
+  pass.Samples = 4;
+  EXPECT_THROW(painter.Paint(view, picture.View(), values, pass), std::invalid_argument);
+  pass.Samples = 1;
+  EXPECT_TRUE(painter.Paint(view, picture.View(), values, pass));
+  EXPECT_EQ(values[static_cast<std::size_t>(view.Width() / 2)], 1);  // the apex
+}
+
+}  // namespace

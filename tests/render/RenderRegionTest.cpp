@@ -1,0 +1,111 @@
+// corvana-render's regions end to end: the files --rows, --entries and
+// --location write, the pictures they must equal, and what they refuse.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TemporaryDirectory.h"
+#include "picture/PngEncoder.h"
+#include "picture/RegionRender.h"
+#include "palette/RenderPalette.h"
+#include "render/Run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int Render(std::vector<std::string> args, std::string* err = nullptr) {
+  std::ostringstream out;
+  std::ostringstream errors;
+  const int code = RunRender(args, out, errors, false);
+  if (err != nullptr) *err = errors.str();
+  return code;
+}
+
+struct TSameCase {
+  const char* Name;
+  std::vector<std::string> Settings;
+  int Range;
+};
+
+class RowsFromTheTop : public testing::TestWithParam<TSameCase> {};
+
+// --rows=0:R-1 is the picture -r R gives, byte for byte.
+TEST_P(RowsFromTheTop, EqualTheRangeByteForByte) {
+  TTemporaryDirectory temp;
+  const fs::path a = temp.Path() / "range.bmp";
+  const fs::path b = temp.Path() / "rows.bmp";
+  std::vector<std::string> range = GetParam().Settings;
+  range.insert(range.end(), {"-r", std::to_string(GetParam().Range), a.string()});
+  std::vector<std::string> rows = GetParam().Settings;
+  rows.insert(rows.end(), {"--rows=0:" + std::to_string(GetParam().Range - 1), b.string()});
+  ASSERT_EQ(Render(range), kExitOk);
+  ASSERT_EQ(Render(rows), kExitOk);
+  EXPECT_EQ(Bytes(a), Bytes(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RowsFromTheTop,
+    testing::Values(TSameCase{"Two", {}, 2}, TSameCase{"Default", {"-m", "5", "--mode=remainder"}, 128},
+                    TSameCase{"OnePixelColumns", {"-m", "3", "--lock-ones"}, 591},
+                    TSameCase{"RowByRow", {"-K", "2", "-L", "3", "-M", "1", "-m", "7", "--mode=remainder"}, 1000},
+                    TSameCase{"Shaded", {"-m", "4", "--shade", "--size=101x77"}, 3000},
+                    TSameCase{"Longest", {"-m", "10000", "--mode=remainder"}, 500000}),
+    [](const testing::TestParamInfo<TSameCase>& info) { return std::string(info.param.Name); });
+
+TEST(RenderRegion, WritesTheRegionPictureAndTheLocationGivesTheSame) {
+  TTemporaryDirectory temp;
+  const fs::path rows = temp.Path() / "rows.png";
+  const fs::path location = temp.Path() / "location.png";
+  ASSERT_EQ(Render({"-m", "10000", "--mode=remainder", "--rows=1000000000000000:1000000000000505",
+                    "--entries=499999999999000:500000000001000", "--shade", "--samples=4", rows.string()}),
+            kExitOk);
+  ASSERT_EQ(Render({"--location=corvana:m=10000;mode=remainder;rows=1000000000000000:1000000000000505;"
+                    "entries=499999999999000:500000000001000;size=592x506",
+                    "--shade", "--samples=4", location.string()}),
+            kExitOk);
+  EXPECT_EQ(Bytes(rows), Bytes(location));
+  // The same view with its scales written out: a row and 2001/296 half cells
+  // a pixel, from U = 2 * 499999999999000 - 1000000000000505.
+  const fs::path scales = temp.Path() / "scales.png";
+  ASSERT_EQ(Render({"--location=corvana:m=10000;mode=remainder;top=1000000000000000;left=-2505;"
+                    "rows-per-pixel=1/1;u-per-pixel=2001/296;size=592x506",
+                    "--shade", "--samples=4", scales.string()}),
+            kExitOk);
+  EXPECT_EQ(Bytes(rows), Bytes(scales));
+
+  TRegionJob job;
+  job.Recipe.Rule = {1, 1, 0, 10000};
+  job.Recipe.Coloring = TColoring::Residue;
+  job.Recipe.Colors = RenderColors(10000, 1, true, {});
+  job.Samples = 4;
+  const TTriangleView view = TTriangleView::OfRegion(1000000000000000ULL, 1000000000000505ULL, 499999999999000ULL,
+                                                     500000000001000ULL, 592, 506);
+  const std::vector<std::uint8_t> png = EncodePng(RenderRegion(view, job));
+  EXPECT_EQ(Bytes(rows), std::string(png.begin(), png.end()));
+}
+
+TEST(RenderRegion, RefusesRowByRowRulesPastTheLimitAndWritesNothing) {
+  TTemporaryDirectory temp;
+  const fs::path out = temp.Path() / "deep.png";
+  std::string err;
+  EXPECT_EQ(Render({"-K", "2", "-L", "3", "-M", "1", "--rows=5000000:5000100", out.string()}, &err), kExitUsage);
+  EXPECT_NE(err.find("row 5000100 is too deep for this rule (K=2, L=3, M=1, modulus 2)"), std::string::npos) << err;
+  EXPECT_NE(err.find("goes to row 2097151"), std::string::npos) << err;
+  EXPECT_NE(err.find("reach any row to 10^18"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(temp.Path()));
+  // The same rows of a rule with a closed form are drawn.
+  EXPECT_EQ(Render({"-K", "2", "-L", "3", "--rows=5000000:5000100", out.string()}), kExitOk);
+}
+
+}  // namespace
