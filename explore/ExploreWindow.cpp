@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,8 +27,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "explore/ControlDescriptions.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
+#include "explore/StartHint.h"
 #include "palette/ColorTable.h"
 #include "picture/PngEncoder.h"
 #include "platform/Application.h"
@@ -91,14 +94,11 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   });
   connect(canvas_, &TExploreCanvas::viewChanged, this, [this] { UpdateViewStatus(); });
 
-  auto* copyPicture = new QAction(QStringLiteral("Copy picture"), this);
-  copyPicture->setShortcut(QKeySequence::Copy);
-  connect(copyPicture, &QAction::triggered, this, [this] { QApplication::clipboard()->setImage(canvas_->Picture()); });
-  addAction(copyPicture);
-  auto* saveAction = new QAction(QStringLiteral("Save view"), this);
-  saveAction->setShortcut(QKeySequence::Save);
-  connect(saveAction, &QAction::triggered, this, Guarded([this](auto&&...) { SaveViewAsked(); }));
-  addAction(saveAction);
+  // The menus, the help over the picture and every control described.
+  actions_ = MakeExploreActions(*this);
+  BuildExploreMenus(*menuBar(), actions_);
+  DescribeExploreControls(*this);
+  new TStartHint(canvas_);
 
   resize(kDefaultWidth, kDefaultHeight);
   UpdatePrimes();

@@ -10,6 +10,7 @@
 #include "files/FileCreateError.h"
 #include "render/Animation.h"
 #include "render/CellStats.h"
+#include "render/PictureWrite.h"
 #include "render/PrintEntries.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
@@ -253,8 +254,11 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
                                 : RenderSampled(job, progress);
       }
       if (bar) bar->Finish();
+      // A PNG carries the location of what it shows, for the explorer.
+      const TTriangleView drawn =
+          region ? region->View : WholeTriangleView(options.Settings.Range, options.Width, options.Height);
       output->CommitPieces([&](const TOutputFile::TPieceSink& sink) {
-        OutputFormatInfo(options.Format).Write(picture, job.Workers, sink);
+        WritePicture(options.Format, picture, region ? region->Job.Recipe : job.Recipe, drawn, job.Workers, sink);
       });
     }
     if (options.Stats != TStatsFormat::None) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class THelpOverlay;
+class TExploreWindow;
+
+// The explorer's commands as actions of its window, each with its keys and
+// a description as its tooltip. The keys the picture itself takes (Home, +,
+// -, Backspace) are shown in the menus' text but are no shortcuts of the
+// actions, so that every key is handled in one place. A null action is left
+// out of the menus (one that is built elsewhere and not given yet).
+struct TExploreActions {
+  // File
+  QAction* OpenLocation = nullptr;  // Ctrl+O
+  QAction* OpenPicture = nullptr;   // a PNG's "Corvana location" text
+  QAction* SaveView = nullptr;      // Ctrl+S
+  QAction* CopyLocation = nullptr;  // Ctrl+Shift+C
+  QAction* PasteLocation = nullptr;
+  QAction* CopyPicture = nullptr;   // Ctrl+C
+  QAction* Quit = nullptr;          // Ctrl+Q
+  // View
+  QAction* Home = nullptr;
+  QAction* Back = nullptr;          // Alt+Left (Backspace in the picture)
+  QAction* Forward = nullptr;
+  QAction* ZoomIn = nullptr;
+  QAction* ZoomOut = nullptr;
+  QAction* GoTo = nullptr;          // Ctrl+G: to the "Go to" row field
+  QAction* AddBookmark = nullptr;
+  QMenu* Bookmarks = nullptr;
+  QAction* FullScreen = nullptr;    // F11
+  // Help
+  QAction* Keys = nullptr;          // F1 and ?: the help overlay
+  QAction* CloseHelp = nullptr;     // Escape, while the overlay shows
+  QAction* Manual = nullptr;
+  QAction* About = nullptr;
+
+  THelpOverlay* Help = nullptr;
+
+  // Every action above that is there, in the menus' order.
+  QList<QAction*> All() const;
+};
+
+// The actions of `window`, connected to it, added to it (their keys work
+// wherever the focus is in the window) and their overlay of help over the picture.
+TExploreActions MakeExploreActions(TExploreWindow& window);
+
+// The menus File, View and Help, desktop fashion.
+void BuildExploreMenus(QMenuBar& bar, const TExploreActions& actions);
