@@ -1,6 +1,7 @@
 #include "explore/ControlDescriptions.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace {
@@ -68,6 +69,13 @@ void DescribeExploreControls(QWidget& window) {
     swatch->setToolTip(QStringLiteral("The colour of value %1: click to choose another").arg(i));
     swatch->setAccessibleName(QStringLiteral("Colour %1").arg(i));
     swatch->setAccessibleDescription(swatch->toolTip());
+  }
+  // The side panel's scroll area is passed over by Tab: its controls are
+  // reached one by one, and each is scrolled into sight as it is.
+  for (QScrollArea* scroll : window.findChildren<QScrollArea*>()) {
+    if (scroll->focusPolicy() == Qt::NoFocus) continue;
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(QStringLiteral("Settings"));
   }
   if (auto* picture = window.findChild<QWidget*>(QStringLiteral("view"))) {
     picture->setAccessibleName(QStringLiteral("Triangle view"));

@@ -15,6 +15,7 @@
 #include "explore/ExploreWindow.h"
 #include "explore/HelpOverlay.h"
 #include "explore/PictureOpen.h"
+#include "explore/StartHint.h"
 #include "platform/Application.h"
 
 #ifndef CORVANA_VERSION
@@ -126,7 +127,7 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
   a.CopyPicture = make("copyPicture", QStringLiteral("&Copy picture"), QStringLiteral("copies the picture as shown"),
                        {QKeySequence::Copy});
   on(a.CopyPicture, [canvas] { QApplication::clipboard()->setImage(canvas->Picture()); });
-  a.Quit = make("quit", QStringLiteral("&Quit"), QStringLiteral("closes the explorer"), {QKeySequence::Quit});
+  a.Quit = make("quit", QStringLiteral("&Quit"), QStringLiteral("closes the explorer"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
   on(a.Quit, [w] { w->close(); });
 
   // The picture's own keys, shown after a tab rather than made shortcuts.
@@ -172,6 +173,8 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
                  QStringLiteral("the version, the licence and what the explorer promises"));
   on(a.About, [w] { ShowBox(*w, "aboutBox", QStringLiteral("About Corvana Explorer"), AboutText()); });
   help->SetRows(HelpRows(a));
+  a.Hint = new TStartHint(canvas);
+  QObject::connect(help, &THelpOverlay::openChanged, a.Hint, &QWidget::hide);
   return a;
 }
 

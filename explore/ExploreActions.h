@@ -6,6 +6,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class THelpOverlay;
+class TStartHint;
 class TExploreWindow;
 
 // The explorer's commands as actions of its window, each with its keys and
@@ -39,13 +40,16 @@ struct TExploreActions {
   QAction* About = nullptr;
 
   THelpOverlay* Help = nullptr;
+  // The line on the picture that says where the help is; it goes once the help opened.
+  TStartHint* Hint = nullptr;
 
   // Every action above that is there, in the menus' order.
   QList<QAction*> All() const;
 };
 
 // The actions of `window`, connected to it, added to it (their keys work
-// wherever the focus is in the window) and their overlay of help over the picture.
+// wherever the focus is in the window), the overlay of help over the picture
+// and the hint to it.
 TExploreActions MakeExploreActions(TExploreWindow& window);
 
 // The menus File, View and Help, desktop fashion.

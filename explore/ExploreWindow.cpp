@@ -30,7 +30,6 @@
 #include "explore/ControlDescriptions.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
-#include "explore/StartHint.h"
 #include "palette/ColorTable.h"
 #include "picture/PngEncoder.h"
 #include "platform/Application.h"
@@ -98,7 +97,6 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   actions_ = MakeExploreActions(*this);
   BuildExploreMenus(*menuBar(), actions_);
   DescribeExploreControls(*this);
-  new TStartHint(canvas_);
 
   resize(kDefaultWidth, kDefaultHeight);
   UpdatePrimes();
