@@ -4,12 +4,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
 
-// Room left around the panel inside the picture, in pixels.
+// Room left around the panel inside the picture, and its widest, in pixels.
 constexpr int kMargin = 12;
+constexpr int kMaxWidth = 720;
 
 }  // namespace
 
@@ -20,7 +23,7 @@ THelpOverlay::THelpOverlay(QWidget* picture) : QFrame(picture) {
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
   QPalette colours = palette();
-  colours.setColor(QPalette::Window, QColor(255, 255, 255, 235));
+  colours.setColor(QPalette::Window, QColor(255, 255, 255, 245));
   colours.setColor(QPalette::WindowText, Qt::black);
   setPalette(colours);
   auto* layout = new QVBoxLayout(this);
@@ -30,11 +33,14 @@ THelpOverlay::THelpOverlay(QWidget* picture) : QFrame(picture) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_ = scroll;
   scroll->viewport()->setAutoFillBackground(false);
   table_ = new QLabel(scroll);
   table_->setObjectName(QStringLiteral("helpTable"));
   table_->setTextFormat(Qt::RichText);
   table_->setAutoFillBackground(false);
+  table_->setWordWrap(true);
   scroll->setWidget(table_);
   layout->addWidget(scroll, 1);
   layout->addWidget(new QLabel(QStringLiteral("F1, ? or Escape closes this help."), this));
@@ -77,10 +83,20 @@ void THelpOverlay::Toggle() {
 }
 
 void THelpOverlay::Place() {
+  // As wide as the picture allows up to kMaxWidth, the descriptions wrapped
+  // to that, and as high as they need or the picture allows (then scrolled).
   const QWidget* picture = parentWidget();
-  const QSize room = picture->size() - QSize(2 * kMargin, 2 * kMargin);
-  const QSize want = sizeHint().expandedTo(QSize(0, table_->sizeHint().height() + 80));
-  const QSize size = want.boundedTo(room).expandedTo(QSize(1, 1));
+  const QSize room = (picture->size() - QSize(2 * kMargin, 2 * kMargin)).expandedTo(QSize(1, 1));
+  const int width = std::min(room.width(), kMaxWidth);
+  const QMargins margins = layout()->contentsMargins();
+  const int inner = width - margins.left() - margins.right() - 2 * frameWidth() -
+                    scroll_->verticalScrollBar()->sizeHint().width();
+  int height = table_->heightForWidth(inner) + margins.top() + margins.bottom() + 2 * frameWidth();
+  for (int i = 0; i < layout()->count(); ++i) {
+    QWidget* part = layout()->itemAt(i)->widget();
+    if (part != nullptr && part != scroll_) height += part->sizeHint().height() + layout()->spacing();
+  }
+  const QSize size(width, std::min(height + layout()->spacing(), room.height()));
   setGeometry(QRect(QPoint((picture->width() - size.width()) / 2, (picture->height() - size.height()) / 2), size));
 }
 

@@ -7,6 +7,7 @@
 #include "explore/ExploreControls.h"
 
 class QLabel;
+class QScrollArea;
 
 // The help over the picture: every mouse and key control, from HelpRows, in
 // a panel in the middle of the picture (scrolled when the picture is too
@@ -37,5 +38,6 @@ class THelpOverlay : public QFrame {
   void Place();
 
   QLabel* table_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QString text_;
 };
