@@ -172,7 +172,6 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
   a.About = make("about", QStringLiteral("&About Corvana Explorer"),
                  QStringLiteral("the version, the licence and what the explorer promises"));
   on(a.About, [w] { ShowBox(*w, "aboutBox", QStringLiteral("About Corvana Explorer"), AboutText()); });
-  help->SetRows(HelpRows(a));
   a.Hint = new TStartHint(canvas);
   QObject::connect(help, &THelpOverlay::openChanged, a.Hint, &QWidget::hide);
   return a;
@@ -205,4 +204,6 @@ void BuildExploreMenus(QMenuBar& bar, const TExploreActions& a) {
   add(help, {a.Keys, a.Manual});
   add(help, {a.About});
   for (QMenu* menu : {file, view, help}) menu->setToolTipsVisible(true);
+  // The help lists the keys of every action given, those added after MakeExploreActions too.
+  if (a.Help != nullptr) a.Help->SetRows(HelpRows(a));
 }

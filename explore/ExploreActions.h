@@ -52,5 +52,6 @@ struct TExploreActions {
 // and the hint to it.
 TExploreActions MakeExploreActions(TExploreWindow& window);
 
-// The menus File, View and Help, desktop fashion.
+// The menus File, View and Help, desktop fashion, and the help's list of
+// controls with the keys of every action given.
 void BuildExploreMenus(QMenuBar& bar, const TExploreActions& actions);
