@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,6 +60,26 @@ QString ManualText() {
              "<p>F1 or ? shows the mouse and keys over the picture.</p>")
       .arg(QStringLiteral(CORVANA_MANUAL_PAGE).toHtmlEscaped());
 }
+
+// "?" typed with Shift, as most keyboards give it, where the platform does
+// not match it to the shortcut "?": the key press no control took reaches
+// the window, and opens or closes the help there.
+class TQuestionKey : public QObject {
+ public:
+  TQuestionKey(QWidget& window, THelpOverlay& help) : QObject(&window), help_(help) { window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Question || (key->modifiers() & ~Qt::ShiftModifier) != 0) return false;
+    help_.Toggle();
+    return true;
+  }
+
+ private:
+  THelpOverlay& help_;
+};
 
 void AskLocation(TExploreWindow& window) {
   // A location on the clipboard is offered as it is.
@@ -159,6 +180,7 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
   a.Keys = make("keys", QStringLiteral("&Keys and mouse"), QStringLiteral("shows or hides the help over the picture"),
                 {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)});
   on(a.Keys, [help] { help->Toggle(); });
+  new TQuestionKey(window, *help);
   a.CloseHelp = make("closeHelp", QStringLiteral("Close the help"), QStringLiteral("closes the help"),
                      {QKeySequence(Qt::Key_Escape)});
   a.CloseHelp->setEnabled(false);  // Escape is the picture's while the help is closed

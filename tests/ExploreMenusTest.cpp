@@ -235,30 +235,42 @@ class ExploreMenusTest : public QObject {
   void helpOpensAndCloses_data() {
     QTest::addColumn<int>("open");
     QTest::addColumn<int>("close");  // 0: a click on the help
-    QTest::newRow("F1, then F1") << int(Qt::Key_F1) << int(Qt::Key_F1);
-    QTest::newRow("?, then Escape") << int(Qt::Key_Question) << int(Qt::Key_Escape);
-    QTest::newRow("F1, then a click") << int(Qt::Key_F1) << 0;
+    QTest::addColumn<int>("openModifiers");
+    QTest::addColumn<bool>("inRowField");  // the keys pressed with the focus in the "Go to" row field
+    QTest::newRow("F1, then F1") << int(Qt::Key_F1) << int(Qt::Key_F1) << 0 << false;
+    QTest::newRow("?, then Escape") << int(Qt::Key_Question) << int(Qt::Key_Escape) << 0 << false;
+    QTest::newRow("Shift+? as keyboards send it, then Escape")
+        << int(Qt::Key_Question) << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("F1, then a click") << int(Qt::Key_F1) << 0 << 0 << false;
+    QTest::newRow("F1 and Escape in the row field") << int(Qt::Key_F1) << int(Qt::Key_Escape) << 0 << true;
   }
 
   void helpOpensAndCloses() {
     QFETCH(int, open);
     QFETCH(int, close);
+    QFETCH(int, openModifiers);
+    QFETCH(bool, inRowField);
     auto w = NewActiveWindow();
+    QWidget* keys = inRowField ? static_cast<QWidget*>(w->RowField()) : w->Canvas();
+    keys->setFocus(Qt::OtherFocusReason);
     THelpOverlay* help = w->Actions().Help;
     auto* hint = w->Canvas()->findChild<QLabel*>(QStringLiteral("startHint"));
     QVERIFY(hint != nullptr && hint->isVisible());
     QVERIFY(hint->text().contains(QStringLiteral("F1")));
-    QTest::keyClick(w->Canvas(), static_cast<Qt::Key>(open));
+    QTest::keyClick(keys, static_cast<Qt::Key>(open), Qt::KeyboardModifiers(openModifiers));
     QVERIFY(help->isVisible());
     QVERIFY(!hint->isVisible());
     QVERIFY(w->Canvas()->rect().contains(help->geometry()));
     // The view's keys still work under it.
-    const TExploreView before = w->Canvas()->View();
-    QTest::keyClick(w->Canvas(), Qt::Key_Minus);
-    QVERIFY(!(w->Canvas()->View() == before));
+    if (!inRowField) {
+      const TExploreView before = w->Canvas()->View();
+      QTest::keyClick(keys, Qt::Key_Minus);
+      QVERIFY(!(w->Canvas()->View() == before));
+    }
     if (close == 0) QTest::mouseClick(help, Qt::LeftButton);
-    else QTest::keyClick(w->Canvas(), static_cast<Qt::Key>(close));
+    else QTest::keyClick(keys, static_cast<Qt::Key>(close));
     QVERIFY(!help->isVisible());
+    QCOMPARE(QApplication::focusWidget(), keys);
     // Escape with the help closed is the picture's again.
     QVERIFY(!w->Actions().CloseHelp->isEnabled());
   }
