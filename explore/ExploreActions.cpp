@@ -108,7 +108,7 @@ void AskPicture(TExploreWindow& window) {
 QList<QAction*> TExploreActions::All() const {
   QList<QAction*> all;
   for (QAction* a : {OpenLocation, OpenPicture, SaveView, CopyLocation, PasteLocation, CopyPicture, Quit, Home, Back,
-                     Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, FullScreen, Keys, Manual, About}) {
+                     Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, Bookmarks, FullScreen, Keys, Manual, About}) {
     if (a != nullptr) all << a;
   }
   return all;
@@ -154,9 +154,13 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
   // The picture's own keys, shown after a tab rather than made shortcuts.
   a.Home = make("home", QStringLiteral("&Home\tHome"), QStringLiteral("shows the whole triangle of the Home rows"));
   on(a.Home, [canvas] { canvas->ViewKey(Qt::Key_Home); });
-  a.Back = make("back", QStringLiteral("&Back\tAlt+Left, Backspace"), QStringLiteral("goes back to the view before"),
-                {QKeySequence(Qt::ALT | Qt::Key_Left)});
-  on(a.Back, [canvas] { canvas->Back(); });
+  // The history's, the bookmarks' and the pasting's own actions, with their keys.
+  a.Back = window.BackAction();
+  a.Back->setText(QStringLiteral("&Back\tAlt+Left, Backspace"));
+  a.Forward = window.ForwardAction();
+  a.AddBookmark = window.AddBookmarkAction();
+  a.Bookmarks = window.BookmarksAction();
+  a.PasteLocation = window.PasteLocationAction();
   a.ZoomIn = make("zoomIn", QStringLiteral("Zoom &in\t+"), QStringLiteral("zooms in by two about the middle"));
   on(a.ZoomIn, [canvas] { canvas->ViewKey(Qt::Key_Plus); });
   a.ZoomOut = make("zoomOut", QStringLiteral("Zoom &out\t-"), QStringLiteral("zooms out by two about the middle"));
@@ -217,9 +221,7 @@ void BuildExploreMenus(QMenuBar& bar, const TExploreActions& a) {
   add(view, {a.Home, a.Back, a.Forward});
   add(view, {a.ZoomIn, a.ZoomOut});
   add(view, {a.GoTo});
-  add(view, {a.AddBookmark});
-  if (a.Bookmarks != nullptr) view->addMenu(a.Bookmarks);
-  view->addSeparator();
+  add(view, {a.AddBookmark, a.Bookmarks});
   add(view, {a.FullScreen});
   QMenu* help = bar.addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("helpMenu"));

@@ -3,7 +3,6 @@
 #include <QList>
 
 class QAction;
-class QMenu;
 class QMenuBar;
 class THelpOverlay;
 class TStartHint;
@@ -13,25 +12,26 @@ class TExploreWindow;
 // a description as its tooltip. The keys the picture itself takes (Home, +,
 // -, Backspace) are shown in the menus' text but are no shortcuts of the
 // actions, so that every key is handled in one place. A null action is left
-// out of the menus (one that is built elsewhere and not given yet).
+// out of the menus. Back, Forward, the bookmarks' and Paste location are the
+// window's own (history, bookmarks, locations from outside), taken as they are.
 struct TExploreActions {
   // File
   QAction* OpenLocation = nullptr;  // Ctrl+O
   QAction* OpenPicture = nullptr;   // a PNG's "Corvana location" text
   QAction* SaveView = nullptr;      // Ctrl+S
   QAction* CopyLocation = nullptr;  // Ctrl+Shift+C
-  QAction* PasteLocation = nullptr;
+  QAction* PasteLocation = nullptr;  // Ctrl+V
   QAction* CopyPicture = nullptr;   // Ctrl+C
   QAction* Quit = nullptr;          // Ctrl+Q
   // View
   QAction* Home = nullptr;
   QAction* Back = nullptr;          // Alt+Left (Backspace in the picture)
-  QAction* Forward = nullptr;
+  QAction* Forward = nullptr;       // Alt+Right
   QAction* ZoomIn = nullptr;
   QAction* ZoomOut = nullptr;
   QAction* GoTo = nullptr;          // Ctrl+G: to the "Go to" row field
-  QAction* AddBookmark = nullptr;
-  QMenu* Bookmarks = nullptr;
+  QAction* AddBookmark = nullptr;   // Ctrl+D
+  QAction* Bookmarks = nullptr;     // Ctrl+B: the list to open, rename, delete
   QAction* FullScreen = nullptr;    // F11
   // Help
   QAction* Keys = nullptr;          // F1 and ?: the help overlay

@@ -42,21 +42,33 @@ void TExploreCanvas::SetView(const TExploreView& view, bool remember) {
   next.Resize(std::max(width(), 1), std::max(height(), 1));
   moved_ = true;
   if (next == view_) return;
-  if (remember) history_.push_back(view_);
+  if (remember) history_.Leave(view_);
   view_ = next;
   RequestFrame();
   emit viewChanged();
+  if (remember) emit historyChanged();
 }
 
 bool TExploreCanvas::Back() {
-  if (history_.empty()) return false;
-  TExploreView previous = history_.back();
-  history_.pop_back();
-  previous.Resize(width(), height());
-  view_ = previous;
+  std::optional<TExploreView> previous = history_.Back(view_);
+  if (!previous) return false;
+  ShowFromHistory(*previous);
+  return true;
+}
+
+bool TExploreCanvas::Forward() {
+  std::optional<TExploreView> next = history_.Forward(view_);
+  if (!next) return false;
+  ShowFromHistory(*next);
+  return true;
+}
+
+void TExploreCanvas::ShowFromHistory(TExploreView view) {
+  view.Resize(width(), height());
+  view_ = view;
   RequestFrame();
   emit viewChanged();
-  return true;
+  emit historyChanged();
 }
 
 void TExploreCanvas::Home() { SetView(TExploreView::Whole(homeRows_, width(), height())); }
@@ -155,7 +167,7 @@ void TExploreCanvas::resizeEvent(QResizeEvent*) {
   if (!moved_) next = TExploreView::Whole(homeRows_, width(), height());
   if (!(next == view_)) {
     view_ = next;
-    for (TExploreView& old : history_) old.Resize(width(), height());
+    history_.Resize(width(), height());
   }
   RequestFrame();
   emit viewChanged();
@@ -205,7 +217,10 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
 void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (drag_ == TDrag::Pan) {
-    if (!(view_ == dragFrom_)) history_.push_back(dragFrom_);
+    if (!(view_ == dragFrom_)) {
+      history_.Leave(dragFrom_);
+      emit historyChanged();
+    }
   } else if (drag_ == TDrag::Frame) {
     band_->hide();
     if ((at - dragStart_).manhattanLength() >= kDragThreshold) {
@@ -226,7 +241,10 @@ void TExploreCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
-  if (!ViewKey(event->key())) QWidget::keyPressEvent(event);
+  // Keys held with Ctrl, Alt or Meta are the window's shortcuts (Alt+Left is
+  // Back), never a move, even when the shortcut has nothing to do.
+  const bool chord = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+  if (chord || !ViewKey(event->key())) QWidget::keyPressEvent(event);
 }
 
 bool TExploreCanvas::ViewKey(int key) {

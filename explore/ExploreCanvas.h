@@ -9,6 +9,7 @@
 
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
+#include "explore/ViewHistory.h"
 
 class QPainter;
 class QRubberBand;
@@ -22,8 +23,10 @@ class QRubberBand;
 // left drag pans, a right drag (or Shift with the left button) frames a
 // region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
 // Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
-// enclosing block of p^j rows for the chosen prime, Escape cancels a rubber band. A frame in the
-// highlight colour shows that the keys go to the picture.
+// enclosing block of p^j rows for the chosen prime, Escape cancels a rubber
+// band. Those keys held with Ctrl, Alt or Meta are left to the window's
+// shortcuts (Alt+Left is Back). A frame in the highlight colour shows that the
+// keys go to the picture.
 class TExploreCanvas : public QWidget {
   Q_OBJECT
 
@@ -36,7 +39,11 @@ class TExploreCanvas : public QWidget {
   void SetView(const TExploreView& view, bool remember = true);
   // The view before the last remembered change; false when there is none.
   bool Back();
-  std::size_t HistorySize() const { return history_.size(); }
+  // The view last gone back from; false when there is none (a remembered
+  // change after going back drops them).
+  bool Forward();
+  std::size_t HistorySize() const { return history_.BackSize(); }
+  const TViewHistory& History() const { return history_; }
   void Home();
   void SetHomeRows(std::uint64_t rows) { homeRows_ = rows; }
   std::uint64_t HomeRows() const { return homeRows_; }
@@ -61,6 +68,8 @@ class TExploreCanvas : public QWidget {
 
  signals:
   void viewChanged();
+  // Views were added to the history or taken from it.
+  void historyChanged();
   void frameShown();
   void pointerMoved(int x, int y);
   // The pointer left the picture.
@@ -81,6 +90,8 @@ class TExploreCanvas : public QWidget {
 
  private:
   void RequestFrame();
+  // Shows a view the history gave back.
+  void ShowFromHistory(TExploreView view);
   void Show(std::shared_ptr<TFrame> frame);
   // The last picture, moved and scaled to the current view.
   void DrawPicture(QPainter& painter);
@@ -89,7 +100,7 @@ class TExploreCanvas : public QWidget {
   TExploreSettings settings_;
   std::uint64_t homeRows_ = 128;
   bool moved_ = false;  // the view was set or moved since the start
-  std::vector<TExploreView> history_;
+  TViewHistory history_;
   std::uint64_t generation_ = 0;
   std::shared_ptr<TFrame> shown_;
   std::uint64_t progressGeneration_ = 0;

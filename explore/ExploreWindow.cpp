@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include "explore/ControlDescriptions.h"
+#include "explore/BookmarkActions.h"
+#include "explore/LocationInput.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
@@ -93,6 +95,9 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   });
   connect(canvas_, &TExploreCanvas::viewChanged, this, [this] { UpdateViewStatus(); });
 
+  history_ = AddHistoryActions(*this, *canvas_);
+  bookmarks_ = new TBookmarkActions(*this);
+  locationInput_ = new TLocationInput(*this);
   // The menus, the help over the picture and every control described.
   actions_ = MakeExploreActions(*this);
   BuildExploreMenus(*menuBar(), actions_);
@@ -469,10 +474,21 @@ TViewLocation TExploreWindow::Location() const {
 
 QString TExploreWindow::CopyLocation() {
   CommitTyping();
-  const QString text = QString::fromStdString(FormatLocation(Location()));
+  const QString text = LocationText();
   QApplication::clipboard()->setText(text);
   return text;
 }
+
+QString TExploreWindow::LocationText() const { return QString::fromStdString(FormatLocation(Location())); }
+
+std::optional<std::vector<TColor>> TExploreWindow::OwnColors() const {
+  if (!ownColors_) return std::nullopt;
+  return colors_;
+}
+
+QAction* TExploreWindow::AddBookmarkAction() const { return bookmarks_->AddAction(); }
+QAction* TExploreWindow::BookmarksAction() const { return bookmarks_->ListAction(); }
+QAction* TExploreWindow::PasteLocationAction() const { return locationInput_->PasteAction(); }
 
 bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   TViewLocation l;

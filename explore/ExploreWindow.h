@@ -4,10 +4,12 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "explore/ExploreActions.h"
 #include "explore/ExploreCanvas.h"
+#include "explore/HistoryActions.h"
 #include "explore/SaveFraming.h"
 #include "picture/ViewLocation.h"
 #include "platform/StatusLines.h"
@@ -20,6 +22,8 @@ class QProgressDialog;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class TBookmarkActions;
+class TLocationInput;
 class TSaveJob;
 
 // The explorer's main window: the view, a side panel with the main window's
@@ -54,6 +58,22 @@ class TExploreWindow : public QMainWindow {
   bool OpenLocation(const QString& text, QString& error);
   // The current place as a location string; it also goes to the clipboard.
   QString CopyLocation();
+  // The current place as a location string, the clipboard left alone.
+  QString LocationText() const;
+  // The colour table when it is the window's own (a swatch was chosen, or it
+  // came from elsewhere), not the one of a drawing the location names.
+  std::optional<std::vector<TColor>> OwnColors() const;
+
+  // History, bookmarks and locations from outside, as actions of the window
+  // (their keys work without a menu): Back Alt+Left, Forward Alt+Right, Add
+  // bookmark Ctrl+D, Bookmarks... Ctrl+B, Paste location Ctrl+V.
+  QAction* BackAction() const { return history_.Back; }
+  QAction* ForwardAction() const { return history_.Forward; }
+  QAction* AddBookmarkAction() const;
+  QAction* BookmarksAction() const;
+  QAction* PasteLocationAction() const;
+  TBookmarkActions* Bookmarks() const { return bookmarks_; }
+  TLocationInput* LocationInput() const { return locationInput_; }
   // "Go to": row and entry as typed (empty entry: the middle of the row).
   // False, with the message shown beside the fields, for bad text; the view
   // is then unchanged.
@@ -152,5 +172,8 @@ class TExploreWindow : public QMainWindow {
   bool updating_ = false;
   std::uint64_t maxRowByRow_ = TViewPainter::kMaxRowByRow;
   QPoint pointer_{-1, -1};
+  THistoryActions history_;
+  TBookmarkActions* bookmarks_ = nullptr;
+  TLocationInput* locationInput_ = nullptr;
   TExploreActions actions_;
 };

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "explore/ExploreConfig.h"
+#include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
+#include "explore/StartHint.h"
 #include "picture/TriangleView.h"
 #include "picture/ViewLocation.h"
 #include "platform/Application.h"
@@ -17,12 +20,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: corvana-explore [--location=STRING] [--colors=RRGGBB,...]\n"
+    "Usage: corvana-explore [--location=STRING] [--colors=RRGGBB,...] [--home]\n"
     "An interactive, exact deep zoom into the triangle of binomial coefficients\n"
     "mod m and its generalisations, to row 10^18.\n"
     "  --location=STRING  open a place copied with \"Copy location\" or \"Save view\"\n"
     "                     (the same strings corvana-render --location opens)\n"
     "  --colors=LIST      the colour table, RRGGBB hex values separated by commas\n"
+    "  --home             start at the whole triangle, not at the view kept at the\n"
+    "                     last close (a --location wins over both)\n"
     "  --help             this text\n"
     "  --version          output version information and exit\n";
 
@@ -37,6 +42,7 @@ int main(int argc, char** argv) {
   // needs a display.
   QString location;
   std::vector<TColor> colors;
+  bool home = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--help") == 0) {
@@ -55,6 +61,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvana-explore: %s\n", e.what());
         return kUsageExitCode;
       }
+    } else if (std::strcmp(arg, "--home") == 0) {
+      home = true;
     } else if (std::strncmp(arg, "--colors=", 9) == 0) {
       if (!ParseColorTable(arg + 9, colors)) {
         std::fprintf(stderr, "corvana-explore: --colors takes RRGGBB hex values separated by commas\n");
@@ -71,14 +79,15 @@ int main(int argc, char** argv) {
   }
   TApplication app(argc, argv);
   TExploreWindow window;
-  window.show();
-  if (!location.isEmpty()) {
-    QString error;
-    if (!window.OpenLocation(location, error)) {
-      std::fprintf(stderr, "corvana-explore: %s\n", error.toUtf8().constData());
-      return kUsageExitCode;
-    }
+  // The hint to the help is for a first start: none once a place was kept.
+  QString unread;
+  if (TExploreConfig::Session(unread)) window.Actions().Hint->hide();
+  // Kept again at the close.
+  auto* session = new TExploreSession(window);
+  QString error;
+  if (!session->Start({home, location, colors}, error)) {
+    std::fprintf(stderr, "corvana-explore: %s\n", error.toUtf8().constData());
+    return kUsageExitCode;
   }
-  if (!colors.empty()) window.SetColors(colors);
   return app.exec();
 }

@@ -7,6 +7,7 @@ namespace {
 TPictureLocation LocationOf(const TPngTextRead& read) {
   TPictureLocation result;
   switch (read.State) {
+    case TPngTextRead::TState::NotPng:
     case TPngTextRead::TState::Unreadable:
       result.Error = read.Reason;
       return result;

@@ -110,7 +110,9 @@ TChunkText TextOf(std::string_view type, std::span<const std::uint8_t> data, std
 TRead Walk(const std::function<bool(std::size_t, std::uint8_t*)>& read, const std::function<bool(std::uint64_t)>& skip,
            std::string_view key) {
   std::array<std::uint8_t, 8> signature{};
-  if (!read(signature.size(), signature.data()) || signature != kSignature) return Unreadable("it is not a PNG picture");
+  if (!read(signature.size(), signature.data()) || signature != kSignature) {
+    return {TRead::TState::NotPng, {}, "it is not a PNG picture"};
+  }
   std::vector<std::uint8_t> data;
   for (bool first = true;; first = false) {
     std::array<std::uint8_t, 8> head{};

@@ -15,7 +15,8 @@ struct TPngTextRead {
   enum class TState {
     Found,       // Text holds the text
     NoText,      // a PNG without a chunk of that key; Reason says so
-    Unreadable,  // not read: Reason says why (the system's reason, not a PNG, damaged)
+    NotPng,      // a file that is not a PNG at all
+    Unreadable,  // not read: Reason says why (the system's reason, damaged, cut short)
   };
   TState State = TState::Unreadable;
   std::string Text;

@@ -30,7 +30,7 @@
 #include "render/Run.h"
 #include "tests/ExploreTestWindow.h"
 #include "tests/RenderRun.h"
-#include "tests/WindowTestMain.h"
+#include "tests/ExploreTestMain.h"
 
 namespace {
 
@@ -115,13 +115,17 @@ class ExploreMenusTest : public QObject {
     QTest::newRow("File: Open picture") << "fileMenu" << "openPicture" << "";
     QTest::newRow("File: Save view, Ctrl+S") << "fileMenu" << "saveView" << "Ctrl+S";
     QTest::newRow("File: Copy location, Ctrl+Shift+C") << "fileMenu" << "copyLocation" << "Ctrl+Shift+C";
+    QTest::newRow("File: Paste location, Ctrl+V") << "fileMenu" << "pasteLocation" << "Ctrl+V";
     QTest::newRow("File: Copy picture, Ctrl+C") << "fileMenu" << "copyPicture" << "Ctrl+C";
     QTest::newRow("File: Quit, Ctrl+Q") << "fileMenu" << "quit" << "Ctrl+Q";
     QTest::newRow("View: Home, the picture's key") << "viewMenu" << "home" << "";
     QTest::newRow("View: Back, Alt+Left") << "viewMenu" << "back" << "Alt+Left";
+    QTest::newRow("View: Forward, Alt+Right") << "viewMenu" << "forward" << "Alt+Right";
     QTest::newRow("View: Zoom in, the picture's key") << "viewMenu" << "zoomIn" << "";
     QTest::newRow("View: Zoom out, the picture's key") << "viewMenu" << "zoomOut" << "";
     QTest::newRow("View: Go to, Ctrl+G") << "viewMenu" << "goTo" << "Ctrl+G";
+    QTest::newRow("View: Add bookmark, Ctrl+D") << "viewMenu" << "addBookmark" << "Ctrl+D";
+    QTest::newRow("View: Bookmarks, Ctrl+B") << "viewMenu" << "bookmarkList" << "Ctrl+B";
     QTest::newRow("View: Full screen, F11") << "viewMenu" << "fullScreen" << "F11";
     QTest::newRow("Help: Keys and mouse, F1 and ?") << "helpMenu" << "keys" << "F1; ?";
     QTest::newRow("Help: Manual") << "helpMenu" << "manual" << "";
@@ -168,10 +172,20 @@ class ExploreMenusTest : public QObject {
     for (QAction* a : w->Actions().All()) {
       for (const QKeySequence& keys : a->shortcuts()) {
         QVERIFY2(help.contains(keys.toString(QKeySequence::NativeText)), qPrintable(a->objectName()));
+        // Back with a view to go back to, Forward with one gone back from.
+        if (a == w->Actions().Back || a == w->Actions().Forward) {
+          QVERIFY(w->GoTo(QStringLiteral("2e9"), QString()));
+          if (a == w->Actions().Forward) c->Back();
+        }
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QSignalSpy triggered(a, &QAction::triggered);
         {
           TDialogAnswer close([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
           QTest::keySequence(c, keys);
+        }
+        // Dialogs that do not wait for their answer.
+        for (QDialog* dialog : w->findChildren<QDialog*>()) {
+          if (dialog->isVisible()) dialog->reject();
         }
         QVERIFY2(triggered.count() == 1, qPrintable(a->objectName() + QLatin1Char(' ') + keys.toString()));
         // Undone, for the next key: the help closed, the window back.
@@ -452,5 +466,5 @@ class ExploreMenusTest : public QObject {
   }
 };
 
-CORVANA_WINDOW_TEST_MAIN(ExploreMenusTest)
+CORVANA_EXPLORE_TEST_MAIN(ExploreMenusTest)
 #include "ExploreMenusTest.moc"

@@ -34,7 +34,7 @@
 #include "OwnFileSystem.h"
 #include "ViewMiddle.h"
 #include "WindowFiles.h"
-#include "WindowTestMain.h"
+#include "ExploreTestMain.h"
 #include "explore/ExploreWindow.h"
 #include "explore/SaveJob.h"
 #include "picture/ViewLocation.h"
@@ -458,5 +458,5 @@ class ExploreSaveTest : public QObject {
   QString place;  // the directory to work in, shared with a child
 };
 
-CORVANA_WINDOW_TEST_MAIN(ExploreSaveTest)
+CORVANA_EXPLORE_TEST_MAIN(ExploreSaveTest)
 #include "ExploreSaveTest.moc"

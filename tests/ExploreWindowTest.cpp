@@ -26,7 +26,7 @@
 #include "tests/ExploreTestWindow.h"
 #include "platform/QtColor.h"
 #include "platform/StatusLines.h"
-#include "tests/WindowTestMain.h"
+#include "tests/ExploreTestMain.h"
 #include "palette/ColorTable.h"
 #include "picture/RegionRender.h"
 #include "triangle/Limits.h"
@@ -948,5 +948,5 @@ class ExploreWindowTest : public QObject {
   }
 };
 
-CORVANA_WINDOW_TEST_MAIN(ExploreWindowTest)
+CORVANA_EXPLORE_TEST_MAIN(ExploreWindowTest)
 #include "ExploreWindowTest.moc"

@@ -72,7 +72,9 @@ TEST_P(PngTexts, ReadTheKeysText) {
   const TPngTextRead read = ReadPngText(WithChunks(c.Chunks, c.AfterData), "Corvana location");
   EXPECT_EQ(read.State, c.State) << read.Reason;
   EXPECT_EQ(read.Text, c.Text);
-  if (c.State != TPngTextRead::TState::Found) EXPECT_FALSE(read.Reason.empty());
+  if (c.State != TPngTextRead::TState::Found) {
+    EXPECT_FALSE(read.Reason.empty());
+  }
 }
 
 const std::string kKey = "Corvana location";
@@ -125,6 +127,7 @@ TEST(PngText, SaysWhyAFileIsNotRead) {
   const TBytes cut(png.begin(), png.begin() + 40);
   EXPECT_EQ(ReadPngText(cut, kKey).Reason, "the picture is cut short");
   const std::string gif = "GIF89a and more bytes";
+  EXPECT_EQ(ReadPngText(TBytes(gif.begin(), gif.end()), kKey).State, TPngTextRead::TState::NotPng);
   EXPECT_EQ(ReadPngText(TBytes(gif.begin(), gif.end()), kKey).Reason, "it is not a PNG picture");
   const TBytes none = EncodePng(TBitmap(2, 2));
   const TPictureLocation missing = ReadPictureLocation(none);
