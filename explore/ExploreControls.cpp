@@ -40,7 +40,10 @@ std::vector<THelpRow> HelpRows(const TExploreActions& actions) {
     QString name = a->text().section(QLatin1Char('\t'), 0, 0);
     name.remove(QLatin1Char('&'));
     if (name.endsWith(QStringLiteral("..."))) name.chop(3);
-    rows.push_back({keys.join(QStringLiteral(", ")), QStringLiteral("%1: %2").arg(name, a->toolTip())});
+    // A tooltip that begins a sentence goes on after the name in lower case.
+    QString does = a->toolTip();
+    if (does.size() > 1 && does[0].isUpper() && does[1].isLower()) does[0] = does[0].toLower();
+    rows.push_back({keys.join(QStringLiteral(", ")), QStringLiteral("%1: %2").arg(name, does)});
   }
   return rows;
 }
