@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QRubberBand>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -100,12 +102,52 @@ QString DifferenceFromFile(TExploreWindow& w, const QString& path) {
   return {};
 }
 
+
+// The manual page's text without its markup: the words of the macros' lines
+// (".B Left drag": "Left drag", ".BR a ", " b": "a, b"), the escapes for a
+// minus sign and fonts undone.
+QString ManualText() {
+  QFile page(QStringLiteral(CORVANA_EXPLORE_MANUAL));
+  if (!page.open(QIODevice::ReadOnly)) return {};
+  static const QRegularExpression kFont(QStringLiteral("\\\\f[BIRP]"));
+  static const QRegularExpression kArgument(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
+  QStringList lines;
+  for (QString line : QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'))) {
+    line.replace(QStringLiteral("\\-"), QStringLiteral("-")).remove(kFont);
+    if (line.startsWith(QLatin1Char('.'))) {
+      const qsizetype space = line.indexOf(QLatin1Char(' '));
+      if (space < 0) continue;
+      // .B and .I set their words apart; .BR, .IR, ... run them together.
+      const bool apart = space == 2;
+      QStringList words;
+      for (const QRegularExpressionMatch& m : kArgument.globalMatch(line.mid(space + 1))) {
+        words << (m.captured(1).isNull() ? m.captured(2) : m.captured(1));
+      }
+      line = words.join(apart ? QStringLiteral(" ") : QString());
+    }
+    lines << line;
+  }
+  return lines.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 class ExploreMenusTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The manual page names every control the help lists, each key by itself.
+  void manualNamesEveryControlOfTheHelp() {
+    auto w = NewWindow();
+    const QString manual = ManualText();
+    QVERIFY(!manual.isEmpty());
+    for (const THelpRow& row : HelpRows(w->Actions())) {
+      for (const QString& key : row.Input.split(QStringLiteral(", "))) {
+        QVERIFY2(manual.contains(key), qPrintable(QStringLiteral("%1 (%2)").arg(key, row.Does)));
+      }
+    }
+  }
+
   // Each entry sits in its menu with its keys and a description.
   void menusHoldTheirEntries_data() {
     QTest::addColumn<QString>("menu");
