@@ -2,8 +2,9 @@
 // at rows 10^3, 10^6, 10^12 and 10^18 for moduli 2, 9973 and 10000, at one
 // cell a pixel and zoomed out (eight cells a pixel), on every core, the
 // coarse first pass beside it; a rule without a closed form, row by row from
-// row 0; and, on a real window, the longest the event loop is held while a
-// drag pans deep down.
+// row 0; through the render thread, from the request to the final picture
+// and to its share of non-zero cells, counted after it; and, on a real
+// window, the longest the event loop is held while a drag pans deep down.
 #include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
@@ -12,7 +13,9 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "explore/ExploreWindow.h"
@@ -86,6 +89,50 @@ void PaintingTimes() {
   }
 }
 
+// From a request to the final picture, and to the copy that brings its share
+// of non-zero cells, median of 7 (ms).
+void RenderThreadTimes() {
+  std::printf("\nThrough the render thread, request to the final picture / to its share of non-zero cells, "
+              "median of 7 (ms):\n");
+  for (const std::int32_t m : {2, 9973, 10000}) {
+    for (const std::uint64_t row : {1000000ULL, 1000000000000ULL}) {
+      std::printf("%-8d 10^%-3d", m, row == 1000000 ? 6 : 12);
+      for (const std::uint64_t scale : {1ULL, 8ULL}) {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::uint64_t generation = 0;
+        TClock::time_point pictureAt;
+        TClock::time_point shareAt;
+        bool picture = false;
+        bool share = false;
+        TFrameRenderer renderer(0, [&](std::shared_ptr<TFrame> frame) {  // every core, as the window
+          std::lock_guard lock(mutex);
+          if (frame->Generation != generation || !frame->Final) return;
+          (frame->Share ? shareAt : pictureAt) = TClock::now();
+          (frame->Share ? share : picture) = true;
+          arrived.notify_all();
+        });
+        std::vector<double> toPicture;
+        std::vector<double> toShare;
+        for (int i = 0; i < 7; ++i) {
+          std::unique_lock lock(mutex);
+          picture = share = false;
+          ++generation;
+          const auto start = TClock::now();
+          renderer.Request(generation, ViewAt(row, TRatio{scale, 1}), SettingsOf(m));
+          arrived.wait(lock, [&] { return picture && share; });
+          toPicture.push_back(std::chrono::duration<double, std::milli>(pictureAt - start).count());
+          toShare.push_back(std::chrono::duration<double, std::milli>(shareAt - start).count());
+        }
+        std::sort(toPicture.begin(), toPicture.end());
+        std::sort(toShare.begin(), toShare.end());
+        std::printf(" %9.2f / %7.2f", toPicture[3], toShare[3]);
+      }
+      std::printf("   (1 and 8 cells a pixel)\n");
+    }
+  }
+}
+
 void EventLoopHold() {
   TExploreWindow window;
   window.Canvas()->setFixedSize(592, 506);
@@ -127,6 +174,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication app(argc, argv);
   PaintingTimes();
+  RenderThreadTimes();
   EventLoopHold();
   return 0;
 }

@@ -24,9 +24,9 @@
 #include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
 #include "render/CommandLine.h"
-#include "render/RenderPalette.h"
-#include "render/ShadeColumns.h"
-#include "render/ShadedRender.h"
+#include "palette/RenderPalette.h"
+#include "picture/ShadeColumns.h"
+#include "picture/ShadedRender.h"
 #include "triangle/Workers.h"
 
 namespace {

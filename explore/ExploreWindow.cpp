@@ -33,6 +33,7 @@
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
+#include "picture/CellStats.h"
 #include "picture/PngEncoder.h"
 #include "platform/Application.h"
 #include "platform/ProgramIcon.h"
@@ -407,12 +408,9 @@ void TExploreWindow::UpdateViewStatus() {
                      .arg(scale, Number(v.TopRow()), Number(v.View().LastCoveredRow()));
   const TFrame* frame = canvas_->LastFrame();
   if (frame != nullptr && canvas_->FrameCurrent()) {
-    if (frame->Share.Cells > 0) {
-      const double share = 100.0 * static_cast<double>(frame->Share.NonZero) / static_cast<double>(frame->Share.Cells);
-      text += QStringLiteral(" | non-zero %1% %2 %3 cells")
-                  .arg(share, 0, 'f', 2)
-                  .arg(frame->Share.Exact ? QStringLiteral("exactly, of all") : QStringLiteral("sampled, of"))
-                  .arg(frame->Share.Cells);
+    // The share comes a moment after the picture, counted as --stats counts the region.
+    if (frame->Share && frame->Share->Cells > 0) {
+      text += QStringLiteral(" | ") + QString::fromStdString(NonZeroShareText(*frame->Share));
     }
     text += QStringLiteral(" | %1 ms").arg(frame->Milliseconds, 0, 'f', 1);
     if (!frame->Note.empty()) note_->setText(QString::fromStdString(frame->Note));

@@ -1,6 +1,7 @@
 #include "explore/FrameRenderer.h"
 
 #include <chrono>
+#include <exception>
 
 namespace {
 
@@ -29,30 +30,17 @@ bool RowsShown(const TTriangleView& view, std::uint64_t most, std::uint64_t& fir
 
 }  // namespace
 
-TCellShare CountCells(const TTriangleView& view, const TExploreImage& image) {
-  TCellShare share;
-  const TRatio rows = view.RowsPerPixel();
-  const TRatio us = view.UPerPixel();
-  share.Exact = rows.Num <= rows.Den && us.Num <= 2 * us.Den;
-  std::vector<TEntryRun> runs;
-  bool havePrevious = false;
-  std::uint64_t previous = 0;
-  for (int y = 0; y < view.Height(); ++y) {
-    std::uint64_t n = 0;
-    if (!view.RowAt(y, n)) break;
-    if (havePrevious && n == previous) continue;
-    havePrevious = true;
-    previous = n;
-    view.Runs(n, runs);
-    const std::int32_t* values = image.Values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width);
-    for (const TEntryRun& run : runs) {
-      const std::int32_t v = values[run.Left];
-      if (v == TExploreImage::kNoCell || v == TExploreImage::kNotComputed) continue;
-      ++share.Cells;
-      if (v != 0) ++share.NonZero;
-    }
-  }
-  return share;
+TCellShare CountViewShare(const TTriangleView& view, const TExploreSettings& settings, const TExploreImage& image,
+                          TWorkers* workers, const std::atomic<bool>* cancel) {
+  TRegionCountAids aids;
+  aids.Cancel = cancel;
+  aids.PixelValue = [&image](int x, int y, std::int32_t& value) {
+    value = image.Values[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                         static_cast<std::size_t>(x)];
+    return value != TExploreImage::kNoCell && value != TExploreImage::kNotComputed;
+  };
+  return NonZeroShare(
+      CountRegionCells(view, settings.Recipe.Rule, settings.Recipe.LockOnes, workers, {}, kShareLimits, aids));
 }
 
 TFrameRenderer::TFrameRenderer(int threads, TDeliver deliver)
@@ -125,8 +113,8 @@ void TFrameRenderer::Render(const TRequest& request) {
     auto frame = frameOf(true);
     if (!painter_->Paint(view, 1, frame->Image, &workers_, &cancel_)) return;
     frame->Milliseconds = MillisecondsSince(start);
-    frame->Share = CountCells(view, frame->Image);
     deliver_(frame);
+    DeliverShare(frame);
     return;
   }
   auto frame = frameOf(false);
@@ -180,10 +168,31 @@ void TFrameRenderer::Render(const TRequest& request) {
   frame->Final = true;
   frame->Progress.Active = false;
   frame->Milliseconds = MillisecondsSince(start);
-  frame->Share = CountCells(view, frame->Image);
   if (beyond) {
     frame->Note = "this rule has no closed form: it is computed row by row, to row " +
                   std::to_string(painter_->MaxRowByRow()) + "; rows below are left blank";
   }
   deliver_(frame);
+  DeliverShare(frame);
+}
+
+void TFrameRenderer::DeliverShare(const std::shared_ptr<TFrame>& frame) {
+  // The frame handed over is only read from now on, here as on the window's side.
+  std::optional<TCellShare> share;
+  std::string failure;
+  try {
+    share = CountViewShare(frame->View, frame->Settings, frame->Image, &workers_, &cancel_);
+  } catch (const TCountCancelled&) {
+    return;  // a new request is waiting
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  auto counted = std::make_shared<TFrame>(*frame);
+  if (share) {
+    counted->Share = share;
+  } else {
+    counted->Note += (counted->Note.empty() ? "" : "; ") + std::string("the share of non-zero cells could not be counted: ") +
+                     failure;
+  }
+  deliver_(counted);
 }

@@ -12,18 +12,21 @@
 #include <thread>
 
 #include "explore/ViewPainter.h"
+#include "picture/RegionCounts.h"
 #include "picture/TriangleView.h"
 #include "triangle/Workers.h"
 
-// How many cells of a view are not 0: over the distinct cells its pixels
-// show, which is every cell in the view (exact) when a cell is at least a
-// pixel each way, and a sample of them otherwise.
-struct TCellShare {
-  std::uint64_t Cells = 0;
-  std::uint64_t NonZero = 0;
-  bool Exact = false;
-};
-TCellShare CountCells(const TTriangleView& view, const TExploreImage& image);
+// The explorer's bounds on counting a view's cells: a few tenths of a second
+// at most on the workers, after the picture is shown.
+inline constexpr TRegionCountLimits kShareLimits{
+    .RowByRowCells = 20'000'000, .DirectCells = 20'000'000, .SummedRows = 200'000, .LucasWork = 200'000'000};
+
+// How many of a view's cells are not 0, counted as corvana-render's --stats
+// counts the region (CountRegionCells) within kShareLimits: every cell where
+// a method reaches them all, else the cells the image's pixels show, read
+// from the image. A cancel stops it with TCountCancelled.
+TCellShare CountViewShare(const TTriangleView& view, const TExploreSettings& settings, const TExploreImage& image,
+                          TWorkers* workers, const std::atomic<bool>* cancel = nullptr);
 
 // How far a row-by-row computation has gone: rows From ... To are needed
 // for the picture, and Row is the one reached.
@@ -50,7 +53,9 @@ struct TFrame {
   TExploreImage Image;
   bool Final = false;
   double Milliseconds = 0;  // from the request to this picture
-  TCellShare Share;
+  // The share of the view's cells not zero: counted after the final picture
+  // is handed over, and handed over with a copy of it.
+  std::optional<TCellShare> Share;
   std::string Note;  // what the picture leaves out, for the user
   // Row by row, before the picture is final: how far the rows have gone,
   // and how many of the picture's lines are painted (0: none yet, the
@@ -69,6 +74,9 @@ struct TFrame {
 // their checkpoints are kept for the next request of the same rule, which
 // goes on from the row reached or from the nearest checkpoint above its view.
 // A new request stops such a computation between two blocks of rows.
+// After a final picture the view's share of non-zero cells is counted
+// (CountViewShare) and handed over with a copy of the frame; a new request
+// cancels the count.
 class TFrameRenderer {
  public:
   using TDeliver = std::function<void(std::shared_ptr<TFrame>)>;
@@ -93,6 +101,7 @@ class TFrameRenderer {
   };
   void Loop();
   void Render(const TRequest& request);
+  void DeliverShare(const std::shared_ptr<TFrame>& frame);
 
   TDeliver deliver_;
   TWorkers workers_;

@@ -8,5 +8,14 @@ inline constexpr TDrawingArea kWindowArea{};
 inline constexpr int kDefaultPictureWidth = static_cast<int>(kWindowArea.Right - kWindowArea.Left);
 inline constexpr int kDefaultPictureHeight = static_cast<int>(kWindowArea.Bottom - kWindowArea.Top);
 
+// The drawing area a picture of width x height pixels is painted in: the
+// window's own area (160, 10) - (752, 516) at the default 592 x 506, and
+// (160, 10) - (160 + width, 10 + height) for other sizes. The offset matters:
+// rows start at single-precision n*h + 10, whose truncation depends on it.
+constexpr TDrawingArea RenderArea(int width, int height) {
+  return {kWindowArea.Left, kWindowArea.Left + static_cast<float>(width), kWindowArea.Top,
+          kWindowArea.Top + static_cast<float>(height)};
+}
+
 // The largest width and height of a rendered picture.
 inline constexpr int kMaxPictureSide = 16384;

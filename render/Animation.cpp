@@ -13,7 +13,7 @@
 #include "picture/AnimationEncoder.h"
 #include "picture/OutputFormats.h"
 #include "render/FramePattern.h"
-#include "render/RenderPalette.h"
+#include "palette/RenderPalette.h"
 #include "render/UsageError.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "palette/Color.h"
+#include "palette/RenderPalette.h"
 #include "triangle/Limits.h"
 
 // The colours a colour file gives, by value: entry i is line i of the file
@@ -17,7 +18,6 @@
 // allowed (they would shift every colour after them), except that the last
 // line may end with a newline. At most kMaxColorFileLines lines.
 inline constexpr std::size_t kMaxColorFileLines = kMaxModulus;  // the largest colour table
-using TGivenColors = std::vector<std::optional<TColor>>;
 
 // Throws TUsageError naming `name` and the line for text that breaks the rules.
 TGivenColors ParseColorFile(std::string_view text, const std::string& name);

@@ -12,7 +12,7 @@
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "picture/ViewLocation.h"
-#include "render/CellStats.h"
+#include "picture/RegionCounts.h"
 #include "render/FramePattern.h"
 #include "render/UsageError.h"
 #include "triangle/Limits.h"

@@ -12,9 +12,8 @@ class TWorkers;
 // --stats share, with their message (RegionRowRefusal).
 void CheckPrintable(const TRenderOptions& options);
 
-// --print: entries First ... Last of row Row, "k value" a line, to `out`.
-// Closed forms read each entry straight from n and k (a batch of entries a
-// row at a time); other rules compute rows 0 ... Row on the workers
-// (nullptr: this thread), telling progress(row, rows) as they go.
+// --print: entries First ... Last of row Row, "k value" a line, to `out`, as
+// ReadRowEntries reads them (rows computed on the workers, nullptr: this
+// thread, telling progress(row, rows) as they go).
 void PrintEntries(const TRenderOptions& options, TWorkers* workers, std::ostream& out,
                   const std::function<void(int row, int range)>& progress = {});

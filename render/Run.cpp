@@ -9,7 +9,8 @@
 
 #include "files/FileCreateError.h"
 #include "render/Animation.h"
-#include "render/CellStats.h"
+#include "picture/RegionCounts.h"
+#include "render/StatsReport.h"
 #include "render/PictureWrite.h"
 #include "render/PrintEntries.h"
 #include "render/ColorFile.h"
@@ -20,9 +21,9 @@
 #include "picture/RegionRender.h"
 #include "picture/ViewLocation.h"
 #include "render/ProgressBar.h"
-#include "render/RenderPalette.h"
-#include "render/SampledRender.h"
-#include "render/ShadedRender.h"
+#include "palette/RenderPalette.h"
+#include "picture/SampledRender.h"
+#include "picture/ShadedRender.h"
 #include "render/UsageError.h"
 #include "triangle/Workers.h"
 

@@ -31,5 +31,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # tests/CMakeLists.txt picks their cases on threads.
 stage "3/3: build/tsan (ThreadSanitizer)"
 step configure cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANA_TSAN=ON -DCORVANA_BENCHMARKS=OFF
-step build cmake --build build/tsan -j"$jobs" --target engine_thread_tests render_thread_tests
+step build cmake --build build/tsan -j"$jobs" --target engine_thread_tests shade_tests render_thread_tests
 TSAN_OPTIONS=halt_on_error=1 tests tests ctest --test-dir build/tsan --output-on-failure -j"$jobs"

@@ -161,6 +161,40 @@ TEST(LucasCounts, OfPartsOfRowsAgreeWithThePlainLoop) {
   }
 }
 
+// Fine's count over a span of a row, and the residues of a range of whole
+// rows, as the plain loop counts them.
+TEST(SpanAndRangeCounts, AgreeWithThePlainLoop) {
+  for (const std::uint32_t p : {2U, 5U, 13U}) {
+    const int rows = 300;
+    TPlainRows plain;
+    plain.Start(rows);
+    std::vector<std::vector<TCellCount>> byRow(rows, std::vector<TCellCount>(p, 0));  // residues of each row
+    byRow[0][1 % p] = 1;
+    for (int n = 1; n < rows; ++n) {
+      plain.Advance(n, 1, 1, 0, static_cast<std::int32_t>(p), false);
+      const auto row = plain.Row();
+      for (int k = 0; k <= n; ++k) ++byRow[static_cast<std::size_t>(n)][static_cast<std::size_t>(row[static_cast<std::size_t>(k)])];
+      for (const auto& [first, last] : {std::pair{0, n}, std::pair{0, 0}, std::pair{n / 3, n - 1}, std::pair{n, n}}) {
+        if (first > last) continue;
+        TCellCount expected = 0;
+        for (int k = first; k <= last; ++k) expected += row[static_cast<std::size_t>(k)] != 0 ? 1 : 0;
+        ASSERT_EQ(NonZeroInRowSpan(p, static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(first),
+                                   static_cast<std::uint64_t>(last)),
+                  expected)
+            << "p " << p << " row " << n << " entries " << first << ":" << last;
+      }
+    }
+    for (const auto& [first, last] : {std::pair{0, 0}, std::pair{0, rows - 1}, std::pair{37, 199}, std::pair{150, 150}}) {
+      std::vector<TCellCount> expected(p, 0);
+      for (int n = first; n <= last; ++n) {
+        for (std::size_t r = 0; r < p; ++r) expected[r] += byRow[static_cast<std::size_t>(n)][r];
+      }
+      EXPECT_EQ(ResidueCountsInRowRange(p, static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last)), expected)
+          << "p " << p << " rows " << first << ":" << last;
+    }
+  }
+}
+
 // Deep down the parts agree with Fine's count and the whole rows with the
 // rows' digit recursion: rows N ... N+99 summed are rows 0 ... N+99 less 0 ... N-1.
 TEST(LucasCounts, OfDeepRowsAgreeWithFineAndTheRowsRecursion) {

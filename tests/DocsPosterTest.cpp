@@ -13,7 +13,7 @@
 
 #include "picture/DrawingLayout.h"
 #include "picture/PixelView.h"
-#include "render/SampledRender.h"
+#include "picture/SampledRender.h"
 
 namespace {
 

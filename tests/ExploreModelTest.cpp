@@ -793,10 +793,10 @@ TEST(CellShare, ExactWhenEveryCellIsAPixel) {
   const TTriangleView t = TTriangleView::OfScale(0, -8, TRatio{1, 4}, 80, 32);
   TExploreImage image;
   painter.Paint(t, 1, image, nullptr);
-  const TCellShare share = CountCells(t, image);
+  const TCellShare share = CountViewShare(t, SettingsOf(2), image, nullptr);
   EXPECT_TRUE(share.Exact);
-  EXPECT_EQ(share.Cells, 36U);
-  EXPECT_EQ(share.NonZero, 27U);
+  EXPECT_EQ(CountText(share.Cells), "36");
+  EXPECT_EQ(CountText(share.NonZero), "27");
 }
 
 TEST(ColorTable, TextRoundTrips) {
@@ -857,7 +857,8 @@ TEST(FrameRenderer, RowByRowPicturesGoOnFromTheRowsReached) {
   const TExploreSettings s = SettingsOf(7, 3, 5, 2, true);
   TFrameRenderer renderer(4, [&](std::shared_ptr<TFrame> frame) {
     std::lock_guard lock(mutex);
-    if (frame->Final) finals.push_back(frame);
+    // The pictures, not the copies that bring their share of non-zero cells afterwards.
+    if (frame->Final && !frame->Share) finals.push_back(frame);
     arrived.notify_all();
   });
   for (std::uint64_t g = 1; g <= 2; ++g) {
@@ -958,6 +959,40 @@ TEST(FrameRenderer, NewRequestStopsALongRowByRowComputation) {
   for (const auto& f : log.Frames()) {
     EXPECT_FALSE(f->Generation != 2 && f->Final) << "generation " << f->Generation << " was finished";
   }
+}
+
+// After the final picture its share of non-zero cells follows, in a copy of
+// the frame, counted as --stats counts the view's region. Near row 10^6 at 8
+// cells a pixel under 2 every cell the pixels show is even, and the share
+// over them was 0.00%; over every cell of the region it is 3.96%, counted
+// here cell by cell (C(n, k) is odd when the bits of k lie within n's).
+TEST(FrameRenderer, TheShareOfNonZeroCellsFollowsThePictureOverEveryCell) {
+  const TTriangleView view = TTriangleView::OfScale(1000000, -1004736, TRatio{8, 1}, 592, 506);
+  const TExploreSettings s = SettingsOf(2);
+  TFrameLog log;
+  TFrameRenderer renderer(4, log.Deliver());
+  renderer.Request(1, view, s);
+  const auto counted = log.WaitFor([](const TFrame& f) { return f.Final && f.Share.has_value(); });
+  ASSERT_NE(counted, nullptr);
+  const auto picture = log.WaitFor([](const TFrame& f) { return f.Final; });
+  EXPECT_FALSE(picture->Share.has_value());
+  EXPECT_EQ(counted->Image.Values, picture->Image.Values);
+  TCellCount odd = 0;
+  TCellCount all = 0;
+  for (std::uint64_t n = view.TopRow(); n <= view.LastCoveredRow(); ++n) {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    if (!view.CoveredEntries(n, first, last)) continue;
+    for (std::uint64_t k = first; k <= last; ++k) odd += (k & ~n) == 0 ? 1 : 0;
+    all += last - first + 1;
+  }
+  const TCellShare& share = *counted->Share;
+  EXPECT_TRUE(share.Exact);
+  EXPECT_EQ(CountText(share.NonZero), CountText(odd));
+  EXPECT_EQ(CountText(share.Cells), CountText(all));
+  EXPECT_EQ(NonZeroShareText(share), "non-zero 3.96% exact, of 13682240 cells");
+  const TCellShare stats = NonZeroShare(CountRegionCells(view, s.Recipe.Rule, s.Recipe.LockOnes, nullptr));
+  EXPECT_EQ(NonZeroShareText(stats), NonZeroShareText(share));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The explorer's real window on the offscreen platform: mouse, wheel, keys,
 // Go to, history, locations and saved views, with the pixels held against
 // number theory (Lucas and Kummer for p = 2) rather than against the painter.
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -361,6 +363,20 @@ class ExploreWindowTest : public QObject {
     for (const QRegularExpressionMatch& m : kNumber.globalMatch(text)) {
       QVERIFY2(m.captured().toULongLong() <= 1000000000000000000ULL, qPrintable(text));
     }
+  }
+
+  // The share of non-zero cells comes a moment after the picture, in the
+  // words of corvana-render --stats: rows 0 ... 128 under 2 hold
+  // sum 2^popcount(n) odd cells (Glaisher) of 129 * 130 / 2, every one counted.
+  void viewStatusSaysTheShareOfNonZeroCellsAsStatsDoes() {
+    auto w = NewWindow();
+    QVERIFY(WaitForFrame(*w));
+    double odd = 0;
+    for (int n = 0; n <= 128; ++n) odd += std::ldexp(1.0, __builtin_popcount(static_cast<unsigned>(n)));
+    const QString expected =
+        QStringLiteral(" | non-zero %1% exact, of 8385 cells |").arg(100.0 * odd / 8385.0, 0, 'f', 2);
+    QTRY_VERIFY2(w->ViewStatus()->text().contains(expected),
+                 qPrintable(w->ViewStatus()->text() + QStringLiteral(" lacks") + expected));
   }
 
   // The view's keys work wherever the focus is in the window, but in a text field.

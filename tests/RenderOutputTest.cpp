@@ -23,11 +23,11 @@
 #include "TemporaryDirectory.h"
 #include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
-#include "render/RenderPalette.h"
+#include "palette/RenderPalette.h"
 #include "RenderRun.h"
 #include "render/Run.h"
-#include "render/SampledRender.h"
-#include "render/ShadedRender.h"
+#include "picture/SampledRender.h"
+#include "picture/ShadedRender.h"
 
 extern char** environ;
 

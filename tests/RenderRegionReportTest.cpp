@@ -15,8 +15,9 @@
 #include "fuzz/PlainRows.h"
 #include "picture/PngEncoder.h"
 #include "picture/RegionRender.h"
-#include "render/CellStats.h"
-#include "render/RenderPalette.h"
+#include "picture/RegionCounts.h"
+#include "render/StatsReport.h"
+#include "palette/RenderPalette.h"
 #include "RenderRun.h"
 #include "render/Run.h"
 #include "triangle/Workers.h"
@@ -107,7 +108,7 @@ TEST_P(DeepBlocks, HoldPTimesPPlusOneOverTwoToTheKOrNothing) {
   const TCellCount nonZero = Lucas(c.A, c.B, c.P) != 0 ? Power(c.P * (c.P + 1) / 2, c.K) : 0;
   EXPECT_EQ(csv.at("not zero").first, CountText(nonZero));
   EXPECT_EQ(csv.at("all").first, CountText(TCellCount{side} * side + side / 2));
-  EXPECT_EQ(csv.at("all").second, "every cell");
+  EXPECT_EQ(csv.at("all").second, "exact");
   // The same counted each way the bounds allow: Lucas row by row, each cell
   // from n and k, and, by pixels, zero and not zero still over every cell.
   const TTriangleView view = TTriangleView::OfRegion(first, last, c.B * side, c.B * side + side - 1, 592, 506);
@@ -128,9 +129,9 @@ TEST_P(DeepBlocks, HoldPTimesPPlusOneOverTwoToTheKOrNothing) {
   EXPECT_NE(StatsTable(split).find("zero and not zero over every cell, by Fine's theorem row by row"),
             std::string::npos);
   const auto splitCsv = Csv(StatsCsv(split));
-  EXPECT_EQ(splitCsv.at("not zero"), (std::pair<std::string, std::string>{CountText(nonZero), "every cell"}));
+  EXPECT_EQ(splitCsv.at("not zero"), (std::pair<std::string, std::string>{CountText(nonZero), "exact"}));
   if (nonZero != 0) {
-    EXPECT_EQ(splitCsv.at("1").second, "pixel cells");
+    EXPECT_EQ(splitCsv.at("1").second, "sampled");
   }
 }
 
@@ -161,7 +162,7 @@ TEST(RegionStats, WholeDeepRowsAreGlaisherAndFineSums) {
   EXPECT_EQ(parity.at("1").first, CountText(odd));
   const TCellCount all = (TCellCount{last} + 1) * (last + 2) / 2 - TCellCount{first} * (first + 1) / 2;
   EXPECT_EQ(parity.at("all").first, CountText(all));
-  EXPECT_EQ(parity.at("all").second, "every cell");
+  EXPECT_EQ(parity.at("all").second, "exact");
   EXPECT_EQ(Csv(Render({"--stats=csv", "-m", "5", rows}).Out).at("not zero").first, CountText(fine));
 }
 
@@ -203,7 +204,7 @@ TEST_P(PlainRegions, CountWhatThePlainLoopCounts) {
     all += cells;
   }
   EXPECT_EQ(csv.at("all").first, CountText(all));
-  EXPECT_EQ(csv.at("all").second, "every cell");
+  EXPECT_EQ(csv.at("all").second, "exact");
   args[args.size() - 4] = "--stats";
   EXPECT_NE(Render(args).Out.find(std::string("Counted: ") + c.Method + "."), std::string::npos);
 }
@@ -233,17 +234,12 @@ TEST(RegionStats, BeyondEveryBoundCountThePixelsCells) {
             std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find(" cells the 300x200 picture's pixels show, of 200 rows."), std::string::npos) << run.Out;
-  // A region whose every cell is larger than a pixel: the pixels show every cell once.
+  // Over the pixels' cells of a region (picture/'s tests count them), the CSV says so.
   const TTriangleView view = TTriangleView::OfRegion(4000, 4030, 2000, 2040, 400, 310);
-  const TRowRule rule{2, 3, 1, 10};
   TRegionCountLimits none;
   none.RowByRowCells = 0;
-  const TCellStats pixels = CountRegionCells(view, rule, false, nullptr, {}, none);
-  const TCellStats every = CountRegionCells(view, rule, false, nullptr);
-  EXPECT_EQ(pixels.Counted, TCountedCells::Pixels);
-  EXPECT_EQ(every.Method, "every cell, row by row");
-  EXPECT_EQ(pixels.Counts, every.Counts);
-  EXPECT_EQ(Csv(StatsCsv(pixels)).at("all").second, "pixel cells");
+  const TCellStats pixels = CountRegionCells(view, {2, 3, 1, 10}, false, nullptr, {}, none);
+  EXPECT_EQ(Csv(StatsCsv(pixels)).at("all").second, "sampled");
 }
 
 TEST(RegionStats, FollowTheRegionsPictureAndTakeTheLocationsView) {

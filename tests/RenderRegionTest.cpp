@@ -13,7 +13,7 @@
 #include "TemporaryDirectory.h"
 #include "picture/PngEncoder.h"
 #include "picture/RegionRender.h"
-#include "render/RenderPalette.h"
+#include "palette/RenderPalette.h"
 #include "render/Run.h"
 
 namespace fs = std::filesystem;

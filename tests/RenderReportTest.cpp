@@ -17,13 +17,14 @@
 #include "fuzz/PlainRows.h"
 #include "picture/PngEncoder.h"
 #include "render/Animation.h"
-#include "render/CellStats.h"
+#include "picture/RegionCounts.h"
+#include "render/StatsReport.h"
 #include "render/FramePattern.h"
-#include "render/RenderPalette.h"
+#include "palette/RenderPalette.h"
 #include "render/UsageError.h"
 #include "RenderRun.h"
 #include "render/Run.h"
-#include "render/SampledRender.h"
+#include "picture/SampledRender.h"
 
 namespace fs = std::filesystem;
 
@@ -169,7 +170,7 @@ TEST(RenderStats, WholeTrianglesUnderAPrimeHoldPTimesPPlusOneOverTwoToTheK) {
     const TCsv csv = Csv(run.Out);
     EXPECT_EQ(csv.Cells.at("not zero"), std::to_string(nonZero)) << p;
     EXPECT_EQ(csv.Cells.at("all"), std::to_string(rows * (rows + 1) / 2));
-    EXPECT_EQ(csv.Counted, "every cell");
+    EXPECT_EQ(csv.Counted, "exact");
   }
 }
 
@@ -196,27 +197,17 @@ TEST(RenderStats, CompositeModuliAndOtherRulesAreThePlainCounts) {
   const TCsv csv = Csv(run.Out);
   for (const auto& [v, c] : counts) EXPECT_EQ(csv.Cells.at(std::to_string(v)), std::to_string(c)) << v;
   EXPECT_EQ(csv.Cells.size(), counts.size() + 2);
-  EXPECT_EQ(csv.Counted, "every cell");
+  EXPECT_EQ(csv.Counted, "exact");
 }
 
-// With more cells than the bound the counts are over the cells the pixels
-// show; a picture whose cells are all larger than a pixel shows every one.
-TEST(RenderStats, PixelsCellsAreEveryCellWhenEveryCellIsShown) {
+// Over the pixels' cells (picture/'s tests count them), the table says so.
+TEST(RenderStats, TableSaysWhenTheCellsAreTooManyToCount) {
   TRenderJob job;
   job.Recipe.Rule.Modulus = 6;
   job.Range = 90;
   job.Recipe.Colors = RenderColors(6, 1, true, {});
-  const TCellStats every = CountCells(job);
   const TCellStats shown = CountCells(job, {}, 10);
-  EXPECT_EQ(every.Counted, TCountedCells::Every);
-  EXPECT_EQ(shown.Counted, TCountedCells::Pixels);
-  EXPECT_EQ(shown.Counts, every.Counts);
   EXPECT_NE(StatsTable(shown).find("Too many to count: counted over the 4095 cells"), std::string::npos);
-  // 2000 rows in 506 pixel rows: only some rows and entries are shown.
-  job.Range = 2000;
-  const TCellStats few = CountCells(job, {}, 10);
-  EXPECT_LT(few.Counts.Total(), few.AllCells);
-  EXPECT_LE(few.Counts.Total(), TCellCount{592} * 506);
 }
 
 TEST(RenderStats, FollowThePictureAndItsTableNamesTheShares) {

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "render/ShadeColumns.h"
+#include "picture/ShadeColumns.h"
 
 namespace {
 

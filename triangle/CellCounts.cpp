@@ -133,6 +133,10 @@ TCellCount NonZeroInRowUpTo(std::uint32_t p, std::uint64_t n, std::uint64_t last
   return count + 1;  // k = last itself
 }
 
+TCellCount NonZeroInRowSpan(std::uint32_t p, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+  return NonZeroInRowUpTo(p, n, last) - (first == 0 ? 0 : NonZeroInRowUpTo(p, n, first - 1));
+}
+
 TCellCount NonZeroInRows(std::uint32_t p, std::uint64_t rows) {
   CheckPrime(p);
   // Rows 0 ... p^j - 1 hold T^j such cells, T = p(p+1)/2 (the digit rows
@@ -216,6 +220,13 @@ std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows)
   const TCellCount r = rows;
   byResidue[0] = r * (r + 1) / 2 - nonZero;
   return byResidue;
+}
+
+std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last) {
+  std::vector<TCellCount> counts = ResidueCountsInRows(p, last + 1);
+  const std::vector<TCellCount> above = ResidueCountsInRows(p, first);
+  for (std::size_t r = 0; r < counts.size(); ++r) counts[r] -= above[r];
+  return counts;
 }
 
 TLucasResidues::TLucasResidues(std::uint32_t p) : p_(p) {

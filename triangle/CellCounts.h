@@ -50,11 +50,16 @@ class TValueCounts {
 TCellCount NonZeroInRow(std::uint32_t p, std::uint64_t n);
 // Entries 0 ... last of row n (last >= n: the whole row) not divisible by p, in O(log n).
 TCellCount NonZeroInRowUpTo(std::uint32_t p, std::uint64_t n, std::uint64_t last);
+// Entries first ... last (first <= last <= n) of row n not divisible by p.
+TCellCount NonZeroInRowSpan(std::uint32_t p, std::uint64_t n, std::uint64_t first, std::uint64_t last);
 // Cells of rows 0 ... rows-1 not divisible by p; (p(p+1)/2)^j for rows = p^j.
 TCellCount NonZeroInRows(std::uint32_t p, std::uint64_t rows);
 // Cells of rows 0 ... rows-1 by residue: entry r (0 <= r < p) counts the cells
 // with C(n, k) = r (mod p). O((p log_p rows + p) p) operations; rows up to 2^63.
 std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows);
+// The same over rows first ... last (first <= last < 2^63), every entry of each:
+// rows 0 ... last less rows 0 ... first-1.
+std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last);
 
 bool IsPrime(std::uint32_t n);
 

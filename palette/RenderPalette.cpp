@@ -1,4 +1,4 @@
-#include "render/RenderPalette.h"
+#include "palette/RenderPalette.h"
 
 #include "palette/ColorTable.h"
 

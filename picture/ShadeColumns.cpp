@@ -1,4 +1,4 @@
-#include "render/ShadeColumns.h"
+#include "picture/ShadeColumns.h"
 
 #include <algorithm>
 #include <bit>

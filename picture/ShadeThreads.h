@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/ShadedRender.h"
+#include "picture/ShadedRender.h"
 
 // A plain pool of threads for RenderShaded's parts, until the program has a
 // shared one: Run(parts, fn) hands the parts out to the pool's threads and to

@@ -1,4 +1,4 @@
-#include "render/CellStats.h"
+#include "picture/CellStats.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "picture/DrawingLayout.h"
-#include "render/SampledRender.h"
+#include "picture/RenderJob.h"
+#include "picture/PictureLimits.h"
 #include "triangle/CellFormula.h"
 #include "triangle/RowRecurrence.h"
 
@@ -96,27 +97,6 @@ TCellStats CountShown(const TRenderJob& job, const std::function<void(int, int)>
   return stats;
 }
 
-std::string Share(TCellCount part, TCellCount whole) {
-  if (whole == 0) return "0";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f",
-                static_cast<double>(static_cast<long double>(part) / static_cast<long double>(whole)));
-  return text;
-}
-
-std::string Percent(TCellCount part, TCellCount whole) {
-  if (whole == 0) return "0%";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f%%",
-                static_cast<double>(100.0L * static_cast<long double>(part) / static_cast<long double>(whole)));
-  return text;
-}
-
-std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 }  // namespace
 
 TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>& progress, std::int64_t maxCells) {
@@ -144,71 +124,17 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>
   return stats;
 }
 
-namespace {
-
-// The table's and the CSV's rows: value, cells, share of which whole, whether over every cell.
-struct TStatsRow {
-  std::string Value;
-  TCellCount Cells;
-  TCellCount Whole;
-  bool Every;
-};
-
-std::vector<TStatsRow> StatsRows(const TCellStats& stats) {
-  std::vector<TStatsRow> rows;
-  const bool split = stats.Counted == TCountedCells::Split;
-  const bool every = stats.Counted == TCountedCells::Every;
-  const TCellCount total = stats.Counts.Total();
-  for (std::int32_t v = stats.Counts.MinValue(); v <= stats.Counts.MaxValue(); ++v) {
-    if (split && v == 0) {
-      rows.push_back({"0", stats.AllCells - stats.ExactNonZero, stats.AllCells, true});
-      continue;
-    }
-    const TCellCount c = stats.Counts.Of(v);
-    if (c == 0) continue;
-    rows.push_back({std::to_string(v), c, total, every});
-  }
-  if (split) {
-    rows.push_back({"not zero", stats.ExactNonZero, stats.AllCells, true});
-    rows.push_back({"all", stats.AllCells, stats.AllCells, true});
-  } else {
-    rows.push_back({"not zero", stats.Counts.NonZero(), total, every});
-    rows.push_back({"all", total, total, every});
-  }
-  return rows;
+TCellShare NonZeroShare(const TCellStats& stats) {
+  if (stats.Counted == TCountedCells::Split) return {stats.ExactNonZero, stats.AllCells, true};
+  return {stats.Counts.NonZero(), stats.Counts.Total(), stats.Counted == TCountedCells::Every};
 }
 
-}  // namespace
+const char* CountedWord(bool exact) { return exact ? "exact" : "sampled"; }
 
-std::string StatsTable(const TCellStats& stats) {
-  std::string text = "Cells of " + stats.Cells +
-                     (stats.AllCellsKnown ? ": " + CountText(stats.AllCells) : std::string(" (too many rows to sum)")) +
-                     "\n";
-  if (stats.Counted == TCountedCells::Every) {
-    text += "Counted: " + stats.Method + ".\n";
-  } else if (stats.Counted == TCountedCells::Pixels) {
-    text += "Too many to count: counted over " + stats.Method + ".\n";
-  } else {
-    text += "Counted: zero and not zero over every cell, " + stats.SplitMethod +
-            "; too many to count by value: the values not zero over " + stats.Method +
-            ", their shares of those.\n";
-  }
-  const std::vector<TStatsRow> rows = StatsRows(stats);
-  std::size_t width = 5;
-  for (const TStatsRow& r : rows) width = std::max(width, CountText(r.Cells).size());
-  text += Padded("value", 9) + "  " + Padded("cells", width) + "  " + Padded("share", 9) + "\n";
-  for (const TStatsRow& r : rows) {
-    text += Padded(r.Value, 9) + "  " + Padded(CountText(r.Cells), width) + "  " + Padded(Percent(r.Cells, r.Whole), 9) +
-            "\n";
-  }
-  return text;
-}
-
-std::string StatsCsv(const TCellStats& stats) {
-  std::string text = "value,cells,share,counted\n";
-  for (const TStatsRow& r : StatsRows(stats)) {
-    text += r.Value + "," + CountText(r.Cells) + "," + Share(r.Cells, r.Whole) + "," +
-            (r.Every ? "every cell" : "pixel cells") + "\n";
-  }
-  return text;
+std::string NonZeroShareText(const TCellShare& share) {
+  const long double percent =
+      share.Cells == 0 ? 0.0L : 100.0L * static_cast<long double>(share.NonZero) / static_cast<long double>(share.Cells);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(percent));
+  return "non-zero " + std::string(text) + " " + CountedWord(share.Exact) + ", of " + CountText(share.Cells) + " cells";
 }

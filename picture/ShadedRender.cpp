@@ -1,4 +1,4 @@
-#include "render/ShadedRender.h"
+#include "picture/ShadedRender.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/ShadeColumns.h"
+#include "picture/ShadeColumns.h"
 #include "triangle/RowDriver.h"
 #include "triangle/RowRecurrence.h"
 

@@ -1,4 +1,4 @@
-#include "render/ShadeThreads.h"
+#include "picture/ShadeThreads.h"
 
 TShadeThreads::TShadeThreads(int threads) {
   for (int i = 1; i < threads; ++i) threads_.emplace_back([this] { Work(); });

@@ -1,4 +1,4 @@
-#include "render/SampledRender.h"
+#include "picture/SampledRender.h"
 
 #include "picture/PictureLimits.h"
 
@@ -7,11 +7,6 @@ namespace {
 constexpr int kReadAhead = 256;
 
 }  // namespace
-
-TDrawingArea RenderArea(int width, int height) {
-  return {kWindowArea.Left, kWindowArea.Left + static_cast<float>(width), kWindowArea.Top,
-          kWindowArea.Top + static_cast<float>(height)};
-}
 
 TBitmap RenderSampled(const TRenderJob& job, const TRowProgress& progress) {
   const TDrawingArea area = RenderArea(job.Width, job.Height);

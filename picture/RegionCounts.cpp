@@ -1,4 +1,6 @@
-// --stats over a region of the triangle: which cells, and the ways to count them.
+// What a region of the triangle holds: which cells, and the ways to count them.
+
+#include "picture/RegionCounts.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "picture/RegionRender.h"
-#include "render/CellStats.h"
 #include "triangle/CellFormula.h"
 #include "triangle/RowRecurrence.h"
 #include "triangle/Workers.h"
@@ -73,13 +74,19 @@ std::string CellsText(const TRegionCells& cells) {
          (cells.WholeRows ? ", every entry" : ", the entries the picture's width covers");
 }
 
+void CheckCancel(const TRegionCountAids& aids) {
+  if (aids.Cancel != nullptr && aids.Cancel->load(std::memory_order_relaxed)) throw TCountCancelled{};
+}
+
 // Runs fn(part, i) for i = 0 ... items-1 split over the workers, in rounds,
-// telling progress between them; each part adds to its own counts.
-void ForItems(std::uint64_t items, TWorkers* workers, const TProgress& progress,
+// telling progress and looking for a cancel between them; each part adds to
+// its own counts.
+void ForItems(std::uint64_t items, TWorkers* workers, const TProgress& progress, const TRegionCountAids& aids,
               const std::function<void(int part, std::uint64_t item)>& fn) {
   const int threads = workers != nullptr ? workers->Threads() : 1;
   const std::uint64_t perRound = std::max<std::uint64_t>(static_cast<std::uint64_t>(threads) * 16, items / 200 + 1);
   for (std::uint64_t start = 0; start < items; start += perRound) {
+    CheckCancel(aids);
     const std::uint64_t count = std::min(perRound, items - start);
     const int parts = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), count));
     const auto part = [&](int p) {
@@ -103,11 +110,12 @@ TValueCounts MergedCounts(std::int32_t modulus, const std::vector<TValueCounts>&
 }
 
 // Binomials under a prime, part of each row: Lucas row by row.
-TValueCounts CountByLucasRows(const TRegionCells& cells, std::uint32_t p, TWorkers* workers, const TProgress& progress) {
+TValueCounts CountByLucasRows(const TRegionCells& cells, std::uint32_t p, TWorkers* workers, const TProgress& progress,
+                              const TRegionCountAids& aids) {
   const TLucasResidues lucas(p);
   const int threads = workers != nullptr ? workers->Threads() : 1;
   std::vector<std::vector<TCellCount>> parts(static_cast<std::size_t>(threads), std::vector<TCellCount>(p, 0));
-  ForItems(cells.Rows(), workers, progress, [&](int part, std::uint64_t i) {
+  ForItems(cells.Rows(), workers, progress, aids, [&](int part, std::uint64_t i) {
     const TRegionCells::TSpan s = cells.Spans[i];
     if (s.Cells() > 0) lucas.AddEntries(cells.First + i, s.First, s.Last, parts[static_cast<std::size_t>(part)]);
   });
@@ -121,7 +129,7 @@ TValueCounts CountByLucasRows(const TRegionCells& cells, std::uint32_t p, TWorke
 // A rule with a closed form, few cells: each read straight from n and k, the
 // cells split evenly over the parts in rounds of batches.
 TValueCounts CountDirectly(const TRegionCells& cells, const TCellFormula& formula, std::int32_t modulus,
-                           TWorkers* workers, const TProgress& progress) {
+                           TWorkers* workers, const TProgress& progress, const TRegionCountAids& aids) {
   constexpr std::uint64_t kBatch = 4096;
   const std::uint64_t total = cells.Before.back();
   const std::uint64_t batches = (total + kBatch - 1) / kBatch;
@@ -132,7 +140,7 @@ TValueCounts CountDirectly(const TRegionCells& cells, const TCellFormula& formul
     std::vector<std::int32_t> Values;
   };
   std::vector<TBuffers> buffers(static_cast<std::size_t>(threads));
-  ForItems(batches, workers, progress, [&](int part, std::uint64_t batch) {
+  ForItems(batches, workers, progress, aids, [&](int part, std::uint64_t batch) {
     TBuffers& b = buffers[static_cast<std::size_t>(part)];
     TValueCounts& counts = parts[static_cast<std::size_t>(part)];
     std::uint64_t at = batch * kBatch;
@@ -175,16 +183,33 @@ TValueCounts CountModulusOne(const TRegionCells& cells, bool lockOnes) {
 }
 
 // The cells the pixels show: each pixel line's row once, each run across it one entry.
+// With aids.PixelValue the values are read from the pixels (the first line of
+// each row, the left pixel of each run), and cells it has none for are passed over.
 TValueCounts CountPixelCells(const TTriangleView& view, const TRowRule& rule, bool lockOnes,
                              const std::optional<TCellFormula>& formula, TWorkers* workers, const TProgress& progress,
-                             std::uint64_t& rowsShown) {
+                             const TRegionCountAids& aids, std::uint64_t& rowsShown) {
   std::vector<std::uint64_t> rows;
+  std::vector<int> lines;  // the first pixel line of each row
   for (int y = 0; y < view.Height(); ++y) {
     std::uint64_t n = 0;
-    if (view.RowAt(y, n) && (rows.empty() || rows.back() != n)) rows.push_back(n);
+    if (view.RowAt(y, n) && (rows.empty() || rows.back() != n)) {
+      rows.push_back(n);
+      lines.push_back(y);
+    }
   }
   rowsShown = rows.size();
   TValueCounts counts(rule.Modulus);
+  if (aids.PixelValue) {
+    std::vector<TEntryRun> runs;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      view.Runs(rows[i], runs);
+      for (const TEntryRun& run : runs) {
+        std::int32_t v = 0;
+        if (aids.PixelValue(run.Left, lines[i], v)) counts.Add(v, 1);
+      }
+    }
+    return counts;
+  }
   std::vector<TEntryRun> runs;
   std::vector<std::uint64_t> ks;
   std::vector<std::int32_t> values;
@@ -230,8 +255,9 @@ TValueCounts CountPixelCells(const TTriangleView& view, const TRowRule& rule, bo
 }  // namespace
 
 TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, bool lockOnes, TWorkers* workers,
-                            const TProgress& progress, const TRegionCountLimits& limits) {
+                            const TProgress& progress, const TRegionCountLimits& limits, const TRegionCountAids& aids) {
   const TRegionCells cells = CellsOf(view, limits);
+  CheckCancel(aids);
   const std::optional<TCellFormula> formula = TCellFormula::For(rule.K, rule.L, rule.M, rule.Modulus, lockOnes);
   const bool prime = formula && formula->Rule() == TCellFormula::TRule::Binomial &&
                      IsPrime(static_cast<std::uint32_t>(rule.Modulus));
@@ -245,19 +271,21 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
   const auto lucasWork = [&] {
     std::uint64_t work = 0;
     const TLucasResidues lucas(p);
-    for (std::uint64_t n = cells.First; n <= cells.Last && work <= limits.LucasWork; ++n) work += lucas.Cost(n);
+    for (std::uint64_t n = cells.First; n <= cells.Last && work <= limits.LucasWork; ++n) {
+      if ((n & 0xFFFF) == 0) CheckCancel(aids);
+      work += lucas.Cost(n);
+    }
     return work;
   };
   if (prime && cells.WholeRows) {
-    const std::vector<TCellCount> upper = ResidueCountsInRows(p, cells.Last + 1);
-    const std::vector<TCellCount> lower = ResidueCountsInRows(p, cells.First);
-    for (std::uint32_t r = 0; r < p; ++r) stats.Counts.Add(static_cast<std::int32_t>(r), upper[r] - lower[r]);
+    const std::vector<TCellCount> byResidue = ResidueCountsInRowRange(p, cells.First, cells.Last);
+    for (std::uint32_t r = 0; r < p; ++r) stats.Counts.Add(static_cast<std::int32_t>(r), byResidue[r]);
     stats.Method = "every cell, by Lucas' theorem digit by digit (rows 0 to " + std::to_string(cells.Last) +
                    " less rows 0 to " + (cells.First == 0 ? std::string("-1") : std::to_string(cells.First - 1)) + ")";
     return stats;
   }
   if (prime && !cells.Spans.empty() && lucasWork() <= limits.LucasWork) {
-    stats.Counts = CountByLucasRows(cells, p, workers, progress);
+    stats.Counts = CountByLucasRows(cells, p, workers, progress, aids);
     stats.Method = "every cell, by Lucas' theorem digit by digit, row by row";
     return stats;
   }
@@ -267,7 +295,7 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
     return stats;
   }
   if (formula && !cells.Spans.empty() && *cells.Count <= limits.DirectCells) {
-    stats.Counts = CountDirectly(cells, *formula, rule.Modulus, workers, progress);
+    stats.Counts = CountDirectly(cells, *formula, rule.Modulus, workers, progress, aids);
     stats.Method = "every cell, each read straight from n and k";
     return stats;
   }
@@ -290,17 +318,18 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
     return stats;
   }
   std::uint64_t rowsShown = 0;
-  stats.Counts = CountPixelCells(view, rule, lockOnes, formula, workers, progress, rowsShown);
+  stats.Counts = CountPixelCells(view, rule, lockOnes, formula, workers, progress, aids, rowsShown);
   stats.Counted = TCountedCells::Pixels;
   stats.Method = "the " + CountText(stats.Counts.Total()) + " cells the " + std::to_string(view.Width()) + "x" +
                  std::to_string(view.Height()) + " picture's pixels show, of " + std::to_string(rowsShown) + " rows";
   if (prime && !cells.Spans.empty()) {
     TCellCount nonZero = 0;
     for (std::uint64_t i = 0; i < cells.Rows(); ++i) {
+      if ((i & 0xFFFF) == 0) CheckCancel(aids);
       const TRegionCells::TSpan s = cells.Spans[i];
       if (s.Cells() == 0) continue;
       const std::uint64_t n = cells.First + i;
-      nonZero += NonZeroInRowUpTo(p, n, s.Last) - (s.First == 0 ? 0 : NonZeroInRowUpTo(p, n, s.First - 1));
+      nonZero += NonZeroInRowSpan(p, n, s.First, s.Last);
     }
     stats.Counted = TCountedCells::Split;
     stats.ExactNonZero = nonZero;

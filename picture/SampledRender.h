@@ -3,12 +3,7 @@
 #include "picture/Bitmap.h"
 #include "picture/RenderJob.h"
 #include "picture/DrawingLayout.h"
-
-// The drawing area a picture of width x height pixels is painted in: the
-// window's own area (160, 10) - (752, 516) at the default 592 x 506, and
-// (160, 10) - (160 + width, 10 + height) for other sizes. The offset matters:
-// rows start at single-precision n*h + 10, whose truncation depends on it.
-TDrawingArea RenderArea(int width, int height);
+#include "picture/PictureLimits.h"  // RenderArea
 
 // The picture exactly as the window's "Draw It" paints it into its drawing
 // area, with the window's own layout and painting: the apex, then rows
