@@ -263,6 +263,12 @@ bool TExploreCanvas::ViewKey(int key) {
     case Qt::Key_Home: Home(); return true;
     case Qt::Key_Backspace: Back(); return true;
     case Qt::Key_B: next.SnapToBlock(settings_.Recipe.Prime); break;
+    case Qt::Key_Escape:
+      // Cancels a rubber band, the view unchanged.
+      if (drag_ != TDrag::Frame) return false;
+      band_->hide();
+      drag_ = TDrag::None;
+      return true;
     default: return false;
   }
   SetView(next);

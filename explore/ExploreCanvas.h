@@ -23,9 +23,10 @@ class QRubberBand;
 // left drag pans, a right drag (or Shift with the left button) frames a
 // region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
 // Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
-// enclosing block of p^j rows for the chosen prime. Those keys held with
-// Ctrl, Alt or Meta are left to the window's shortcuts (Alt+Left is Back).
-// A frame in the highlight colour shows that the keys go to the picture.
+// enclosing block of p^j rows for the chosen prime, Escape cancels a rubber
+// band. Those keys held with Ctrl, Alt or Meta are left to the window's
+// shortcuts (Alt+Left is Back). A frame in the highlight colour shows that the
+// keys go to the picture.
 class TExploreCanvas : public QWidget {
   Q_OBJECT
 
@@ -61,7 +62,8 @@ class TExploreCanvas : public QWidget {
   // The value the pixel shows, when the current picture holds it.
   bool PixelValue(int x, int y, std::int32_t& value) const;
   // Moves the view as the key does (arrows, + / -, PgUp / PgDn, Home,
-  // Backspace, B); false, and nothing done, for any other key.
+  // Backspace, B) or cancels a rubber band (Escape, while one is drawn);
+  // false, and nothing done, for any other key.
   bool ViewKey(int key);
 
  signals:

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "explore/ControlDescriptions.h"
 #include "explore/BookmarkActions.h"
 #include "explore/LocationInput.h"
 #include "explore/SaveJob.h"
@@ -96,17 +98,13 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   });
   connect(canvas_, &TExploreCanvas::viewChanged, this, [this] { UpdateViewStatus(); });
 
-  auto* copyPicture = new QAction(QStringLiteral("Copy picture"), this);
-  copyPicture->setShortcut(QKeySequence::Copy);
-  connect(copyPicture, &QAction::triggered, this, [this] { QApplication::clipboard()->setImage(canvas_->Picture()); });
-  addAction(copyPicture);
-  auto* saveAction = new QAction(QStringLiteral("Save view"), this);
-  saveAction->setShortcut(QKeySequence::Save);
-  connect(saveAction, &QAction::triggered, this, Guarded([this](auto&&...) { SaveViewAsked(); }));
-  addAction(saveAction);
   history_ = AddHistoryActions(*this, *canvas_);
   bookmarks_ = new TBookmarkActions(*this);
   locationInput_ = new TLocationInput(*this);
+  // The menus, the help over the picture and every control described.
+  actions_ = MakeExploreActions(*this);
+  BuildExploreMenus(*menuBar(), actions_);
+  DescribeExploreControls(*this);
 
   resize(kDefaultWidth, kDefaultHeight);
   UpdatePrimes();

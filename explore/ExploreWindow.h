@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "explore/ExploreActions.h"
 #include "explore/ExploreCanvas.h"
 #include "explore/HistoryActions.h"
 #include "explore/SaveFraming.h"
@@ -39,15 +40,18 @@ class TExploreWindow : public QMainWindow {
   static constexpr int kViewLines = 2;
 
   // The size a new window opens at: tall enough for the whole side panel
-  // and the status lines beside a picture of some 640 x 480 pixels.
+  // under the menu bar, and the status lines beside a picture of some
+  // 640 x 480 pixels.
   static constexpr int kDefaultWidth = 900;
-  static constexpr int kDefaultHeight = 700;
+  static constexpr int kDefaultHeight = 730;
 
   explicit TExploreWindow(QWidget* parent = nullptr);
   // Cancels a save in work and waits for it (it leaves nothing behind).
   ~TExploreWindow() override;
 
   TExploreCanvas* Canvas() const { return canvas_; }
+  // The menus' actions and the help over the picture.
+  const TExploreActions& Actions() const { return actions_; }
 
   // Opens a location string (the view fitted to the canvas); false, with a
   // message in `error`, for a malformed one.
@@ -90,6 +94,9 @@ class TExploreWindow : public QMainWindow {
   // Rules without a closed form are computed to this row (kMaxRowByRowRow
   // unless a test asks for less).
   void SetMaxRowByRow(std::uint64_t row);
+  // Asks for a file name and saves the view there (SaveView) at the size
+  // and framing set in the side panel.
+  void SaveViewAsked();
 
   // How long typing in a number field pauses before the picture follows it
   // (Return, leaving the field or the arrows apply it at once).
@@ -127,7 +134,6 @@ class TExploreWindow : public QMainWindow {
   void UpdateSwatches();
   void UpdateViewStatus();
   void Shuffle();
-  void SaveViewAsked();
   void SaveEnded();
   // True, saying so in SaveStatus(), while a save is in work.
   bool SaveRefused();
@@ -169,4 +175,5 @@ class TExploreWindow : public QMainWindow {
   THistoryActions history_;
   TBookmarkActions* bookmarks_ = nullptr;
   TLocationInput* locationInput_ = nullptr;
+  TExploreActions actions_;
 };

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "explore/ExploreConfig.h"
 #include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
+#include "explore/StartHint.h"
 #include "palette/ColorTableText.h"
 #include "picture/TriangleView.h"
 #include "picture/ViewLocation.h"
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
   }
   TApplication app(argc, argv);
   TExploreWindow window;
+  // The hint to the help is for a first start: none once a place was kept.
+  QString unread;
+  if (TExploreConfig::Session(unread)) window.Actions().Hint->hide();
   // Kept again at the close.
   auto* session = new TExploreSession(window);
   QString error;

@@ -11,6 +11,7 @@
 #include "render/Animation.h"
 #include "picture/RegionCounts.h"
 #include "render/StatsReport.h"
+#include "render/PictureWrite.h"
 #include "render/PrintEntries.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
@@ -263,8 +264,11 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
                                 : RenderSampled(job, progress);
       }
       if (bar) bar->Finish();
+      // A PNG carries the location of what it shows, for the explorer.
+      const TTriangleView drawn =
+          region ? region->View : WholeTriangleView(options.Settings.Range, options.Width, options.Height);
       output->CommitPieces([&](const TOutputFile::TPieceSink& sink) {
-        OutputFormatInfo(options.Format).Write(picture, job.Workers, sink);
+        WritePicture(options.Format, picture, region ? region->Job.Recipe : job.Recipe, drawn, job.Workers, sink);
       });
     }
     if (options.Stats != TStatsFormat::None) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/PngChunks.h"
 #include "tests/support/RenderProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "picture/BmpEncoder.h"
@@ -66,7 +67,11 @@ TEST_F(RenderOutput, WritesAShadedPngByTheName) {
   TRenderJob job = JobFor(2, 300, TColorMode::DivisibleOnly);
   job.Width = 64;
   job.Height = 48;
-  EXPECT_EQ(ContentOf(At("t.PNG")), Text(EncodePng(RenderShaded(job))));
+  // The picture's location in a text chunk, every other byte the encoder's.
+  EXPECT_EQ(ContentOf(At("t.PNG")),
+            Text(EncodePng(RenderShaded(job),
+                           LocationTexts("corvana:m=2;K=1;L=1;M=0;lock-ones=no;mode=divisible;drawing=1;"
+                                         "black-zero=yes;rows=0:299;entries=0:299;size=64x48"))));
 }
 
 TEST_F(RenderOutput, RefusesToReplaceAFileWithoutForce) {
@@ -247,7 +252,10 @@ TEST_F(RenderProgram, WritesTheLibrarysPictureAndNothingOnTheStreams) {
   const int status = Wait(p);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ContentOf(out), Text(EncodePng(RenderSampled(JobFor(3, 50, TColorMode::Remainder)))));
+  EXPECT_EQ(ContentOf(out), Text(EncodePng(RenderSampled(JobFor(3, 50, TColorMode::Remainder)),
+                                           LocationTexts("corvana:m=3;K=1;L=1;M=0;lock-ones=no;mode=remainder;"
+                                                         "drawing=1;black-zero=yes;rows=0:49;entries=0:49;"
+                                                         "size=592x506"))));
   EXPECT_EQ(ContentOf(p.OutFile), "");
   EXPECT_EQ(ContentOf(p.ErrFile), "");  // not a terminal: no progress bar
 }

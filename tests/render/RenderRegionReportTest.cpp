@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/DecodedAnimation.h"
+#include "tests/support/PngChunks.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "fuzz/PlainRows.h"
 #include "picture/PngEncoder.h"
@@ -358,7 +359,8 @@ TEST(RegionAnimation, NumberedFramesAreTheSingleRendersOfTheirRegions) {
   const fs::path single = temp.Path() / "single.png";
   // Moved down 160 rows: entries 80 ... 161 + 80 of row 241 + 80.
   ASSERT_EQ(Render({"-m", "3", "--size=64x48", "--rows=241:321", "--entries=80:241", single.string()}).Code, kExitOk);
-  EXPECT_EQ(ContentOf(temp.Path() / "f1.png"), ContentOf(single));
+  // Frames carry no location; the single picture has its own in a text chunk.
+  EXPECT_EQ(ContentOf(temp.Path() / "f1.png"), WithoutTextChunks(ContentOf(single)));
 }
 
 struct TBadRegionLine {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PngChunks.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "picture/PngEncoder.h"
 #include "picture/RegionRender.h"
@@ -91,7 +92,11 @@ TEST(RenderRegion, WritesTheRegionPictureAndTheLocationGivesTheSame) {
   job.Samples = 4;
   const TTriangleView view = TTriangleView::OfRegion(1000000000000000ULL, 1000000000000505ULL, 499999999999000ULL,
                                                      500000000001000ULL, 592, 506);
-  const std::vector<std::uint8_t> png = EncodePng(RenderRegion(view, job));
+  // With the region's location (the same from --rows and --location) in a text chunk.
+  const std::vector<std::uint8_t> png = EncodePng(
+      RenderRegion(view, job),
+      LocationTexts("corvana:m=10000;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;"
+                    "rows=1000000000000000:1000000000000505;entries=499999999999000:500000000001000;size=592x506"));
   EXPECT_EQ(Bytes(rows), std::string(png.begin(), png.end()));
 }
 

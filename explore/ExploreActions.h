@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+class QMenuBar;
+class THelpOverlay;
+class TStartHint;
+class TExploreWindow;
+
+// The explorer's commands as actions of its window, each with its keys and
+// a description as its tooltip. The keys the picture itself takes (Home, +,
+// -, Backspace) are shown in the menus' text but are no shortcuts of the
+// actions, so that every key is handled in one place. A null action is left
+// out of the menus. Back, Forward, the bookmarks' and Paste location are the
+// window's own (history, bookmarks, locations from outside), taken as they are.
+struct TExploreActions {
+  // File
+  QAction* OpenLocation = nullptr;  // Ctrl+O
+  QAction* OpenPicture = nullptr;   // a PNG's "Corvana location" text
+  QAction* SaveView = nullptr;      // Ctrl+S
+  QAction* CopyLocation = nullptr;  // Ctrl+Shift+C
+  QAction* PasteLocation = nullptr;  // Ctrl+V
+  QAction* CopyPicture = nullptr;   // Ctrl+C
+  QAction* Quit = nullptr;          // Ctrl+Q
+  // View
+  QAction* Home = nullptr;
+  QAction* Back = nullptr;          // Alt+Left (Backspace in the picture)
+  QAction* Forward = nullptr;       // Alt+Right
+  QAction* ZoomIn = nullptr;
+  QAction* ZoomOut = nullptr;
+  QAction* GoTo = nullptr;          // Ctrl+G: to the "Go to" row field
+  QAction* AddBookmark = nullptr;   // Ctrl+D
+  QAction* Bookmarks = nullptr;     // Ctrl+B: the list to open, rename, delete
+  QAction* FullScreen = nullptr;    // F11
+  // Help
+  QAction* Keys = nullptr;          // F1 and ?: the help overlay
+  QAction* CloseHelp = nullptr;     // Escape, while the overlay shows
+  QAction* Manual = nullptr;
+  QAction* About = nullptr;
+
+  THelpOverlay* Help = nullptr;
+  // The line on the picture that says where the help is; it goes once the help opened.
+  TStartHint* Hint = nullptr;
+
+  // Every action above that is there, in the menus' order.
+  QList<QAction*> All() const;
+};
+
+// The actions of `window`, connected to it, added to it (their keys work
+// wherever the focus is in the window), the overlay of help over the picture
+// and the hint to it.
+TExploreActions MakeExploreActions(TExploreWindow& window);
+
+// The menus File, View and Help, desktop fashion, and the help's list of
+// controls with the keys of every action given.
+void BuildExploreMenus(QMenuBar& bar, const TExploreActions& actions);

@@ -1,0 +1,49 @@
+#include "explore/ExploreControls.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+#include "explore/ExploreActions.h"
+
+namespace {
+
+using TKind = TExploreControl::TKind;
+
+const TExploreControl kControls[] = {
+    {TKind::Mouse, "Wheel", "zooms about the pointer"},
+    {TKind::Mouse, "Left drag", "pans"},
+    {TKind::Mouse, "Right drag, Shift+left drag", "frames a region with a rubber band"},
+    {TKind::Mouse, "Double click", "zooms in by two about the pointer"},
+    {TKind::ViewKey, "Arrows", "pan by an eighth of the view", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}},
+    {TKind::ViewKey, "+, =, Page Up", "zoom in by two", {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_PageUp}},
+    {TKind::ViewKey, "-, Page Down", "zoom out by two", {Qt::Key_Minus, Qt::Key_PageDown}},
+    {TKind::ViewKey, "Home", "shows the whole triangle of the \"Home rows\" field", {Qt::Key_Home}},
+    {TKind::ViewKey, "Backspace", "goes back to the view before", {Qt::Key_Backspace}},
+    {TKind::ViewKey, "B", "snaps to the enclosing block of p^j rows; again: the next power", {Qt::Key_B}},
+    {TKind::ViewKey, "Escape", "cancels a rubber band; closes this help", {Qt::Key_Escape}},
+    {TKind::Focus, "Tab, Shift+Tab",
+     "move between the controls; the view's keys work wherever the focus is but in a text field",
+     {Qt::Key_Tab, Qt::Key_Backtab}},
+};
+
+}  // namespace
+
+std::span<const TExploreControl> ExploreControls() { return kControls; }
+
+std::vector<THelpRow> HelpRows(const TExploreActions& actions) {
+  std::vector<THelpRow> rows;
+  for (const TExploreControl& c : kControls) rows.push_back({QString::fromUtf8(c.Input), QString::fromUtf8(c.Does)});
+  for (QAction* a : actions.All()) {
+    if (a->shortcuts().isEmpty()) continue;
+    QStringList keys;
+    for (const QKeySequence& k : a->shortcuts()) keys << k.toString(QKeySequence::NativeText);
+    QString name = a->text().section(QLatin1Char('\t'), 0, 0);
+    name.remove(QLatin1Char('&'));
+    if (name.endsWith(QStringLiteral("..."))) name.chop(3);
+    // A tooltip that begins a sentence goes on after the name in lower case.
+    QString does = a->toolTip();
+    if (does.size() > 1 && does[0].isUpper() && does[1].isLower()) does[0] = does[0].toLower();
+    rows.push_back({keys.join(QStringLiteral(", ")), QStringLiteral("%1: %2").arg(name, does)});
+  }
+  return rows;
+}
