@@ -108,7 +108,7 @@ void AskPicture(TExploreWindow& window) {
 QList<QAction*> TExploreActions::All() const {
   QList<QAction*> all;
   for (QAction* a : {OpenLocation, OpenPicture, SaveView, CopyLocation, PasteLocation, CopyPicture, Quit, Home, Back,
-                     Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, Bookmarks, FullScreen, Keys, Manual, About}) {
+                     Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, Bookmarks, MixSamples, FullScreen, Keys, Manual, About}) {
     if (a != nullptr) all << a;
   }
   return all;
@@ -171,6 +171,13 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
     w->RowField()->setFocus(Qt::ShortcutFocusReason);
     w->RowField()->selectAll();
   });
+  a.MixSamples = make("mixSamples", QStringLiteral("&Mix samples"),
+                      QStringLiteral("where a pixel covers several cells, its colour is the mean of 16 samples "
+                                     "spread over it; off: the one cell at its centre"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_M)});
+  a.MixSamples->setCheckable(true);
+  a.MixSamples->setChecked(w->MixSamples());
+  QObject::connect(a.MixSamples, &QAction::toggled, w, Guarded([w](bool on) { w->SetMixSamples(on); }));
   a.FullScreen = make("fullScreen", QStringLiteral("&Full screen"), QStringLiteral("fills the screen, or stops"),
                       {QKeySequence(Qt::Key_F11)});
   a.FullScreen->setCheckable(true);
@@ -222,6 +229,7 @@ void BuildExploreMenus(QMenuBar& bar, const TExploreActions& a) {
   add(view, {a.ZoomIn, a.ZoomOut});
   add(view, {a.GoTo});
   add(view, {a.AddBookmark, a.Bookmarks});
+  add(view, {a.MixSamples});
   add(view, {a.FullScreen});
   QMenu* help = bar.addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("helpMenu"));

@@ -33,6 +33,7 @@ struct TExploreActions {
   QAction* AddBookmark = nullptr;   // Ctrl+D
   QAction* Bookmarks = nullptr;     // Ctrl+B: the list to open, rename, delete
   QAction* FullScreen = nullptr;    // F11
+  QAction* MixSamples = nullptr;    // Ctrl+M, checked: pixels over several cells mix samples
   // Help
   QAction* Keys = nullptr;          // F1 and ?: the help overlay
   QAction* CloseHelp = nullptr;     // Escape, while the overlay shows

@@ -31,6 +31,7 @@
 #include "explore/ControlDescriptions.h"
 #include "explore/BookmarkActions.h"
 #include "explore/LocationInput.h"
+#include "explore/PixelSamples.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
@@ -325,6 +326,7 @@ void TExploreWindow::SettingsChanged() {
   r.BlackZero = blackZero_->isChecked();
   r.Colors = colors_;
   s.MaxRowByRow = maxRowByRow_;
+  s.Samples = mixSamples_ ? kFrameSamples : 1;
   canvas_->SetSettings(s);
   UpdateSwatches();
   const bool direct = HasClosedForm(r.Rule, r.LockOnes);
@@ -332,6 +334,11 @@ void TExploreWindow::SettingsChanged() {
                         : QStringLiteral("This rule has no closed form: rows are computed one after another on every "
                                          "core, down to row %1.")
                               .arg(std::min(maxRowByRow_, TViewPainter::kMaxRowByRow)));
+}
+
+void TExploreWindow::SetMixSamples(bool on) {
+  mixSamples_ = on;
+  SettingsChanged();
 }
 
 void TExploreWindow::SetMaxRowByRow(std::uint64_t row) {

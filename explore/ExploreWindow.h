@@ -94,6 +94,11 @@ class TExploreWindow : public QMainWindow {
   // Rules without a closed form are computed to this row (kMaxRowByRowRow
   // unless a test asks for less).
   void SetMaxRowByRow(std::uint64_t row);
+  // Whether a pixel that covers several cells mixes the colours of
+  // kFrameSamples samples spread over it (on at the start) or shows the one
+  // cell at its centre.
+  void SetMixSamples(bool on);
+  bool MixSamples() const { return mixSamples_; }
   // Asks for a file name and saves the view there (SaveView) at the size
   // and framing set in the side panel.
   void SaveViewAsked();
@@ -171,6 +176,7 @@ class TExploreWindow : public QMainWindow {
   std::vector<TColor> colors_;
   bool updating_ = false;
   std::uint64_t maxRowByRow_ = TViewPainter::kMaxRowByRow;
+  bool mixSamples_ = true;
   QPoint pointer_{-1, -1};
   THistoryActions history_;
   TBookmarkActions* bookmarks_ = nullptr;

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <exception>
 
+#include "explore/PixelSamples.h"
+#include "picture/SampleShare.h"
+
 namespace {
 
 using TClock = std::chrono::steady_clock;
@@ -112,6 +115,19 @@ void TFrameRenderer::Render(const TRequest& request) {
     }
     auto frame = frameOf(true);
     if (!painter_->Paint(view, 1, frame->Image, &workers_, &cancel_)) return;
+    if (const int samples = FrameSamples(view, request.Settings); samples > 1) {
+      // One sample a pixel meanwhile; then the mixed colours over the same values.
+      auto single = std::make_shared<TFrame>(*frame);
+      single->Final = false;
+      single->Milliseconds = MillisecondsSince(start);
+      deliver_(single);
+      TViewPass pass;
+      pass.Samples = samples;
+      pass.Workers = &workers_;
+      pass.Cancel = &cancel_;
+      if (!painter_->Paint(view, frame->Image.PixelLines(), {}, pass)) return;
+      frame->Samples = samples;
+    }
     frame->Milliseconds = MillisecondsSince(start);
     deliver_(frame);
     DeliverShare(frame);
@@ -182,6 +198,9 @@ void TFrameRenderer::DeliverShare(const std::shared_ptr<TFrame>& frame) {
   std::string failure;
   try {
     share = CountViewShare(frame->View, frame->Settings, frame->Image, &workers_, &cancel_);
+    if (!share->Exact && frame->Samples > 1) {
+      share = SampledNonZeroShare(*painter_, frame->View, frame->Samples, &workers_, &cancel_);
+    }
   } catch (const TCountCancelled&) {
     return;  // a new request is waiting
   } catch (const std::exception& e) {

@@ -53,6 +53,9 @@ struct TFrame {
   TExploreImage Image;
   bool Final = false;
   double Milliseconds = 0;  // from the request to this picture
+  // The samples each pixel mixes (FrameSamples); Image.Values holds the
+  // cell at each pixel's centre all the same.
+  int Samples = 1;
   // The share of the view's cells not zero: counted after the final picture
   // is handed over, and handed over with a copy of it.
   std::optional<TCellShare> Share;
@@ -66,7 +69,9 @@ struct TFrame {
 
 // Renders views on a thread of its own, the lines of a picture shared by a
 // pool of workers: for a request a coarse picture (every fourth line) first,
-// then the whole one, each handed to `deliver` on the render thread. A new
+// then the whole one, each handed to `deliver` on the render thread; where a
+// pixel covers several cells, the whole one with one sample a pixel first
+// and the final one mixing FrameSamples() samples a pixel. A new
 // request cancels the one in work at its next line; only the newest waiting
 // request is taken up. Rules without a closed form are computed row by row,
 // handing over the picture as it grows and, while rows above the picture are
@@ -75,7 +80,9 @@ struct TFrame {
 // goes on from the row reached or from the nearest checkpoint above its view.
 // A new request stops such a computation between two blocks of rows.
 // After a final picture the view's share of non-zero cells is counted
-// (CountViewShare) and handed over with a copy of the frame; a new request
+// (CountViewShare; when that only reaches the cells the pixels show, over all
+// the samples of a sampled picture instead: SampledNonZeroShare) and handed
+// over with a copy of the frame; a new request
 // cancels the count.
 class TFrameRenderer {
  public:

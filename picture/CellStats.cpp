@@ -136,5 +136,7 @@ std::string NonZeroShareText(const TCellShare& share) {
       share.Cells == 0 ? 0.0L : 100.0L * static_cast<long double>(share.NonZero) / static_cast<long double>(share.Cells);
   char text[32];
   std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(percent));
-  return "non-zero " + std::string(text) + " " + CountedWord(share.Exact) + ", of " + CountText(share.Cells) + " cells";
+  const std::string head = "non-zero " + std::string(text) + " " + CountedWord(share.Exact) + ", of " + CountText(share.Cells);
+  if (share.SamplesPerPixel > 0) return head + " samples, " + std::to_string(share.SamplesPerPixel) + " a pixel";
+  return head + " cells";
 }

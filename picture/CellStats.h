@@ -48,8 +48,10 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int row, i
 // zero were counted over every cell (Every, Split), of the pixels' cells otherwise.
 struct TCellShare {
   TCellCount NonZero = 0;
-  TCellCount Cells = 0;
+  TCellCount Cells = 0;  // with SamplesPerPixel: the samples on cells
   bool Exact = false;
+  // More than 0: counted over that many samples a pixel, not over cells.
+  int SamplesPerPixel = 0;
 };
 TCellShare NonZeroShare(const TCellStats& stats);
 
@@ -58,5 +60,6 @@ TCellShare NonZeroShare(const TCellStats& stats);
 const char* CountedWord(bool exact);
 
 // The share for people, with CountedWord's word: "non-zero 3.15% exact, of
-// 19390000 cells" (percent to two places).
+// 19390000 cells" (percent to two places); over samples "non-zero 3.15%
+// sampled, of 7680000 samples, 16 a pixel".
 std::string NonZeroShareText(const TCellShare& share);

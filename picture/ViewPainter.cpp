@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "palette/ColorSelection.h"
+#include "palette/DistinctColors.h"
 #include "triangle/NumberTheory.h"
 #include "triangle/Workers.h"
 
@@ -100,7 +101,6 @@ bool PaintLine(const TViewPainter& painter, const TSampling& s, int y, int lines
     // Every sample starts white; a sample on a painted cell takes its colour.
     const auto samples = static_cast<std::uint32_t>(s.Sx * s.Sy);
     b.Sums.assign(3 * width, 255U * samples);
-    const std::vector<TColor>& colors = painter.Settings().Recipe.Colors;
     for (int j = 0; j < s.Sy; ++j) {
       std::uint64_t n = 0;
       if (!s.Fine.RowAt(y * s.Sy + j, n) || n > s.LastRow) continue;
@@ -109,7 +109,7 @@ bool PaintLine(const TViewPainter& painter, const TSampling& s, int y, int lines
       for (std::size_t i = 0; i < b.Runs.size(); ++i) {
         const int index = painter.ColorIndex(n, b.Runs[i].Entry, b.Values[i]);
         if (index < 0) continue;
-        const std::uint32_t pixel = PixelOf(colors[static_cast<std::size_t>(index)]);
+        const std::uint32_t pixel = PixelOf(painter.Color(index));
         // The colour takes the place of white for every sample of the run.
         const std::array<std::uint32_t, 3> drop{255U - (pixel & 0xFFU), 255U - ((pixel >> 8) & 0xFFU),
                                                 255U - ((pixel >> 16) & 0xFFU)};
@@ -184,6 +184,16 @@ TViewPainter::TViewPainter(const TViewSettings& settings, std::shared_ptr<TCheck
       ++primeExponent_;
     }
   }
+  if (settings_.Recipe.Coloring == TColoring::Valuation && primeExponent_ > 0) {
+    // A residue shows exponents up to the modulus' own (0 stands for it);
+    // binomials have as many as there are carries, at most a digit of n each.
+    std::size_t exponents = static_cast<std::size_t>(primeExponent_) + 1;
+    if (binomial_) {
+      exponents = 1;
+      for (std::uint64_t n = TTriangleView::kMaxRow; n > 0; n /= settings_.Recipe.Prime) ++exponents;
+    }
+    valuationColors_ = DistinctColors(settings_.Recipe.Colors, exponents);
+  }
 }
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
@@ -204,13 +214,12 @@ int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) c
     e = v == 0 ? primeExponent_
                : std::min(Valuation(static_cast<std::uint64_t>(v), settings_.Recipe.Prime), primeExponent_);
   }
-  if (settings_.Recipe.Colors.empty()) return -1;
-  return std::min(e, static_cast<int>(settings_.Recipe.Colors.size()) - 1);
+  return std::min(e, static_cast<int>(valuationColors_.size()) - 1);
 }
 
 std::uint32_t TViewPainter::PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
   const int i = ColorIndex(n, k, v);
-  return PixelOf(i < 0 ? kBackground : settings_.Recipe.Colors[static_cast<std::size_t>(i)]);
+  return PixelOf(i < 0 ? kBackground : Color(i));
 }
 
 bool TViewPainter::PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,

@@ -29,6 +29,10 @@ struct TViewSettings {
   // The deepest row a rule without a closed form is computed to: corvana-render's
   // (kMaxRowByRowRow) unless a test asks for less; at most that.
   std::uint64_t MaxRowByRow = kMaxRowByRowRow;
+  // Samples a pixel (TViewPass::Samples) the explorer's final frames mix where
+  // a pixel covers more than one cell; 1: every pixel the one cell at its centre.
+  // Saved views take one sample a pixel.
+  int Samples = 1;
 
   friend bool operator==(const TViewSettings&, const TViewSettings&) = default;
 
@@ -109,6 +113,15 @@ class TViewPainter {
   std::int32_t Value(std::uint64_t n, std::uint64_t k) const { return formula_->Value(n, k); }
   // The colour index of value v at cell (n, k), or -1 for a value no colour takes.
   int ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
+  // The colour of an index ColorIndex gives: the recipe's colour, or by
+  // valuation the exponent's entry of ValuationColors().
+  TColor Color(int index) const {
+    return (valuationColors_.empty() ? settings_.Recipe.Colors : valuationColors_)[static_cast<std::size_t>(index)];
+  }
+  // By valuation, a colour for every exponent a cell can have, no two alike:
+  // the recipe's colours where they differ (DistinctColors), others after
+  // them; empty for the other colourings.
+  const std::vector<TColor>& ValuationColors() const { return valuationColors_; }
   std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
 
   // Paints the view into `pixels` (of the view's size) and, unless `values`
@@ -145,5 +158,6 @@ class TViewPainter {
   std::optional<TCellFormula> formula_;
   bool binomial_ = false;  // C(n, k) mod m: the exponent is Kummer's count of carries
   int primeExponent_ = 0;
+  std::vector<TColor> valuationColors_;
   std::shared_ptr<TCheckpointedRows> rows_;
 };

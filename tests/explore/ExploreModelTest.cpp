@@ -773,8 +773,31 @@ TEST(ViewPainter, ValuationColoursCountCarries) {
   EXPECT_EQ(painter.ColorIndex(12, 4, painter.Value(12, 4)), 0);
   EXPECT_EQ(painter.ColorIndex(12, 2, painter.Value(12, 2)), 1);
   EXPECT_EQ(painter.ColorIndex(12, 6, painter.Value(12, 6)), 2);
-  // Deep down the carries go on beyond the exponent of 2 in 12.
-  EXPECT_EQ(painter.ColorIndex(1ULL << 40, 1, painter.Value(1ULL << 40, 1)), 23);  // 40 carries, the last colour
+  // Deep down the carries go on beyond the exponent of 2 in 12, each its own colour.
+  EXPECT_EQ(painter.ColorIndex(1ULL << 40, 1, painter.Value(1ULL << 40, 1)), 40);
+}
+
+// The window's table under modulus 4 with colour 0 black has black past colour 3: exponents 0, 4
+// and 5 of C(n, k) (C(12, 4) = 495 odd, C(16, 1) = 2^4, C(32, 1) = 2^5) all took black.
+TEST(ViewPainter, EveryValuationHasAColourOfItsOwn) {
+  TExploreSettings s = SettingsOf(4);
+  s.Recipe.Coloring = TExploreColoring::Valuation;
+  s.Recipe.Prime = 2;
+  s.Recipe.Colors = ColorTableOfDrawing(4, 1, true);
+  s.Recipe.Colors.resize(24, clBlack);
+  BlackenColorZero(s.Recipe.Colors);
+  const TViewPainter painter(s);
+  const std::uint32_t odd = painter.PixelFor(12, 4, painter.Value(12, 4));
+  const std::uint32_t four = painter.PixelFor(16, 1, painter.Value(16, 1));
+  const std::uint32_t five = painter.PixelFor(32, 1, painter.Value(32, 1));
+  EXPECT_EQ(odd, PixelOf(clBlack));
+  EXPECT_NE(four, odd);
+  EXPECT_NE(five, odd);
+  EXPECT_NE(five, four);
+  // Row 2^59 has 59 carries at entry 1 and still a colour unlike the others.
+  const std::uint64_t deep = 1ULL << 59;
+  const std::uint32_t fiftyNine = painter.PixelFor(deep, 1, painter.Value(deep, 1));
+  for (const std::uint32_t other : {odd, four, five, PixelOf(clWhite)}) EXPECT_NE(fiftyNine, other);
 }
 
 // Row n costs n + 1 entries: rows 0 ... 1000 are a quarter of the work of

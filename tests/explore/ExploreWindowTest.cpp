@@ -74,11 +74,13 @@ void CheckPixelsModTwo(TExploreWindow& w) {
 }
 
 // How the window's picture differs from corvana-render's picture of the
-// location l: its size or the first pixel that differs; empty when none does.
+// location l (with as many samples a pixel as the window's picture mixes): its size or the first pixel that differs; empty when none does.
 QString DifferenceFromRenderer(TExploreWindow& w, const TViewLocation& l) {
   TRegionJob job;
   job.Recipe = l.Recipe;
   job.Recipe.Colors = ColorTableOfDrawing(l.Recipe.Rule.Modulus, l.Recipe.Drawing, l.Recipe.BlackZero);
+  // Zoomed out the window mixes samples as corvana-render's --samples does.
+  if (const TFrame* frame = w.Canvas()->LastFrame()) job.Samples = frame->Samples;
   const TBitmap expected = RenderRegion(l.View, job);
   const QImage shown = w.Canvas()->Picture();
   if (shown.size() != QSize(expected.Width(), expected.Height())) {

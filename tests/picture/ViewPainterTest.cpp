@@ -12,6 +12,7 @@
 
 #include "tests/support/NumberTheoryOracles.h"
 #include "fuzz/PlainRows.h"
+#include "palette/DistinctColors.h"
 #include "picture/Bitmap.h"
 #include "picture/ViewPainter.h"
 #include "triangle/Workers.h"
@@ -46,7 +47,7 @@ TEST_P(ValuationPictures, AreTheMeanOfTheExponentsColours) {
   settings.Recipe.LockOnes = c.LockOnes;
   settings.Recipe.Coloring = TColoring::Valuation;
   settings.Recipe.Prime = c.Prime;
-  // Fewer colours than exponents: the last takes every exponent from there on.
+  // Fewer colours than exponents: those past them take colours of their own, DistinctColors' table.
   for (int i = 0; i < 4; ++i) settings.Recipe.Colors.push_back(static_cast<TColor>(0x203040U * static_cast<unsigned>(i + 1)));
   TBitmap picture(view.Width(), view.Height());
   TWorkers workers(3);
@@ -70,7 +71,8 @@ TEST_P(ValuationPictures, AreTheMeanOfTheExponentsColours) {
       rows.emplace_back(plain.Row().begin(), plain.Row().end());
     }
   }
-  const std::vector<TColor>& colors = settings.Recipe.Colors;
+  // Carries of binomials at most a base-p digit of n (n < 2^64) each.
+  const std::vector<TColor> colors = DistinctColors(settings.Recipe.Colors, 65);
   const auto [sx, sy] = SampleGrid(c.Samples);
   const TTriangleView fine = view.Refined(sx, sy);
   for (int y = 0; y < view.Height(); ++y) {
@@ -88,7 +90,7 @@ TEST_P(ValuationPictures, AreTheMeanOfTheExponentsColours) {
               const std::int32_t v = rows[n][k];
               e = v == 0 ? power : std::min(Exponent(static_cast<std::uint64_t>(v), c.Prime), power);
             }
-            color = colors[static_cast<std::size_t>(std::min(e, static_cast<int>(colors.size()) - 1))];
+            color = colors[static_cast<std::size_t>(e)];
           }
           for (int ch = 0; ch < 3; ++ch) sum[static_cast<std::size_t>(ch)] += (color >> (8 * ch)) & 0xFFU;
         }

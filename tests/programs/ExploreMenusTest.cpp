@@ -432,6 +432,12 @@ class ExploreMenusTest : public QObject {
     QVERIFY(w->Canvas()->View().View() == ParseLocation(location.toStdString()).View);
     QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
     if (!samePixels) return;
+    // The files show one cell a pixel; so does the window without mixing samples.
+    if (w->Canvas()->LastFrame()->Samples > 1) {
+      w->findChild<QAction*>(QStringLiteral("mixSamples"))->trigger();
+      QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+      QCOMPARE(w->Canvas()->LastFrame()->Samples, 1);
+    }
     const QString difference = DifferenceFromFile(*w, path);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }

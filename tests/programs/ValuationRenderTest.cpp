@@ -18,6 +18,7 @@
 #include "tests/support/ExploreTestWindow.h"
 #include "explore/ExploreWindow.h"
 #include "palette/ColorTableText.h"
+#include "palette/DistinctColors.h"
 #include "picture/ViewLocation.h"
 #include "platform/QtColor.h"
 
@@ -109,9 +110,11 @@ class ValuationRenderTest : public QObject {
     QVERIFY2(shades.size() >= 2, qPrintable(QStringLiteral("%1 colours").arg(shades.size())));
 
     if (!binomial) return;
-    // Colour e of the saved table for exponent e (the last for more), white beside the triangle.
-    std::vector<TColor> colors;
-    QVERIFY(ParseColorTable(view.text(QStringLiteral("Corvana colors")).toStdString(), colors));
+    // Exponent e takes colour e of the saved table made distinct (DistinctColors: colours of their
+    // own past the table and where it repeats one), white beside the triangle.
+    std::vector<TColor> table;
+    QVERIFY(ParseColorTable(view.text(QStringLiteral("Corvana colors")).toStdString(), table));
+    const std::vector<TColor> colors = DistinctColors(table, 65);
     const TViewLocation l = ParseLocation(text.toStdString());
     const std::uint64_t p = l.Recipe.Prime;
     int cells = 0;
@@ -124,7 +127,7 @@ class ValuationRenderTest : public QObject {
           QCOMPARE(got, QColor(Qt::white).rgb());
           continue;
         }
-        const int e = std::min(CarriesOfSum(n, k, p), static_cast<int>(colors.size()) - 1);
+        const int e = CarriesOfSum(n, k, p);
         ++cells;
         colored += e > 0 ? 1 : 0;
         QVERIFY2(got == ToQColor(colors[static_cast<std::size_t>(e)]).rgb(),

@@ -1,0 +1,24 @@
+#include "explore/PixelSamples.h"
+
+#include "picture/RegionRender.h"
+#include "triangle/CellFormula.h"
+
+bool PixelCoversCells(const TTriangleView& view) {
+  const TRatio rows = view.RowsPerPixel();
+  const TRatio u = view.UPerPixel();
+  // Compared as whole numbers (denominators are at most 2^62): rows > 1, u > 2.
+  return rows.Num > rows.Den || u.Num > 2 * u.Den;
+}
+
+int FrameSamples(const TTriangleView& view, const TExploreSettings& settings) {
+  if (settings.Samples <= 1 || !PixelCoversCells(view)) return 1;
+  const TRowRule& rule = settings.Recipe.Rule;
+  if (!TCellFormula::For(rule.K, rule.L, rule.M, rule.Modulus, settings.Recipe.LockOnes)) return 1;
+  try {
+    const auto [sx, sy] = SampleGrid(settings.Samples);
+    (void)view.Refined(sx, sy);
+  } catch (const std::exception&) {
+    return 1;
+  }
+  return settings.Samples;
+}

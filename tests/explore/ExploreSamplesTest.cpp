@@ -1,0 +1,190 @@
+// The explorer zoomed out: where a pixel covers several cells it mixes the
+// colours of samples spread over it, and the share of non-zero cells comes
+// from all those samples; the pixels are held against Lucas' theorem for
+// p = 2 and Kummer's theorem, the share against the same count done here.
+#include <QAction>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <set>
+
+#include "explore/ExploreWindow.h"
+#include "explore/PixelSamples.h"
+#include "picture/RegionRender.h"
+#include "platform/QtColor.h"
+#include "tests/support/ExploreTestMain.h"
+#include "tests/support/ExploreTestWindow.h"
+
+namespace {
+
+constexpr int kFrameTimeoutMs = 30000;
+
+// Whether C(n, k) is not 0 mod 2^e: fewer than e carries when k and n - k
+// are added in base 2 (Kummer); for e = 1, k's bits lie within n's (Lucas).
+bool NotZero(std::uint64_t n, std::uint64_t k, int e) {
+  const int carries = std::popcount(k) + std::popcount(n - k) - std::popcount(n);
+  return carries < e;
+}
+
+// The colour of cell (n, k) mod 2^e, divisibility colouring: the apex
+// colour 1, cells not 0 colour 1, the others colour 0.
+TColor CellColor(const std::vector<TColor>& colors, std::uint64_t n, std::uint64_t k, int e) {
+  return colors[n == 0 || NotZero(n, k, e) ? 1 : 0];
+}
+
+struct TSampleCount {
+  std::uint64_t NotZero = 0;
+  std::uint64_t OnCells = 0;
+};
+
+// Each pixel of the frame's view as the mean of its samples (the view
+// refined to the sample grid), white for samples beside the triangle; the
+// first pixel that differs from the picture, or an empty text.
+QString DifferenceFromSampleMeans(const TExploreWindow& w, int e, TSampleCount& count) {
+  const TFrame* frame = w.Canvas()->LastFrame();
+  const TTriangleView& view = frame->View;
+  const auto [sx, sy] = SampleGrid(frame->Samples);
+  const TTriangleView fine = view.Refined(sx, sy);
+  const QImage shown = w.Canvas()->Picture();
+  const std::vector<TColor>& colors = frame->Settings.Recipe.Colors;
+  for (int y = 0; y < view.Height(); ++y) {
+    for (int x = 0; x < view.Width(); ++x) {
+      std::array<std::uint32_t, 3> sum{};
+      for (int j = 0; j < sy; ++j) {
+        for (int i = 0; i < sx; ++i) {
+          TColor c = clWhite;
+          std::uint64_t n = 0, k = 0;
+          if (fine.RowAt(y * sy + j, n) && fine.EntryAt(x * sx + i, n, k)) {
+            c = CellColor(colors, n, k, e);
+            ++count.OnCells;
+            count.NotZero += NotZero(n, k, e) ? 1 : 0;
+          }
+          for (int ch = 0; ch < 3; ++ch) sum[static_cast<std::size_t>(ch)] += (c >> (8 * ch)) & 0xFFU;
+        }
+      }
+      const auto s = static_cast<std::uint32_t>(sx * sy);
+      TColor expected = 0;
+      for (int ch = 0; ch < 3; ++ch) expected |= static_cast<TColor>(((2 * sum[static_cast<std::size_t>(ch)] + s) / (2 * s)) << (8 * ch));
+      if (FromQColor(shown.pixelColor(x, y)) != expected) return QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+class ExploreSamplesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Rows 0 ... 2^k - 1 mod 2 in 592 x 506 pixels: one point a pixel showed
+  // every pixel one cell, mostly the even ones (a solid black triangle).
+  void zoomedOutPixelsMixTheirSamples_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("exponent");  // of 2 in the modulus
+    // Mod 4 the cells are too many to count: the share is over the samples.
+    QTest::newRow("the whole triangle of 2^20 rows mod 4")
+        << QStringLiteral("corvana:m=4;rows=0:1048575;size=592x506") << 2;
+    QTest::newRow("the whole triangle of 2^20 rows")
+        << QStringLiteral("corvana:m=2;rows=0:1048575;size=592x506") << 1;
+    QTest::newRow("cells not square, 3 rows down and 10 cells across a pixel")
+        << QStringLiteral("corvana:m=2;top=0;left=-5920;rows-per-pixel=3/1;u-per-pixel=20/1;size=592x506") << 1;
+    QTest::newRow("a few cells a pixel") << QStringLiteral("corvana:m=2;top=0;left=-1500;scale=3/1;size=592x506") << 1;
+  }
+
+  void zoomedOutPixelsMixTheirSamples() {
+    QFETCH(QString, location);
+    QFETCH(int, exponent);
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(location, error), qPrintable(error));
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    const TFrame* frame = w->Canvas()->LastFrame();
+    QCOMPARE(frame->Samples, kFrameSamples);
+    TSampleCount count;
+    const QString difference = DifferenceFromSampleMeans(*w, exponent, count);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Mixed: colours between colour 0 and colour 1, not just the two.
+    std::set<QRgb> colours;
+    const QImage shown = w->Canvas()->Picture();
+    for (int y = 0; y < shown.height(); y += 3) {
+      for (int x = 0; x < shown.width(); x += 3) colours.insert(shown.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 8, qPrintable(QStringLiteral("%1 colours").arg(colours.size())));
+    // The value under a pointer stays that of the cell at the pixel's centre.
+    const TTriangleView& view = frame->View;
+    for (const QPoint at : {QPoint(296, 400), QPoint(300, 505), QPoint(100, 500)}) {
+      std::uint64_t n = 0, k = 0;
+      std::int32_t value = 0;
+      QVERIFY(w->Canvas()->PixelValue(at.x(), at.y(), value));
+      if (!view.RowAt(at.y(), n) || !view.EntryAt(at.x(), n, k)) {
+        QCOMPARE(value, TExploreImage::kNoCell);
+      } else {
+        QCOMPARE(value != 0, NotZero(n, k, exponent));
+      }
+    }
+    // Too many cells to count them all: the share is over every sample.
+    QTRY_VERIFY_WITH_TIMEOUT(w->Canvas()->LastFrame()->Share.has_value(), kFrameTimeoutMs);
+    const TCellShare share = *w->Canvas()->LastFrame()->Share;
+    // Mod 2 every cell is counted (Lucas and Fine over whole rows): exact, as before.
+    QCOMPARE(share.Exact, exponent == 1);
+    if (share.Exact) return;
+    QCOMPARE(share.SamplesPerPixel, kFrameSamples);
+    QVERIFY(share.NonZero == count.NotZero);
+    QVERIFY(share.Cells == count.OnCells);
+    QTRY_VERIFY2(w->ViewStatus()->text().contains(QStringLiteral(" sampled, of %1 samples, 16 a pixel").arg(count.OnCells)),
+                 qPrintable(w->ViewStatus()->text()));
+  }
+
+  // Off, each pixel shows the cell at its centre again; on, mixed again.
+  void mixSamplesTurnsOffAndOn() {
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(QStringLiteral("corvana:m=2;top=0;left=-3000;scale=7/1;size=592x506"), error),
+             qPrintable(error));
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    QCOMPARE(w->Canvas()->LastFrame()->Samples, kFrameSamples);
+    QAction* mix = w->findChild<QAction*>(QStringLiteral("mixSamples"));
+    QVERIFY(mix != nullptr && mix->isCheckable() && mix->isChecked());
+    QTest::keyClick(w->Canvas(), Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(!mix->isChecked());
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    const TFrame* frame = w->Canvas()->LastFrame();
+    QCOMPARE(frame->Samples, 1);
+    const QImage shown = w->Canvas()->Picture();
+    const TTriangleView& view = frame->View;
+    for (int y = 0; y < view.Height(); y += 5) {
+      for (int x = 0; x < view.Width(); x += 3) {
+        std::uint64_t n = 0, k = 0;
+        const TColor expected = view.RowAt(y, n) && view.EntryAt(x, n, k)
+                                    ? CellColor(frame->Settings.Recipe.Colors, n, k, 1)
+                                    : clWhite;
+        QVERIFY2(FromQColor(shown.pixelColor(x, y)) == expected, qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+      }
+    }
+    // When the share is not exact it is over the pixels' cells, as before.
+    QTRY_VERIFY_WITH_TIMEOUT(w->Canvas()->LastFrame()->Share.has_value(), kFrameTimeoutMs);
+    QCOMPARE(w->Canvas()->LastFrame()->Share->SamplesPerPixel, 0);
+    QTest::keyClick(w->Canvas(), Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(mix->isChecked());
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    QCOMPARE(w->Canvas()->LastFrame()->Samples, kFrameSamples);
+  }
+
+  // At one cell a pixel or more nothing is mixed: the pixels are the cells.
+  void magnifiedViewsAreNotMixed() {
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(QStringLiteral("corvana:m=2;top=1000;left=-300;scale=1/1;size=592x506"), error),
+             qPrintable(error));
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    QCOMPARE(w->Canvas()->LastFrame()->Samples, 1);
+  }
+};
+
+CORVANA_EXPLORE_TEST_MAIN(ExploreSamplesTest)
+#include "ExploreSamplesTest.moc"
