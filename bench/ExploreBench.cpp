@@ -3,7 +3,8 @@
 // cell a pixel and zoomed out (eight cells a pixel), on every core, the
 // coarse first pass beside it; a rule without a closed form, row by row from
 // row 0; through the render thread, from the request to the final picture
-// and to its share of non-zero cells, counted after it; and, on a real
+// and to its share of non-zero cells, counted after it, zoomed out also with
+// the window's 16 samples a pixel mixed (kFrameSamples); and, on a real
 // window, the longest the event loop is held while a drag pans deep down.
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 
 #include "explore/ExploreWindow.h"
 #include "explore/FrameRenderer.h"
+#include "explore/PixelSamples.h"
 #include "palette/ColorTable.h"
 #include "platform/Application.h"
 #include "triangle/Workers.h"
@@ -94,10 +96,14 @@ void PaintingTimes() {
 void RenderThreadTimes() {
   std::printf("\nThrough the render thread, request to the final picture / to its share of non-zero cells, "
               "median of 7 (ms):\n");
+  struct TCase {
+    std::uint64_t Scale;  // cells a pixel
+    int Samples;          // mixed where a pixel covers several cells
+  };
   for (const std::int32_t m : {2, 9973, 10000}) {
     for (const std::uint64_t row : {1000000ULL, 1000000000000ULL}) {
       std::printf("%-8d 10^%-3d", m, row == 1000000 ? 6 : 12);
-      for (const std::uint64_t scale : {1ULL, 8ULL}) {
+      for (const TCase c : {TCase{1, 1}, TCase{8, 1}, TCase{8, kFrameSamples}}) {
         std::mutex mutex;
         std::condition_variable arrived;
         std::uint64_t generation = 0;
@@ -119,7 +125,9 @@ void RenderThreadTimes() {
           picture = share = false;
           ++generation;
           const auto start = TClock::now();
-          renderer.Request(generation, ViewAt(row, TRatio{scale, 1}), SettingsOf(m));
+          TExploreSettings settings = SettingsOf(m);
+          settings.Samples = c.Samples;
+          renderer.Request(generation, ViewAt(row, TRatio{c.Scale, 1}), settings);
           arrived.wait(lock, [&] { return picture && share; });
           toPicture.push_back(std::chrono::duration<double, std::milli>(pictureAt - start).count());
           toShare.push_back(std::chrono::duration<double, std::milli>(shareAt - start).count());
@@ -128,19 +136,25 @@ void RenderThreadTimes() {
         std::sort(toShare.begin(), toShare.end());
         std::printf(" %9.2f / %7.2f", toPicture[3], toShare[3]);
       }
-      std::printf("   (1 and 8 cells a pixel)\n");
+      std::printf("   (1 and 8 cells a pixel, 8 mixing %d samples)\n", kFrameSamples);
     }
   }
 }
 
-void EventLoopHold() {
+// `location` empty: at row 10^12 mod 10000, one cell a pixel; else that view.
+void EventLoopHold(const char* what, const QString& location = {}) {
   TExploreWindow window;
   window.Canvas()->setFixedSize(592, 506);
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) std::printf("(window not exposed)\n");
-  window.ModulusEdit()->setValue(10000);
-  window.ColoringBox()->setCurrentIndex(1);
-  window.GoTo(QStringLiteral("1e12"), QString());
+  if (location.isEmpty()) {
+    window.ModulusEdit()->setValue(10000);
+    window.ColoringBox()->setCurrentIndex(1);
+    window.GoTo(QStringLiteral("1e12"), QString());
+  } else {
+    QString error;
+    if (!window.OpenLocation(location, error)) std::printf("(%s)\n", qPrintable(error));
+  }
   if (!QTest::qWaitFor([&] { return window.Canvas()->FrameCurrent(); }, 10000)) std::printf("(no picture)\n");
   TExploreCanvas* c = window.Canvas();
   const auto send = [c](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -163,9 +177,9 @@ void EventLoopHold() {
     QTest::qWait(4);
   }
   send(QEvent::MouseButtonRelease, QPoint(250, 100), Qt::LeftButton, Qt::NoButton);
-  std::printf("\nDragging at row 10^12, modulus 10000 (%s platform): %d moves, event handling %.2f ms a move on "
+  std::printf("\nDragging %s (%s platform): %d moves, event handling %.2f ms a move on "
               "average, %.2f ms at most\n",
-              qPrintable(QGuiApplication::platformName()), steps, total / steps, longest);
+              what, qPrintable(QGuiApplication::platformName()), steps, total / steps, longest);
 }
 
 }  // namespace
@@ -175,6 +189,8 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   PaintingTimes();
   RenderThreadTimes();
-  EventLoopHold();
+  EventLoopHold("at row 10^12, modulus 10000");
+  EventLoopHold("over the whole triangle of 2^20 rows mod 4, 16 samples a pixel mixed",
+                QStringLiteral("corvana:m=4;rows=0:1048575;size=592x506"));
   return 0;
 }

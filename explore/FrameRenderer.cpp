@@ -8,7 +8,7 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using TClock = TFrameRenderer::TClock;
 
 double MillisecondsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
@@ -115,19 +115,7 @@ void TFrameRenderer::Render(const TRequest& request) {
     }
     auto frame = frameOf(true);
     if (!painter_->Paint(view, 1, frame->Image, &workers_, &cancel_)) return;
-    if (const int samples = FrameSamples(view, request.Settings); samples > 1) {
-      // One sample a pixel meanwhile; then the mixed colours over the same values.
-      auto single = std::make_shared<TFrame>(*frame);
-      single->Final = false;
-      single->Milliseconds = MillisecondsSince(start);
-      deliver_(single);
-      TViewPass pass;
-      pass.Samples = samples;
-      pass.Workers = &workers_;
-      pass.Cancel = &cancel_;
-      if (!painter_->Paint(view, frame->Image.PixelLines(), {}, pass)) return;
-      frame->Samples = samples;
-    }
+    if (!MixSamples(request, start, *frame)) return;
     frame->Milliseconds = MillisecondsSince(start);
     deliver_(frame);
     DeliverShare(frame);
@@ -181,8 +169,9 @@ void TFrameRenderer::Render(const TRequest& request) {
       },
       keepGoing);
   if (!done) return;
-  frame->Final = true;
   frame->Progress.Active = false;
+  if (!MixSamples(request, start, *frame)) return;
+  frame->Final = true;
   frame->Milliseconds = MillisecondsSince(start);
   if (beyond) {
     frame->Note = "this rule has no closed form: it is computed row by row, to row " +
@@ -192,13 +181,30 @@ void TFrameRenderer::Render(const TRequest& request) {
   DeliverShare(frame);
 }
 
+bool TFrameRenderer::MixSamples(const TRequest& request, TClock::time_point start, TFrame& frame) {
+  const int samples = FrameSamples(request.View, request.Settings);
+  if (samples == 1) return true;
+  // One sample a pixel meanwhile; then the mixed colours over the same values.
+  auto single = std::make_shared<TFrame>(frame);
+  single->Final = false;
+  single->Milliseconds = MillisecondsSince(start);
+  deliver_(single);
+  TViewPass pass;
+  pass.Samples = samples;
+  pass.Workers = &workers_;
+  pass.Cancel = &cancel_;
+  if (!painter_->Paint(request.View, frame.Image.PixelLines(), {}, pass)) return false;
+  frame.Samples = samples;
+  return true;
+}
+
 void TFrameRenderer::DeliverShare(const std::shared_ptr<TFrame>& frame) {
   // The frame handed over is only read from now on, here as on the window's side.
   std::optional<TCellShare> share;
   std::string failure;
   try {
     share = CountViewShare(frame->View, frame->Settings, frame->Image, &workers_, &cancel_);
-    if (!share->Exact && frame->Samples > 1) {
+    if (!share->Exact && frame->Samples > 1 && painter_->Direct()) {
       share = SampledNonZeroShare(*painter_, frame->View, frame->Samples, &workers_, &cancel_);
     }
   } catch (const TCountCancelled&) {

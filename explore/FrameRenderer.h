@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -70,8 +71,8 @@ struct TFrame {
 // Renders views on a thread of its own, the lines of a picture shared by a
 // pool of workers: for a request a coarse picture (every fourth line) first,
 // then the whole one, each handed to `deliver` on the render thread; where a
-// pixel covers several cells, the whole one with one sample a pixel first
-// and the final one mixing FrameSamples() samples a pixel. A new
+// pixel covers several cells (either kind of rule), the whole one with one
+// sample a pixel first and the final one mixing FrameSamples() samples a pixel. A new
 // request cancels the one in work at its next line; only the newest waiting
 // request is taken up. Rules without a closed form are computed row by row,
 // handing over the picture as it grows and, while rows above the picture are
@@ -87,6 +88,7 @@ struct TFrame {
 class TFrameRenderer {
  public:
   using TDeliver = std::function<void(std::shared_ptr<TFrame>)>;
+  using TClock = std::chrono::steady_clock;
   static constexpr int kCoarseStep = 4;
 
   TFrameRenderer(int threads, TDeliver deliver);
@@ -108,6 +110,10 @@ class TFrameRenderer {
   };
   void Loop();
   void Render(const TRequest& request);
+  // Where FrameSamples asks for it: hands over `frame` as it is (one sample
+  // a pixel, not final), then paints its pixels again mixing the samples.
+  // False when a new request stopped it.
+  bool MixSamples(const TRequest& request, TClock::time_point start, TFrame& frame);
   void DeliverShare(const std::shared_ptr<TFrame>& frame);
 
   TDeliver deliver_;

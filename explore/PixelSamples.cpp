@@ -1,7 +1,8 @@
 #include "explore/PixelSamples.h"
 
+#include <exception>
+
 #include "picture/RegionRender.h"
-#include "triangle/CellFormula.h"
 
 bool PixelCoversCells(const TTriangleView& view) {
   const TRatio rows = view.RowsPerPixel();
@@ -12,8 +13,6 @@ bool PixelCoversCells(const TTriangleView& view) {
 
 int FrameSamples(const TTriangleView& view, const TExploreSettings& settings) {
   if (settings.Samples <= 1 || !PixelCoversCells(view)) return 1;
-  const TRowRule& rule = settings.Recipe.Rule;
-  if (!TCellFormula::For(rule.K, rule.L, rule.M, rule.Modulus, settings.Recipe.LockOnes)) return 1;
   try {
     const auto [sx, sy] = SampleGrid(settings.Samples);
     (void)view.Refined(sx, sy);

@@ -12,7 +12,6 @@ inline constexpr int kFrameSamples = 16;
 bool PixelCoversCells(const TTriangleView& view);
 
 // The samples a pixel the explorer's final picture of the view mixes:
-// settings.Samples where a pixel covers more than one cell and the rule has a
-// closed form (rows computed row by row are painted once, one sample a
-// pixel), else 1; 1 too when the view cannot be refined that finely.
+// settings.Samples where a pixel covers more than one cell, else 1; 1 too
+// when the view cannot be refined that finely.
 int FrameSamples(const TTriangleView& view, const TExploreSettings& settings);

@@ -10,10 +10,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "explore/ExploreWindow.h"
 #include "explore/PixelSamples.h"
+#include "fuzz/PlainRows.h"
 #include "picture/RegionRender.h"
 #include "platform/QtColor.h"
 #include "tests/support/ExploreTestMain.h"
@@ -30,10 +33,12 @@ bool NotZero(std::uint64_t n, std::uint64_t k, int e) {
   return carries < e;
 }
 
-// The colour of cell (n, k) mod 2^e, divisibility colouring: the apex
-// colour 1, cells not 0 colour 1, the others colour 0.
-TColor CellColor(const std::vector<TColor>& colors, std::uint64_t n, std::uint64_t k, int e) {
-  return colors[n == 0 || NotZero(n, k, e) ? 1 : 0];
+using TNotZero = std::function<bool(std::uint64_t n, std::uint64_t k)>;
+
+// The colour of cell (n, k), divisibility colouring: the apex colour 1,
+// cells not 0 colour 1, the others colour 0.
+TColor CellColor(const std::vector<TColor>& colors, std::uint64_t n, std::uint64_t k, const TNotZero& notZero) {
+  return colors[n == 0 || notZero(n, k) ? 1 : 0];
 }
 
 struct TSampleCount {
@@ -44,7 +49,7 @@ struct TSampleCount {
 // Each pixel of the frame's view as the mean of its samples (the view
 // refined to the sample grid), white for samples beside the triangle; the
 // first pixel that differs from the picture, or an empty text.
-QString DifferenceFromSampleMeans(const TExploreWindow& w, int e, TSampleCount& count) {
+QString DifferenceFromSampleMeans(const TExploreWindow& w, const TNotZero& notZero, TSampleCount& count) {
   const TFrame* frame = w.Canvas()->LastFrame();
   const TTriangleView& view = frame->View;
   const auto [sx, sy] = SampleGrid(frame->Samples);
@@ -59,9 +64,9 @@ QString DifferenceFromSampleMeans(const TExploreWindow& w, int e, TSampleCount& 
           TColor c = clWhite;
           std::uint64_t n = 0, k = 0;
           if (fine.RowAt(y * sy + j, n) && fine.EntryAt(x * sx + i, n, k)) {
-            c = CellColor(colors, n, k, e);
+            c = CellColor(colors, n, k, notZero);
             ++count.OnCells;
-            count.NotZero += NotZero(n, k, e) ? 1 : 0;
+            count.NotZero += notZero(n, k) ? 1 : 0;
           }
           for (int ch = 0; ch < 3; ++ch) sum[static_cast<std::size_t>(ch)] += (c >> (8 * ch)) & 0xFFU;
         }
@@ -106,7 +111,8 @@ class ExploreSamplesTest : public QObject {
     const TFrame* frame = w->Canvas()->LastFrame();
     QCOMPARE(frame->Samples, kFrameSamples);
     TSampleCount count;
-    const QString difference = DifferenceFromSampleMeans(*w, exponent, count);
+    const QString difference = DifferenceFromSampleMeans(
+        *w, [exponent](std::uint64_t n, std::uint64_t k) { return NotZero(n, k, exponent); }, count);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // Mixed: colours between colour 0 and colour 1, not just the two.
     std::set<QRgb> colours;
@@ -140,6 +146,32 @@ class ExploreSamplesTest : public QObject {
                  qPrintable(w->ViewStatus()->text()));
   }
 
+  // A rule without a closed form (K = 2, L = 3, M = 1 mod 7), row by row:
+  // mixed too, its pixels held against rows computed the plain way.
+  void rowByRowPixelsMixTheirSamplesToo() {
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(QStringLiteral("corvana:m=7;K=2;L=3;M=1;top=0;left=-1700;scale=3/1;size=592x506"),
+                             error),
+             qPrintable(error));
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    const TFrame* frame = w->Canvas()->LastFrame();
+    QCOMPARE(frame->Samples, kFrameSamples);
+    const auto last = static_cast<int>(frame->View.LastCoveredRow());
+    std::vector<std::vector<std::int32_t>> rows;
+    TPlainRows plain;
+    plain.Start(last + 1);
+    rows.emplace_back(plain.Row().begin(), plain.Row().end());
+    for (int n = 1; n <= last; ++n) {
+      plain.Advance(n, 2, 3, 1, 7, false);
+      rows.emplace_back(plain.Row().begin(), plain.Row().end());
+    }
+    TSampleCount count;
+    const QString difference = DifferenceFromSampleMeans(
+        *w, [&rows](std::uint64_t n, std::uint64_t k) { return rows[n][k] != 0; }, count);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
   // Off, each pixel shows the cell at its centre again; on, mixed again.
   void mixSamplesTurnsOffAndOn() {
     auto w = NewWindow();
@@ -161,7 +193,8 @@ class ExploreSamplesTest : public QObject {
       for (int x = 0; x < view.Width(); x += 3) {
         std::uint64_t n = 0, k = 0;
         const TColor expected = view.RowAt(y, n) && view.EntryAt(x, n, k)
-                                    ? CellColor(frame->Settings.Recipe.Colors, n, k, 1)
+                                    ? CellColor(frame->Settings.Recipe.Colors, n, k,
+                                                [](std::uint64_t n, std::uint64_t k) { return NotZero(n, k, 1); })
                                     : clWhite;
         QVERIFY2(FromQColor(shown.pixelColor(x, y)) == expected, qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
       }
