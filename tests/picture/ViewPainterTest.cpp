@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "fuzz/PlainRows.h"
 #include "palette/DistinctColors.h"
 #include "picture/Bitmap.h"
+#include "picture/RegionCounts.h"
+#include "picture/SampleShare.h"
 #include "picture/ViewPainter.h"
 #include "triangle/Workers.h"
 
@@ -126,6 +130,44 @@ TEST(ViewPainter, ValuesOfSeveralPointsAPixelAreRefused) {
   pass.Samples = 1;
   EXPECT_TRUE(painter.Paint(view, picture.View(), values, pass));
   EXPECT_EQ(values[static_cast<std::size_t>(view.Width() / 2)], 1);  // the apex
+}
+
+// The share over the samples: every sample on a cell once, C(n, k) mod 6 not
+// 0 unless both 2 and 3 divide it (a carry in base 2 and one in base 3,
+// Kummer); the same on three threads as on one; a cancel and a rule without
+// a closed form are refused.
+TEST(SampledNonZeroShare, CountsEverySampleOnACell) {
+  const TTriangleView view = TTriangleView::OfScales(1000, -900, TRatio{7, 2}, TRatio{9, 1}, 150, 70);
+  TViewSettings settings;
+  settings.Recipe.Rule = {1, 1, 0, 6};
+  const TViewPainter painter(settings);
+  const int samples = 6;
+  const auto [sx, sy] = SampleGrid(samples);
+  const TTriangleView fine = view.Refined(sx, sy);
+  std::uint64_t onCells = 0, notZero = 0;
+  for (int y = 0; y < fine.Height(); ++y) {
+    std::uint64_t n = 0, k = 0;
+    if (!fine.RowAt(y, n)) continue;
+    for (int x = 0; x < fine.Width(); ++x) {
+      if (!fine.EntryAt(x, n, k)) continue;
+      ++onCells;
+      notZero += KummerCarries(n, k, 2) == 0 || KummerCarries(n, k, 3) == 0 ? 1 : 0;
+    }
+  }
+  ASSERT_GT(notZero, 0U);
+  ASSERT_LT(notZero, onCells);
+  TWorkers workers(3);
+  for (TWorkers* w : {static_cast<TWorkers*>(nullptr), &workers}) {
+    const TCellShare share = SampledNonZeroShare(painter, view, samples, w);
+    EXPECT_FALSE(share.Exact);
+    EXPECT_EQ(share.SamplesPerPixel, samples);
+    EXPECT_TRUE(share.Cells == onCells);
+    EXPECT_TRUE(share.NonZero == notZero);
+  }
+  const std::atomic<bool> cancel{true};
+  EXPECT_THROW(SampledNonZeroShare(painter, view, samples, &workers, &cancel), TCountCancelled);
+  settings.Recipe.Rule = {2, 3, 1, 7};
+  EXPECT_THROW(SampledNonZeroShare(TViewPainter(settings), view, samples, &workers), std::invalid_argument);
 }
 
 }  // namespace
