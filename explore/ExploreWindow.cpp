@@ -35,6 +35,7 @@
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorTable.h"
+#include "palette/DistinctColors.h"
 #include "palette/ColorTableText.h"
 #include "picture/CellStats.h"
 #include "picture/PngEncoder.h"
@@ -347,8 +348,12 @@ void TExploreWindow::SetMaxRowByRow(std::uint64_t row) {
 }
 
 void TExploreWindow::UpdateSwatches() {
+  // By valuation swatch e shows the colour exponent e is painted in, each its own.
+  const std::vector<TColor> shown = canvas_->Settings().Recipe.Coloring == TColoring::Valuation
+                                        ? DistinctColors(colors_, kSwatchCount)
+                                        : colors_;
   for (int i = 0; i < kSwatchCount; ++i) {
-    const TColor c = colors_[static_cast<std::size_t>(i)];
+    const TColor c = shown[static_cast<std::size_t>(i)];
     const TColor caption = ParityCaptionColor(c);
     swatches_[static_cast<std::size_t>(i)]->setStyleSheet(
         QStringLiteral("background: %1; color: %2").arg(ToQColor(c).name(), ToQColor(caption).name()));

@@ -2,8 +2,10 @@
 // colours of samples spread over it, and the share of non-zero cells comes
 // from all those samples; the pixels are held against Lucas' theorem for
 // p = 2 and Kummer's theorem, the share against the same count done here.
+// By valuation, every exponent a colour of its own.
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -206,6 +208,44 @@ class ExploreSamplesTest : public QObject {
     QVERIFY(mix->isChecked());
     QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
     QCOMPARE(w->Canvas()->LastFrame()->Samples, kFrameSamples);
+  }
+
+  // By valuation under modulus 4 (colour 0 black, the table black past
+  // colour 3) exponents 0 and 4 were both black: now every swatch differs
+  // and exponent e is painted in swatch e's colour (e by Kummer: the carries).
+  void everyValuationHasASwatchOfItsOwn() {
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(QStringLiteral("corvana:m=4;mode=valuation;p=2;rows=0:127;size=592x506"), error),
+             qPrintable(error));
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    std::vector<QColor> swatches;
+    std::set<QRgb> different;
+    for (int i = 0; i < 24; ++i) {
+      auto* swatch = w->findChild<QPushButton*>(QStringLiteral("swatch%1").arg(i));
+      QVERIFY(swatch != nullptr);
+      const QString style = swatch->styleSheet();
+      const int at = style.indexOf(QStringLiteral("background: "));
+      QVERIFY(at >= 0);
+      swatches.emplace_back(style.mid(at + 12, 7));
+      different.insert(swatches.back().rgb());
+    }
+    QCOMPARE(different.size(), std::size_t{24});
+    const TFrame* frame = w->Canvas()->LastFrame();
+    const TTriangleView& view = frame->View;
+    const QImage shown = w->Canvas()->Picture();
+    std::set<int> exponents;
+    for (int y = 0; y < view.Height(); y += 3) {
+      for (int x = 0; x < view.Width(); x += 2) {
+        std::uint64_t n = 0, k = 0;
+        if (!view.RowAt(y, n) || !view.EntryAt(x, n, k)) continue;
+        const int e = std::popcount(k) + std::popcount(n - k) - std::popcount(n);
+        exponents.insert(e);
+        QVERIFY2(shown.pixelColor(x, y).rgb() == swatches[static_cast<std::size_t>(e)].rgb(),
+                 qPrintable(QStringLiteral("pixel (%1, %2), exponent %3").arg(x).arg(y).arg(e)));
+      }
+    }
+    QVERIFY(exponents.count(0) == 1 && exponents.count(4) == 1 && exponents.count(5) == 1);
   }
 
   // At one cell a pixel or more nothing is mixed: the pixels are the cells.
