@@ -157,9 +157,10 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   if (!image_.isNull() && shown_) DrawPicture(painter);
-  // Values only on the picture of this very view; the rest from the view alone.
+  // Values only from the final picture of this very view (a coarse one holds
+  // lines copied from above); the rest from the view alone.
   const TTriangleView view = view_.View();
-  const bool current = shown_ && shown_->Generation == generation_ && shown_->View == view;
+  const bool current = FrameCurrent() && shown_->View == view;
   PaintOverlays(painter, view, settings_, current ? &shown_->Image : nullptr, image_, overlays_, pointer_);
   if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
   if (hasFocus()) {
