@@ -45,7 +45,8 @@ std::string Add(const std::string& a, const std::string& b) {
   std::string sum;
   int carry = 0;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
-    const int d = carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) + (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+    const int d =
+        carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) + (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
     sum.push_back(static_cast<char>('0' + d % 10));
     carry = d / 10;
   }
@@ -77,11 +78,11 @@ void SetModulus(TExploreWindow& w, int m) {
   QTRY_COMPARE(w.Canvas()->Settings().Recipe.Rule.Modulus, m);
 }
 
-// A view of rows 0 ... from the apex, each row `rowPixels` tall and its cells as wide.
+// A view from row topRow down, each row `rowPixels` tall and its cells as wide.
 void ShowMagnified(TExploreWindow& w, std::uint64_t topRow, int rowPixels) {
   const TRatio rows = TRatio::Of(1, static_cast<std::uint64_t>(rowPixels));
   const TRatio u = TRatio::Of(2, static_cast<std::uint64_t>(rowPixels));
-  // Column 0 at the left edge of row topRow + 10's cells, the triangle's axis near the middle.
+  // The triangle's axis (U = 1) near the middle column.
   const std::int64_t left = 1 - static_cast<std::int64_t>(kWidth / 2) * 2 / rowPixels;
   w.Canvas()->SetView(TExploreView::Of(topRow, left, rows, u, kWidth, kHeight));
 }
@@ -96,7 +97,9 @@ std::unique_ptr<TExploreWindow> NewActiveWindow() {
 
 // What the canvas draws, without the first start's hint over it.
 QImage Drawn(TExploreWindow& w) {
-  w.Actions().Hint->hide(); return w.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  w.Actions().Hint->hide();
+  return w.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 bool IsGrid(QRgb c) { return c == qRgb(230, 40, 40); }
 
@@ -120,7 +123,8 @@ class ExploreOverlaysTest : public QObject {
     QFETCH(int, maxDigits);
     const std::vector<std::string> row = BigRow(n);
     for (int k = 0; k <= n; ++k) {
-      const std::optional<std::string> got = BinomialDigits(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(k), maxDigits);
+      const std::optional<std::string> got =
+          BinomialDigits(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(k), maxDigits);
       if (static_cast<int>(row[k].size()) > maxDigits) {
         QVERIFY2(!got, qPrintable(QStringLiteral("C(%1, %2)").arg(n).arg(k)));
       } else {
@@ -128,7 +132,8 @@ class ExploreOverlaysTest : public QObject {
         QCOMPARE(*got, row[k]);
       }
     }
-    QCOMPARE(*BinomialDigits(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(n) + 1, maxDigits), std::string("0"));
+    QCOMPARE(*BinomialDigits(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(n) + 1, maxDigits),
+             std::string("0"));
   }
 
   // Deep rows: C(10^18, 3) and C(10^18 - 1, 2) worked out by hand:
@@ -175,7 +180,8 @@ class ExploreOverlaysTest : public QObject {
     QApplication::sendEvent(w->Canvas(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), CellTip(w->Canvas()->Settings(), n, k, std::nullopt));
-    QVERIFY(QToolTip::text().contains(QStringLiteral("C(5, %1) = %2").arg(k).arg(QString::fromStdString(BigRow(5)[k]))));
+    QVERIFY(
+        QToolTip::text().contains(QStringLiteral("C(5, %1) = %2").arg(k).arg(QString::fromStdString(BigRow(5)[k]))));
     QToolTip::hideText();
   }
 
@@ -220,15 +226,16 @@ class ExploreOverlaysTest : public QObject {
           if (std::abs(qGray(drawn.pixel(x, y)) - qGray(ink)) < 40) ++nearInk;
         }
       }
-      QVERIFY2(differ > 0 && nearInk > 0, qPrintable(QStringLiteral("row %1 entry %2").arg(label.Row).arg(label.Entry)));
+      QVERIFY2(differ > 0 && nearInk > 0,
+               qPrintable(QStringLiteral("row %1 entry %2").arg(label.Row).arg(label.Entry)));
       ++written;
     }
     // Every cell of the rows wholly shown whose number fits: rows 0 ... 9 at least.
     for (std::uint64_t n = 0; n < 10; ++n) {
       for (std::uint64_t k = 0; k <= n; ++k) {
-        QVERIFY2(std::any_of(labels.begin(), labels.end(),
-                             [&](const TCellLabel& l) { return l.Row == n && l.Entry == k; }),
-                 qPrintable(QStringLiteral("row %1 entry %2").arg(n).arg(k)));
+        QVERIFY2(
+            std::any_of(labels.begin(), labels.end(), [&](const TCellLabel& l) { return l.Row == n && l.Entry == k; }),
+            qPrintable(QStringLiteral("row %1 entry %2").arg(n).arg(k)));
       }
     }
     QVERIFY(written > 50);
