@@ -5,7 +5,9 @@
 // row 0; through the render thread, from the request to the final picture
 // and to its share of non-zero cells, counted after it, zoomed out also with
 // the window's 16 samples a pixel mixed (kFrameSamples); and, on a real
-// window, the longest the event loop is held while a drag pans deep down.
+// window, the longest the event loop is held while a drag pans deep down
+// (also over a whole triangle with samples mixed), and the longest repaint
+// with every overlay on (values in cells, numbers, block grid, outline).
 #include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
@@ -182,6 +184,41 @@ void EventLoopHold(const char* what, const QString& location = {}) {
               what, qPrintable(QGuiApplication::platformName()), steps, total / steps, longest);
 }
 
+// Repaints of the canvas with the numbers, the grid and the outline on, the
+// values written in magnified cells: the median and longest of 20 at each scale (ms).
+void OverlayRepaints() {
+  TExploreWindow window;
+  window.Canvas()->setFixedSize(592, 506);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) std::printf("(window not exposed)\n");
+  window.ModulusEdit()->setValue(10000);
+  window.ColoringBox()->setCurrentIndex(1);
+  TExploreCanvas* c = window.Canvas();
+  c->SetOverlays({.Numbers = true, .Grid = true, .Pointer = true});
+  std::printf("\nRepaints at row 10^12, modulus 10000, every overlay on (%s platform), median / longest of 20 (ms):\n",
+              qPrintable(QGuiApplication::platformName()));
+  for (const std::uint64_t pixels : {48ULL, 16ULL, 1ULL}) {
+    // `pixels` pixels a row: 48 holds every value, 16 only those of one digit, 1 none.
+    TExploreView v = TExploreView::Of(0, 0, TRatio::Of(1, pixels), TRatio::Of(2, pixels), 592, 506);
+    v.CentreOn(1000000000000ULL, 1000000000000ULL / 3);
+    c->SetView(v);
+    if (!QTest::qWaitFor([&] { return c->FrameCurrent(); }, 10000)) std::printf("(no picture)\n");
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 250), c->mapToGlobal(QPointF(300, 250)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(c, &move);
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < 20; ++i) {
+      timer.start();
+      c->repaint();
+      ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %3llu pixels a row: %7.2f / %7.2f\n", static_cast<unsigned long long>(pixels), ms[ms.size() / 2],
+                ms.back());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +229,6 @@ int main(int argc, char** argv) {
   EventLoopHold("at row 10^12, modulus 10000");
   EventLoopHold("over the whole triangle of 2^20 rows mod 4, 16 samples a pixel mixed",
                 QStringLiteral("corvana:m=4;rows=0:1048575;size=592x506"));
+  OverlayRepaints();
   return 0;
 }

@@ -108,7 +108,8 @@ void AskPicture(TExploreWindow& window) {
 QList<QAction*> TExploreActions::All() const {
   QList<QAction*> all;
   for (QAction* a : {OpenLocation, OpenPicture, SaveView, CopyLocation, PasteLocation, CopyPicture, Quit, Home, Back,
-                     Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, Bookmarks, MixSamples, FullScreen, Keys, Manual, About}) {
+                     Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, Bookmarks, Numbers, Grid, Outline, MixSamples,
+                     FullScreen, Keys, Manual, About}) {
     if (a != nullptr) all << a;
   }
   return all;
@@ -186,6 +187,30 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
     else w->showNormal();
   });
 
+  // The overlays, each a field of the canvas's TOverlays.
+  const auto overlay = [&make, canvas](const char* name, const QString& text, const QString& tip, Qt::Key key,
+                                       bool TOverlays::*field) {
+    QAction* action = make(name, text, tip, {QKeySequence(key)});
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::toggled, canvas, [canvas, field](bool on) {
+      TOverlays overlays = canvas->Overlays();
+      overlays.*field = on;
+      canvas->SetOverlays(overlays);
+    });
+    return action;
+  };
+  a.Numbers = overlay("numbers", QStringLiteral("Row and entry &numbers"),
+                      QStringLiteral("writes row numbers along the left edge and the top row's entry numbers along "
+                                     "the top, as far apart as they can be read"),
+                      Qt::Key_N, &TOverlays::Numbers);
+  a.Grid = overlay("grid", QStringLiteral("Block &grid"),
+                   QStringLiteral("draws the blocks of p^j rows (p the chosen prime, blocks a few dozen pixels): "
+                                  "where the triangle repeats itself"),
+                   Qt::Key_G, &TOverlays::Grid);
+  a.Outline = overlay("outline", QStringLiteral("&Outline the cell under the pointer"),
+                      QStringLiteral("draws a frame around the cell under the pointer"), Qt::Key_O,
+                      &TOverlays::Pointer);
+
   a.Help = new THelpOverlay(canvas);
   THelpOverlay* help = a.Help;
   a.Keys = make("keys", QStringLiteral("&Keys and mouse"), QStringLiteral("shows or hides the help over the picture"),
@@ -229,6 +254,7 @@ void BuildExploreMenus(QMenuBar& bar, const TExploreActions& a) {
   add(view, {a.ZoomIn, a.ZoomOut});
   add(view, {a.GoTo});
   add(view, {a.AddBookmark, a.Bookmarks});
+  add(view, {a.Numbers, a.Grid, a.Outline});
   add(view, {a.MixSamples});
   add(view, {a.FullScreen});
   QMenu* help = bar.addMenu(QStringLiteral("&Help"));

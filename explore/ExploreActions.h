@@ -33,6 +33,10 @@ struct TExploreActions {
   QAction* AddBookmark = nullptr;   // Ctrl+D
   QAction* Bookmarks = nullptr;     // Ctrl+B: the list to open, rename, delete
   QAction* FullScreen = nullptr;    // F11
+  // Overlays over the picture, each on and off
+  QAction* Numbers = nullptr;       // N: row and entry numbers
+  QAction* Grid = nullptr;          // G: the blocks of p^j rows
+  QAction* Outline = nullptr;       // O: the cell under the pointer
   QAction* MixSamples = nullptr;    // Ctrl+M, checked: pixels over several cells mix samples
   // Help
   QAction* Keys = nullptr;          // F1 and ?: the help overlay

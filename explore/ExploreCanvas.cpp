@@ -4,8 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QToolTip>
 #include <QWheelEvent>
 
+#include "explore/CellTip.h"
 #include "explore/ProgressOverlay.h"
 
 namespace {
@@ -94,6 +96,30 @@ bool TExploreCanvas::PixelValue(int x, int y, std::int32_t& value) const {
   return value != TExploreImage::kNotComputed;
 }
 
+void TExploreCanvas::SetOverlays(const TOverlays& overlays) {
+  overlays_ = overlays;
+  update();
+}
+
+bool TExploreCanvas::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const TTriangleView view = view_.View();
+  std::uint64_t n = 0, k = 0;
+  const QPoint at = help->pos();
+  if (at.x() < 0 || at.y() < 0 || at.x() >= view.Width() || at.y() >= view.Height() || !view.RowAt(at.y(), n) ||
+      !view.EntryAt(at.x(), n, k)) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  std::int32_t value = 0;
+  std::optional<std::int32_t> shown;
+  if (PixelValue(at.x(), at.y(), value) && value != TExploreImage::kNoCell) shown = value;
+  QToolTip::showText(help->globalPos(), CellTip(settings_, n, k, shown), this);
+  return true;
+}
+
 void TExploreCanvas::RequestFrame() {
   ++generation_;
   renderer_->Request(generation_, view_.View(), settings_);
@@ -131,6 +157,11 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   if (!image_.isNull() && shown_) DrawPicture(painter);
+  // Values only from the final picture of this very view (a coarse one holds
+  // lines copied from above); the rest from the view alone.
+  const TTriangleView view = view_.View();
+  const bool current = FrameCurrent() && shown_->View == view;
+  PaintOverlays(painter, view, settings_, current ? &shown_->Image : nullptr, image_, overlays_, pointer_);
   if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
   if (hasFocus()) {
     const QRect r = rect();
@@ -203,6 +234,8 @@ void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
 void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   emit pointerMoved(at.x(), at.y());
+  if (overlays_.Pointer && at != pointer_) update();
+  pointer_ = at;
   if (drag_ == TDrag::Pan) {
     moved_ = true;
     view_.Pan(at.x() - dragLast_.x(), at.y() - dragLast_.y());
@@ -277,6 +310,8 @@ bool TExploreCanvas::ViewKey(int key) {
 
 void TExploreCanvas::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  pointer_ = QPoint(-1, -1);
+  if (overlays_.Pointer) update();
   emit pointerLeft();
 }
 

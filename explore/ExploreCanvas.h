@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "explore/CellOverlays.h"
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
 #include "explore/ViewHistory.h"
@@ -65,6 +66,9 @@ class TExploreCanvas : public QWidget {
   // Backspace, B) or cancels a rubber band (Escape, while one is drawn);
   // false, and nothing done, for any other key.
   bool ViewKey(int key);
+  // What is drawn over the picture (never into it: copies and saves hold none).
+  const TOverlays& Overlays() const { return overlays_; }
+  void SetOverlays(const TOverlays& overlays);
 
  signals:
   void viewChanged();
@@ -76,6 +80,8 @@ class TExploreCanvas : public QWidget {
   void pointerLeft();
 
  protected:
+  // A tooltip: the cell under the pointer (CellTip).
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -106,6 +112,8 @@ class TExploreCanvas : public QWidget {
   std::uint64_t progressGeneration_ = 0;
   TRowProgress progress_;
   QImage image_;
+  TOverlays overlays_;
+  QPoint pointer_{-1, -1};  // where the pointer is over the picture
   // Dragging: pan from dragLast_, or frame from dragStart_ with the rubber band.
   enum class TDrag { None, Pan, Frame } drag_ = TDrag::None;
   QPoint dragStart_;

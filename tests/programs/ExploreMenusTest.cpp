@@ -168,6 +168,9 @@ class ExploreMenusTest : public QObject {
     QTest::newRow("View: Go to, Ctrl+G") << "viewMenu" << "goTo" << "Ctrl+G";
     QTest::newRow("View: Add bookmark, Ctrl+D") << "viewMenu" << "addBookmark" << "Ctrl+D";
     QTest::newRow("View: Bookmarks, Ctrl+B") << "viewMenu" << "bookmarkList" << "Ctrl+B";
+    QTest::newRow("View: Row and entry numbers, N") << "viewMenu" << "numbers" << "N";
+    QTest::newRow("View: Block grid, G") << "viewMenu" << "grid" << "G";
+    QTest::newRow("View: Outline the cell under the pointer, O") << "viewMenu" << "outline" << "O";
     QTest::newRow("View: Full screen, F11") << "viewMenu" << "fullScreen" << "F11";
     QTest::newRow("Help: Keys and mouse, F1 and ?") << "helpMenu" << "keys" << "F1; ?";
     QTest::newRow("Help: Manual") << "helpMenu" << "manual" << "";
