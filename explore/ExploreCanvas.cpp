@@ -15,8 +15,13 @@ namespace {
 // A wheel notch zooms by 5/4; keys and a double click by 2.
 constexpr std::uint64_t kWheelNum = 5;
 constexpr std::uint64_t kWheelDen = 4;
-// Arrows pan by an eighth of the view.
+// Arrows pan by an eighth of the view; held down, by a 64th of it each tick.
 constexpr int kArrowParts = 8;
+constexpr int kHoldParts = 64;
+// A glide's frames and a held arrow's steps follow each other at about 60 a second.
+constexpr int kTickMs = 16;
+// Wheel steps closer than this after a glide ends are one burst, one step of the history.
+constexpr qint64 kBurstMs = 300;
 constexpr int kDragThreshold = 3;
 // The frame that shows the picture has the keys, in pixels.
 constexpr int kFocusFrame = 2;
@@ -35,11 +40,16 @@ TExploreCanvas::TExploreCanvas(QWidget* parent) : QWidget(parent) {
     QMetaObject::invokeMethod(this, [this, frame] { Show(frame); }, Qt::QueuedConnection);
   });
   view_ = TExploreView::Whole(homeRows_, width(), height());
+  glideTimer_.setInterval(kTickMs);
+  connect(&glideTimer_, &QTimer::timeout, this, [this] { GlideStep(); });
+  holdTimer_.setInterval(kTickMs);
+  connect(&holdTimer_, &QTimer::timeout, this, [this] { HoldStep(); });
 }
 
 TExploreCanvas::~TExploreCanvas() { renderer_.reset(); }
 
 void TExploreCanvas::SetView(const TExploreView& view, bool remember) {
+  StopGlide();
   TExploreView next = view;
   next.Resize(std::max(width(), 1), std::max(height(), 1));
   moved_ = true;
@@ -66,6 +76,7 @@ bool TExploreCanvas::Forward() {
 }
 
 void TExploreCanvas::ShowFromHistory(TExploreView view) {
+  StopGlide();
   view.Resize(width(), height());
   view_ = view;
   RequestFrame();
@@ -83,11 +94,11 @@ void TExploreCanvas::SetSettings(const TExploreSettings& settings) {
 }
 
 bool TExploreCanvas::FrameCurrent() const {
-  return shown_ && shown_->Final && shown_->Generation == generation_;
+  return shown_ && shown_->Final && shown_->Generation == generation_ && !glide_;
 }
 
 bool TExploreCanvas::PixelValue(int x, int y, std::int32_t& value) const {
-  if (!shown_ || shown_->Generation != generation_ || x < 0 || y < 0 || x >= shown_->Image.Width ||
+  if (!shown_ || shown_->Generation != generation_ || glide_ || x < 0 || y < 0 || x >= shown_->Image.Width ||
       y >= shown_->Image.Height) {
     return false;
   }
@@ -122,8 +133,44 @@ bool TExploreCanvas::event(QEvent* event) {
 
 void TExploreCanvas::RequestFrame() {
   ++generation_;
-  renderer_->Request(generation_, view_.View(), settings_);
+  renderer_->Request(generation_, Drawn().View(), settings_);
   update();
+}
+
+TExploreView TExploreCanvas::Drawn() const { return glide_ ? glide_->At(glideFrame_) : view_; }
+
+void TExploreCanvas::GlideStep() {
+  if (!glide_) return;
+  if (++glideFrame_ >= TZoomGlide::kFrames) {
+    // The last frame is the target itself.
+    glide_.reset();
+    glideTimer_.stop();
+    lastWheel_.start();
+  }
+  RequestFrame();
+  emit glided();
+}
+
+void TExploreCanvas::StopGlide() {
+  lastWheel_.invalidate();
+  if (!glide_) return;
+  glide_.reset();
+  glideTimer_.stop();
+  RequestFrame();
+}
+
+void TExploreCanvas::HoldStep() {
+  const int step = std::max(width(), height()) / kHoldParts;
+  switch (holdKey_) {
+    case Qt::Key_Left: view_.Pan(step, 0); break;
+    case Qt::Key_Right: view_.Pan(-step, 0); break;
+    case Qt::Key_Up: view_.Pan(0, step); break;
+    case Qt::Key_Down: view_.Pan(0, -step); break;
+    default: holdTimer_.stop(); return;
+  }
+  moved_ = true;
+  RequestFrame();
+  emit viewChanged();
 }
 
 TRowProgress TExploreCanvas::Progress() const {
@@ -177,7 +224,7 @@ void TExploreCanvas::DrawPicture(QPainter& painter) {
   // Where the picture's view lies in the current one; only for drawing, the
   // cells come from the picture itself.
   const TTriangleView& from = shown_->View;
-  const TTriangleView to = view_.View();
+  const TTriangleView to = Drawn().View();
   const double toRows = ToDouble(to.RowsPerPixel());
   const double toUs = ToDouble(to.UPerPixel());
   const double x = (static_cast<double>(from.LeftU()) - static_cast<double>(to.LeftU())) / toUs;
@@ -192,6 +239,7 @@ void TExploreCanvas::DrawPicture(QPainter& painter) {
 }
 
 void TExploreCanvas::resizeEvent(QResizeEvent*) {
+  StopGlide();
   TExploreView next = view_;
   next.Resize(width(), height());
   // Until the view is moved, a new size shows the whole triangle anew.
@@ -207,17 +255,32 @@ void TExploreCanvas::resizeEvent(QResizeEvent*) {
 void TExploreCanvas::wheelEvent(QWheelEvent* event) {
   const int notches = event->angleDelta().y() / 120;
   if (notches == 0) return;
+  event->accept();
   TExploreView next = view_;
   const QPoint at = event->position().toPoint();
   for (int i = 0; i < std::abs(notches); ++i) {
     if (notches > 0) next.ZoomAbout(at.x(), at.y(), kWheelDen, kWheelNum);
     else next.ZoomAbout(at.x(), at.y(), kWheelNum, kWheelDen);
   }
-  SetView(next);
-  event->accept();
+  if (next == view_) return;
+  // The steps of a burst go on from the last one's target, from the frame
+  // shown now; only the view before the burst goes to the history.
+  const bool burst = glide_ || (lastWheel_.isValid() && lastWheel_.elapsed() < kBurstMs);
+  const TExploreView from = Drawn();
+  if (!burst) history_.Leave(view_);
+  moved_ = true;
+  view_ = next;
+  glide_.emplace(from, next, at.x(), at.y());
+  glideFrame_ = 1;
+  glideTimer_.start();
+  RequestFrame();
+  emit glided();
+  emit viewChanged();
+  if (!burst) emit historyChanged();
 }
 
 void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
+  StopGlide();
   dragStart_ = dragLast_ = event->position().toPoint();
   dragFrom_ = view_;
   const bool frame = event->button() == Qt::RightButton ||
@@ -277,7 +340,25 @@ void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
   // Keys held with Ctrl, Alt or Meta are the window's shortcuts (Alt+Left is
   // Back), never a move, even when the shortcut has nothing to do.
   const bool chord = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
-  if (chord || !ViewKey(event->key())) QWidget::keyPressEvent(event);
+  const int key = event->key();
+  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  // The repeats of an arrow held down pan on smoothly from the first step,
+  // which went to the history.
+  if (!chord && arrow && event->isAutoRepeat()) {
+    StopGlide();
+    holdKey_ = key;
+    if (!holdTimer_.isActive()) holdTimer_.start();
+    return;
+  }
+  if (chord || !ViewKey(key)) QWidget::keyPressEvent(event);
+}
+
+void TExploreCanvas::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat() && event->key() == holdKey_) {
+    holdTimer_.stop();
+    holdKey_ = 0;
+  }
+  QWidget::keyReleaseEvent(event);
 }
 
 bool TExploreCanvas::ViewKey(int key) {
@@ -322,5 +403,8 @@ void TExploreCanvas::focusInEvent(QFocusEvent* event) {
 
 void TExploreCanvas::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  // The key's release goes elsewhere now.
+  holdTimer_.stop();
+  holdKey_ = 0;
   update();
 }

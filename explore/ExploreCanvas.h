@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "explore/CellOverlays.h"
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
 #include "explore/ViewHistory.h"
+#include "explore/ZoomGlide.h"
 
 class QPainter;
 class QRubberBand;
@@ -20,10 +24,13 @@ class QRubberBand;
 // view while the next one renders); every view change asks for a new
 // picture, which cancels the one in work.
 //
-// Mouse and keys as in map viewers: the wheel zooms about the pointer, a
+// Mouse and keys as in map viewers: the wheel zooms about the pointer,
+// gliding there over a few frames (View() is already the view it goes to,
+// and a burst of wheel steps is one step of the history), a
 // left drag pans, a right drag (or Shift with the left button) frames a
 // region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
-// Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
+// an arrow held down pans on smoothly until it is let go (one step of the
+// history), Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
 // enclosing block of p^j rows for the chosen prime, Escape cancels a rubber
 // band. Those keys held with Ctrl, Alt or Meta are left to the window's
 // shortcuts (Alt+Left is Back). A frame in the highlight colour shows that the
@@ -52,8 +59,16 @@ class TExploreCanvas : public QWidget {
   const TExploreSettings& Settings() const { return settings_; }
   void SetSettings(const TExploreSettings& settings);
 
-  // The last final picture, when it is of the current view and settings.
+  // The last final picture, when it is of the current view and settings
+  // (never while a zoom glides there).
   bool FrameCurrent() const;
+  // The view the picture is asked for and drawn at: a glide's frame while a
+  // zoom glides, else View().
+  TExploreView Drawn() const;
+  // A wheel zoom is on its way to View().
+  bool Gliding() const { return glide_.has_value(); }
+  // An arrow key is held down and pans the view on.
+  bool Holding() const { return holdTimer_.isActive(); }
   const TFrame* LastFrame() const { return shown_.get(); }
   // The picture as shown now.
   QImage Picture() const { return image_; }
@@ -75,6 +90,8 @@ class TExploreCanvas : public QWidget {
   // Views were added to the history or taken from it.
   void historyChanged();
   void frameShown();
+  // Drawn() moved on to a glide's next frame.
+  void glided();
   void pointerMoved(int x, int y);
   // The pointer left the picture.
   void pointerLeft();
@@ -90,12 +107,17 @@ class TExploreCanvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void RequestFrame();
+  void GlideStep();
+  // Stops a glide at its target and ends a burst of wheel steps (any other move does).
+  void StopGlide();
+  void HoldStep();
   // Shows a view the history gave back.
   void ShowFromHistory(TExploreView view);
   void Show(std::shared_ptr<TFrame> frame);
@@ -121,4 +143,13 @@ class TExploreCanvas : public QWidget {
   TExploreView dragFrom_;
   QRubberBand* band_ = nullptr;
   std::unique_ptr<TFrameRenderer> renderer_;
+  // The wheel's glide: its frames and the frame reached; the time of the last
+  // wheel step, which a burst's next step follows closely.
+  std::optional<TZoomGlide> glide_;
+  int glideFrame_ = 0;
+  QTimer glideTimer_;
+  QElapsedTimer lastWheel_;
+  // The arrow held down, panning on at each tick.
+  int holdKey_ = 0;
+  QTimer holdTimer_;
 };
