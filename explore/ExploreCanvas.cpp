@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "explore/CellOutline.h"
 #include "explore/CellTip.h"
 #include "explore/ProgressOverlay.h"
 
@@ -82,6 +83,16 @@ void TExploreCanvas::ShowFromHistory(TExploreView view) {
   RequestFrame();
   emit viewChanged();
   emit historyChanged();
+}
+
+void TExploreCanvas::Mark(std::uint64_t n, std::uint64_t k) {
+  n = std::min(n, TExploreView::kMaxRow);
+  mark_ = TCell{n, std::min(k, n)};
+  TExploreView next = view_;
+  next.CentreOn(mark_->Row, mark_->Entry);
+  SetView(next, false);
+  markView_ = view_;
+  update();
 }
 
 void TExploreCanvas::Home() { SetView(TExploreView::Whole(homeRows_, width(), height())); }
@@ -206,9 +217,12 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
   if (!image_.isNull() && shown_) DrawPicture(painter);
   // Values only from the final picture of this very view (a coarse one holds
   // lines copied from above); the rest from the view alone.
-  const TTriangleView view = view_.View();
+  const TTriangleView view = Drawn().View();
   const bool current = FrameCurrent() && shown_->View == view;
   PaintOverlays(painter, view, settings_, current ? &shown_->Image : nullptr, image_, overlays_, pointer_);
+  if (mark_) {
+    if (const std::optional<QRectF> cell = CellRect(view, mark_->Row, mark_->Entry)) PaintCellOutline(painter, *cell);
+  }
   if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
   if (hasFocus()) {
     const QRect r = rect();
@@ -241,7 +255,12 @@ void TExploreCanvas::DrawPicture(QPainter& painter) {
 void TExploreCanvas::resizeEvent(QResizeEvent*) {
   StopGlide();
   TExploreView next = view_;
+  const bool marked = mark_ && view_ == markView_;
   next.Resize(width(), height());
+  if (marked) {
+    next.CentreOn(mark_->Row, mark_->Entry);
+    markView_ = next;
+  }
   // Until the view is moved, a new size shows the whole triangle anew.
   if (!moved_) next = TExploreView::Whole(homeRows_, width(), height());
   if (!(next == view_)) {

@@ -65,6 +65,15 @@ class TExploreCanvas : public QWidget {
   // The view the picture is asked for and drawn at: a glide's frame while a
   // zoom glides, else View().
   TExploreView Drawn() const;
+  // Outlines cell (n, k) (k <= n <= kMaxRow) and shows it at the middle of
+  // the view, the scale unchanged and not as a step of the history; until
+  // the view is moved, it stays at the middle through changes of size.
+  void Mark(std::uint64_t n, std::uint64_t k);
+  struct TCell {
+    std::uint64_t Row = 0;
+    std::uint64_t Entry = 0;
+  };
+  std::optional<TCell> Marked() const { return mark_; }
   // A wheel zoom is on its way to View().
   bool Gliding() const { return glide_.has_value(); }
   // An arrow key is held down and pans the view on.
@@ -152,4 +161,7 @@ class TExploreCanvas : public QWidget {
   // The arrow held down, panning on at each tick.
   int holdKey_ = 0;
   QTimer holdTimer_;
+  // The cell outlined, and the view that shows it at its middle.
+  std::optional<TCell> mark_;
+  TExploreView markView_;
 };
