@@ -6,6 +6,7 @@
 #include <QRubberBand>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "explore/CellOutline.h"
 #include "explore/CellTip.h"
@@ -40,7 +41,7 @@ TExploreCanvas::TExploreCanvas(QWidget* parent) : QWidget(parent) {
   renderer_ = std::make_unique<TFrameRenderer>(0, [this](std::shared_ptr<TFrame> frame) {
     QMetaObject::invokeMethod(this, [this, frame] { Show(frame); }, Qt::QueuedConnection);
   });
-  view_ = TExploreView::Whole(homeRows_, width(), height());
+  view_ = TExploreView::Whole(homeRows_, PixW(), PixH());
   glideTimer_.setInterval(kTickMs);
   connect(&glideTimer_, &QTimer::timeout, this, [this] { GlideStep(); });
   holdTimer_.setInterval(kTickMs);
@@ -52,7 +53,7 @@ TExploreCanvas::~TExploreCanvas() { renderer_.reset(); }
 void TExploreCanvas::SetView(const TExploreView& view, bool remember) {
   StopGlide();
   TExploreView next = view;
-  next.Resize(std::max(width(), 1), std::max(height(), 1));
+  next.Resize(std::max(PixW(), 1), std::max(PixH(), 1));
   moved_ = true;
   if (next == view_) return;
   if (remember) history_.Leave(view_);
@@ -78,7 +79,7 @@ bool TExploreCanvas::Forward() {
 
 void TExploreCanvas::ShowFromHistory(TExploreView view) {
   StopGlide();
-  view.Resize(width(), height());
+  view.Resize(PixW(), PixH());
   view_ = view;
   RequestFrame();
   emit viewChanged();
@@ -95,7 +96,21 @@ void TExploreCanvas::Mark(std::uint64_t n, std::uint64_t k) {
   update();
 }
 
-void TExploreCanvas::Home() { SetView(TExploreView::Whole(homeRows_, width(), height())); }
+double TExploreCanvas::Ratio() const { return std::max(devicePixelRatioF(), 1.0); }
+
+int TExploreCanvas::PixW() const { return std::max(static_cast<int>(std::lround(width() * Ratio())), 1); }
+
+int TExploreCanvas::PixH() const { return std::max(static_cast<int>(std::lround(height() * Ratio())), 1); }
+
+QPoint TExploreCanvas::Pixel(QPointF at) const {
+  return QPoint(static_cast<int>(std::floor(at.x() * Ratio())), static_cast<int>(std::floor(at.y() * Ratio())));
+}
+
+QPoint TExploreCanvas::Logical(QPoint pixel) const {
+  return QPoint(static_cast<int>(std::lround(pixel.x() / Ratio())), static_cast<int>(std::lround(pixel.y() / Ratio())));
+}
+
+void TExploreCanvas::Home() { SetView(TExploreView::Whole(homeRows_, PixW(), PixH())); }
 
 void TExploreCanvas::SetSettings(const TExploreSettings& settings) {
   if (settings == settings_) return;
@@ -128,7 +143,7 @@ bool TExploreCanvas::event(QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const TTriangleView view = view_.View();
   std::uint64_t n = 0, k = 0;
-  const QPoint at = help->pos();
+  const QPoint at = Pixel(help->pos());
   if (at.x() < 0 || at.y() < 0 || at.x() >= view.Width() || at.y() >= view.Height() || !view.RowAt(at.y(), n) ||
       !view.EntryAt(at.x(), n, k)) {
     QToolTip::hideText();
@@ -171,7 +186,7 @@ void TExploreCanvas::StopGlide() {
 }
 
 void TExploreCanvas::HoldStep() {
-  const int step = std::max(width(), height()) / kHoldParts;
+  const int step = std::max(PixW(), PixH()) / kHoldParts;
   switch (holdKey_) {
     case Qt::Key_Left: view_.Pan(step, 0); break;
     case Qt::Key_Right: view_.Pan(-step, 0); break;
@@ -207,6 +222,7 @@ void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
   image_ = QImage(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
                   static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGBX8888)
                .copy();
+  image_.setDevicePixelRatio(Ratio());
   update();
   emit frameShown();
 }
@@ -219,10 +235,14 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
   // lines copied from above); the rest from the view alone.
   const TTriangleView view = Drawn().View();
   const bool current = FrameCurrent() && shown_->View == view;
+  // The overlays and the outline are placed in the picture's pixels, the screen's.
+  painter.save();
+  painter.scale(1 / Ratio(), 1 / Ratio());
   PaintOverlays(painter, view, settings_, current ? &shown_->Image : nullptr, image_, overlays_, pointer_);
   if (mark_) {
     if (const std::optional<QRectF> cell = CellRect(view, mark_->Row, mark_->Entry)) PaintCellOutline(painter, *cell);
   }
+  painter.restore();
   if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
   if (hasFocus()) {
     const QRect r = rect();
@@ -245,10 +265,12 @@ void TExploreCanvas::DrawPicture(QPainter& painter) {
   const double y = (static_cast<double>(from.TopRow()) - static_cast<double>(to.TopRow())) / toRows;
   const double w = from.Width() * ToDouble(from.UPerPixel()) / toUs;
   const double h = from.Height() * ToDouble(from.RowsPerPixel()) / toRows;
+  // The painter counts logical pixels; the picture's are the screen's.
+  const double r = Ratio();
   if (shown_->Generation == generation_ || (x == 0 && y == 0 && w == from.Width() && h == from.Height())) {
     painter.drawImage(QPoint(0, 0), image_);
   } else {
-    painter.drawImage(QRectF(x, y, w, h), image_);
+    painter.drawImage(QRectF(x / r, y / r, w / r, h / r), image_, QRectF(0, 0, image_.width(), image_.height()));
   }
 }
 
@@ -256,16 +278,16 @@ void TExploreCanvas::resizeEvent(QResizeEvent*) {
   StopGlide();
   TExploreView next = view_;
   const bool marked = mark_ && view_ == markView_;
-  next.Resize(width(), height());
+  next.Resize(PixW(), PixH());
   if (marked) {
     next.CentreOn(mark_->Row, mark_->Entry);
     markView_ = next;
   }
   // Until the view is moved, a new size shows the whole triangle anew.
-  if (!moved_) next = TExploreView::Whole(homeRows_, width(), height());
+  if (!moved_) next = TExploreView::Whole(homeRows_, PixW(), PixH());
   if (!(next == view_)) {
     view_ = next;
-    history_.Resize(width(), height());
+    history_.Resize(PixW(), PixH());
   }
   RequestFrame();
   emit viewChanged();
@@ -276,7 +298,7 @@ void TExploreCanvas::wheelEvent(QWheelEvent* event) {
   if (notches == 0) return;
   event->accept();
   TExploreView next = view_;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   for (int i = 0; i < std::abs(notches); ++i) {
     if (notches > 0) next.ZoomAbout(at.x(), at.y(), kWheelDen, kWheelNum);
     else next.ZoomAbout(at.x(), at.y(), kWheelNum, kWheelDen);
@@ -300,13 +322,13 @@ void TExploreCanvas::wheelEvent(QWheelEvent* event) {
 
 void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
   StopGlide();
-  dragStart_ = dragLast_ = event->position().toPoint();
+  dragStart_ = dragLast_ = Pixel(event->position());
   dragFrom_ = view_;
   const bool frame = event->button() == Qt::RightButton ||
                      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
   if (frame) {
     drag_ = TDrag::Frame;
-    band_->setGeometry(QRect(dragStart_, QSize()));
+    band_->setGeometry(QRect(event->position().toPoint(), QSize()));
     band_->show();
   } else if (event->button() == Qt::LeftButton) {
     drag_ = TDrag::Pan;
@@ -314,7 +336,7 @@ void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   emit pointerMoved(at.x(), at.y());
   if (overlays_.Pointer && at != pointer_) update();
   pointer_ = at;
@@ -325,12 +347,12 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
     RequestFrame();
     emit viewChanged();
   } else if (drag_ == TDrag::Frame) {
-    band_->setGeometry(QRect(dragStart_, at).normalized());
+    band_->setGeometry(QRect(Logical(dragStart_), Logical(at)).normalized());
   }
 }
 
 void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   if (drag_ == TDrag::Pan) {
     if (!(view_ == dragFrom_)) {
       history_.Leave(dragFrom_);
@@ -349,7 +371,7 @@ void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {
 
 void TExploreCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   TExploreView next = view_;
   next.ZoomAbout(at.x(), at.y(), 1, 2);
   SetView(next);
@@ -382,12 +404,12 @@ void TExploreCanvas::keyReleaseEvent(QKeyEvent* event) {
 
 bool TExploreCanvas::ViewKey(int key) {
   TExploreView next = view_;
-  const int cx = width() / 2, cy = height() / 2;
+  const int cx = PixW() / 2, cy = PixH() / 2;
   switch (key) {
-    case Qt::Key_Left: next.Pan(width() / kArrowParts, 0); break;
-    case Qt::Key_Right: next.Pan(-width() / kArrowParts, 0); break;
-    case Qt::Key_Up: next.Pan(0, height() / kArrowParts); break;
-    case Qt::Key_Down: next.Pan(0, -height() / kArrowParts); break;
+    case Qt::Key_Left: next.Pan(PixW() / kArrowParts, 0); break;
+    case Qt::Key_Right: next.Pan(-PixW() / kArrowParts, 0); break;
+    case Qt::Key_Up: next.Pan(0, PixH() / kArrowParts); break;
+    case Qt::Key_Down: next.Pan(0, -PixH() / kArrowParts); break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
     case Qt::Key_PageUp: next.ZoomAbout(cx, cy, 1, 2); break;

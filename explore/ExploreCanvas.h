@@ -79,6 +79,10 @@ class TExploreCanvas : public QWidget {
   // An arrow key is held down and pans the view on.
   bool Holding() const { return holdTimer_.isActive(); }
   const TFrame* LastFrame() const { return shown_.get(); }
+  // The picture's size in the screen's pixels: the widget's size times its
+  // device pixel ratio. Views, pictures and the pointer's positions
+  // (pointerMoved, PixelValue) count these pixels.
+  QSize PictureSize() const { return QSize(PixW(), PixH()); }
   // The picture as shown now.
   QImage Picture() const { return image_; }
   // How far the rows of the current view have gone while they are computed
@@ -123,6 +127,12 @@ class TExploreCanvas : public QWidget {
 
  private:
   void RequestFrame();
+  double Ratio() const;
+  int PixW() const;
+  int PixH() const;
+  // The screen pixel under a logical position, and back.
+  QPoint Pixel(QPointF at) const;
+  QPoint Logical(QPoint pixel) const;
   void GlideStep();
   // Stops a glide at its target and ends a burst of wheel steps (any other move does).
   void StopGlide();
@@ -144,8 +154,9 @@ class TExploreCanvas : public QWidget {
   TRowProgress progress_;
   QImage image_;
   TOverlays overlays_;
-  QPoint pointer_{-1, -1};  // where the pointer is over the picture
-  // Dragging: pan from dragLast_, or frame from dragStart_ with the rubber band.
+  QPoint pointer_{-1, -1};  // where the pointer is over the picture, in the screen's pixels
+  // Dragging: pan from dragLast_, or frame from dragStart_ with the rubber
+  // band (in the screen's pixels).
   enum class TDrag { None, Pan, Frame } drag_ = TDrag::None;
   QPoint dragStart_;
   QPoint dragLast_;
