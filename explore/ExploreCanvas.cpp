@@ -6,7 +6,9 @@
 #include <QRubberBand>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <cmath>
 
+#include "explore/CellOutline.h"
 #include "explore/CellTip.h"
 #include "explore/ProgressOverlay.h"
 
@@ -15,8 +17,13 @@ namespace {
 // A wheel notch zooms by 5/4; keys and a double click by 2.
 constexpr std::uint64_t kWheelNum = 5;
 constexpr std::uint64_t kWheelDen = 4;
-// Arrows pan by an eighth of the view.
+// Arrows pan by an eighth of the view; held down, by a 64th of it each tick.
 constexpr int kArrowParts = 8;
+constexpr int kHoldParts = 64;
+// A glide's frames and a held arrow's steps follow each other at about 60 a second.
+constexpr int kTickMs = 16;
+// Wheel steps closer than this after a glide ends are one burst, one step of the history.
+constexpr qint64 kBurstMs = 300;
 constexpr int kDragThreshold = 3;
 // The frame that shows the picture has the keys, in pixels.
 constexpr int kFocusFrame = 2;
@@ -34,14 +41,19 @@ TExploreCanvas::TExploreCanvas(QWidget* parent) : QWidget(parent) {
   renderer_ = std::make_unique<TFrameRenderer>(0, [this](std::shared_ptr<TFrame> frame) {
     QMetaObject::invokeMethod(this, [this, frame] { Show(frame); }, Qt::QueuedConnection);
   });
-  view_ = TExploreView::Whole(homeRows_, width(), height());
+  view_ = TExploreView::Whole(homeRows_, PixW(), PixH());
+  glideTimer_.setInterval(kTickMs);
+  connect(&glideTimer_, &QTimer::timeout, this, [this] { GlideStep(); });
+  holdTimer_.setInterval(kTickMs);
+  connect(&holdTimer_, &QTimer::timeout, this, [this] { HoldStep(); });
 }
 
 TExploreCanvas::~TExploreCanvas() { renderer_.reset(); }
 
 void TExploreCanvas::SetView(const TExploreView& view, bool remember) {
+  StopGlide();
   TExploreView next = view;
-  next.Resize(std::max(width(), 1), std::max(height(), 1));
+  next.Resize(std::max(PixW(), 1), std::max(PixH(), 1));
   moved_ = true;
   if (next == view_) return;
   if (remember) history_.Leave(view_);
@@ -66,14 +78,39 @@ bool TExploreCanvas::Forward() {
 }
 
 void TExploreCanvas::ShowFromHistory(TExploreView view) {
-  view.Resize(width(), height());
+  StopGlide();
+  view.Resize(PixW(), PixH());
   view_ = view;
   RequestFrame();
   emit viewChanged();
   emit historyChanged();
 }
 
-void TExploreCanvas::Home() { SetView(TExploreView::Whole(homeRows_, width(), height())); }
+void TExploreCanvas::Mark(std::uint64_t n, std::uint64_t k) {
+  n = std::min(n, TExploreView::kMaxRow);
+  mark_ = TCell{n, std::min(k, n)};
+  TExploreView next = view_;
+  next.CentreOn(mark_->Row, mark_->Entry);
+  SetView(next, false);
+  markView_ = view_;
+  update();
+}
+
+double TExploreCanvas::Ratio() const { return std::max(devicePixelRatioF(), 1.0); }
+
+int TExploreCanvas::PixW() const { return std::max(static_cast<int>(std::lround(width() * Ratio())), 1); }
+
+int TExploreCanvas::PixH() const { return std::max(static_cast<int>(std::lround(height() * Ratio())), 1); }
+
+QPoint TExploreCanvas::Pixel(QPointF at) const {
+  return QPoint(static_cast<int>(std::floor(at.x() * Ratio())), static_cast<int>(std::floor(at.y() * Ratio())));
+}
+
+QPoint TExploreCanvas::Logical(QPoint pixel) const {
+  return QPoint(static_cast<int>(std::lround(pixel.x() / Ratio())), static_cast<int>(std::lround(pixel.y() / Ratio())));
+}
+
+void TExploreCanvas::Home() { SetView(TExploreView::Whole(homeRows_, PixW(), PixH())); }
 
 void TExploreCanvas::SetSettings(const TExploreSettings& settings) {
   if (settings == settings_) return;
@@ -83,11 +120,11 @@ void TExploreCanvas::SetSettings(const TExploreSettings& settings) {
 }
 
 bool TExploreCanvas::FrameCurrent() const {
-  return shown_ && shown_->Final && shown_->Generation == generation_;
+  return shown_ && shown_->Final && shown_->Generation == generation_ && !glide_;
 }
 
 bool TExploreCanvas::PixelValue(int x, int y, std::int32_t& value) const {
-  if (!shown_ || shown_->Generation != generation_ || x < 0 || y < 0 || x >= shown_->Image.Width ||
+  if (!shown_ || shown_->Generation != generation_ || glide_ || x < 0 || y < 0 || x >= shown_->Image.Width ||
       y >= shown_->Image.Height) {
     return false;
   }
@@ -106,7 +143,7 @@ bool TExploreCanvas::event(QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const TTriangleView view = view_.View();
   std::uint64_t n = 0, k = 0;
-  const QPoint at = help->pos();
+  const QPoint at = Pixel(help->pos());
   if (at.x() < 0 || at.y() < 0 || at.x() >= view.Width() || at.y() >= view.Height() || !view.RowAt(at.y(), n) ||
       !view.EntryAt(at.x(), n, k)) {
     QToolTip::hideText();
@@ -122,8 +159,44 @@ bool TExploreCanvas::event(QEvent* event) {
 
 void TExploreCanvas::RequestFrame() {
   ++generation_;
-  renderer_->Request(generation_, view_.View(), settings_);
+  renderer_->Request(generation_, Drawn().View(), settings_);
   update();
+}
+
+TExploreView TExploreCanvas::Drawn() const { return glide_ ? glide_->At(glideFrame_) : view_; }
+
+void TExploreCanvas::GlideStep() {
+  if (!glide_) return;
+  if (++glideFrame_ >= TZoomGlide::kFrames) {
+    // The last frame is the target itself.
+    glide_.reset();
+    glideTimer_.stop();
+    lastWheel_.start();
+  }
+  RequestFrame();
+  emit glided();
+}
+
+void TExploreCanvas::StopGlide() {
+  lastWheel_.invalidate();
+  if (!glide_) return;
+  glide_.reset();
+  glideTimer_.stop();
+  RequestFrame();
+}
+
+void TExploreCanvas::HoldStep() {
+  const int step = std::max(PixW(), PixH()) / kHoldParts;
+  switch (holdKey_) {
+    case Qt::Key_Left: view_.Pan(step, 0); break;
+    case Qt::Key_Right: view_.Pan(-step, 0); break;
+    case Qt::Key_Up: view_.Pan(0, step); break;
+    case Qt::Key_Down: view_.Pan(0, -step); break;
+    default: holdTimer_.stop(); return;
+  }
+  moved_ = true;
+  RequestFrame();
+  emit viewChanged();
 }
 
 TRowProgress TExploreCanvas::Progress() const {
@@ -149,6 +222,7 @@ void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
   image_ = QImage(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
                   static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGBX8888)
                .copy();
+  image_.setDevicePixelRatio(Ratio());
   update();
   emit frameShown();
 }
@@ -159,9 +233,16 @@ void TExploreCanvas::paintEvent(QPaintEvent*) {
   if (!image_.isNull() && shown_) DrawPicture(painter);
   // Values only from the final picture of this very view (a coarse one holds
   // lines copied from above); the rest from the view alone.
-  const TTriangleView view = view_.View();
+  const TTriangleView view = Drawn().View();
   const bool current = FrameCurrent() && shown_->View == view;
+  // The overlays and the outline are placed in the picture's pixels, the screen's.
+  painter.save();
+  painter.scale(1 / Ratio(), 1 / Ratio());
   PaintOverlays(painter, view, settings_, current ? &shown_->Image : nullptr, image_, overlays_, pointer_);
+  if (mark_) {
+    if (const std::optional<QRectF> cell = CellRect(view, mark_->Row, mark_->Entry)) PaintCellOutline(painter, *cell);
+  }
+  painter.restore();
   if (const TRowProgress progress = Progress(); progress.Active) PaintProgress(painter, rect(), progress);
   if (hasFocus()) {
     const QRect r = rect();
@@ -177,28 +258,36 @@ void TExploreCanvas::DrawPicture(QPainter& painter) {
   // Where the picture's view lies in the current one; only for drawing, the
   // cells come from the picture itself.
   const TTriangleView& from = shown_->View;
-  const TTriangleView to = view_.View();
+  const TTriangleView to = Drawn().View();
   const double toRows = ToDouble(to.RowsPerPixel());
   const double toUs = ToDouble(to.UPerPixel());
   const double x = (static_cast<double>(from.LeftU()) - static_cast<double>(to.LeftU())) / toUs;
   const double y = (static_cast<double>(from.TopRow()) - static_cast<double>(to.TopRow())) / toRows;
   const double w = from.Width() * ToDouble(from.UPerPixel()) / toUs;
   const double h = from.Height() * ToDouble(from.RowsPerPixel()) / toRows;
+  // The painter counts logical pixels; the picture's are the screen's.
+  const double r = Ratio();
   if (shown_->Generation == generation_ || (x == 0 && y == 0 && w == from.Width() && h == from.Height())) {
     painter.drawImage(QPoint(0, 0), image_);
   } else {
-    painter.drawImage(QRectF(x, y, w, h), image_);
+    painter.drawImage(QRectF(x / r, y / r, w / r, h / r), image_, QRectF(0, 0, image_.width(), image_.height()));
   }
 }
 
 void TExploreCanvas::resizeEvent(QResizeEvent*) {
+  StopGlide();
   TExploreView next = view_;
-  next.Resize(width(), height());
+  const bool marked = mark_ && view_ == markView_;
+  next.Resize(PixW(), PixH());
+  if (marked) {
+    next.CentreOn(mark_->Row, mark_->Entry);
+    markView_ = next;
+  }
   // Until the view is moved, a new size shows the whole triangle anew.
-  if (!moved_) next = TExploreView::Whole(homeRows_, width(), height());
+  if (!moved_) next = TExploreView::Whole(homeRows_, PixW(), PixH());
   if (!(next == view_)) {
     view_ = next;
-    history_.Resize(width(), height());
+    history_.Resize(PixW(), PixH());
   }
   RequestFrame();
   emit viewChanged();
@@ -207,24 +296,39 @@ void TExploreCanvas::resizeEvent(QResizeEvent*) {
 void TExploreCanvas::wheelEvent(QWheelEvent* event) {
   const int notches = event->angleDelta().y() / 120;
   if (notches == 0) return;
+  event->accept();
   TExploreView next = view_;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   for (int i = 0; i < std::abs(notches); ++i) {
     if (notches > 0) next.ZoomAbout(at.x(), at.y(), kWheelDen, kWheelNum);
     else next.ZoomAbout(at.x(), at.y(), kWheelNum, kWheelDen);
   }
-  SetView(next);
-  event->accept();
+  if (next == view_) return;
+  // The steps of a burst go on from the last one's target, from the frame
+  // shown now; only the view before the burst goes to the history.
+  const bool burst = glide_ || (lastWheel_.isValid() && lastWheel_.elapsed() < kBurstMs);
+  const TExploreView from = Drawn();
+  if (!burst) history_.Leave(view_);
+  moved_ = true;
+  view_ = next;
+  glide_.emplace(from, next, at.x(), at.y());
+  glideFrame_ = 1;
+  glideTimer_.start();
+  RequestFrame();
+  emit glided();
+  emit viewChanged();
+  if (!burst) emit historyChanged();
 }
 
 void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
-  dragStart_ = dragLast_ = event->position().toPoint();
+  StopGlide();
+  dragStart_ = dragLast_ = Pixel(event->position());
   dragFrom_ = view_;
   const bool frame = event->button() == Qt::RightButton ||
                      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
   if (frame) {
     drag_ = TDrag::Frame;
-    band_->setGeometry(QRect(dragStart_, QSize()));
+    band_->setGeometry(QRect(event->position().toPoint(), QSize()));
     band_->show();
   } else if (event->button() == Qt::LeftButton) {
     drag_ = TDrag::Pan;
@@ -232,7 +336,7 @@ void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   emit pointerMoved(at.x(), at.y());
   if (overlays_.Pointer && at != pointer_) update();
   pointer_ = at;
@@ -243,12 +347,12 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
     RequestFrame();
     emit viewChanged();
   } else if (drag_ == TDrag::Frame) {
-    band_->setGeometry(QRect(dragStart_, at).normalized());
+    band_->setGeometry(QRect(Logical(dragStart_), Logical(at)).normalized());
   }
 }
 
 void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   if (drag_ == TDrag::Pan) {
     if (!(view_ == dragFrom_)) {
       history_.Leave(dragFrom_);
@@ -267,7 +371,7 @@ void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {
 
 void TExploreCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = Pixel(event->position());
   TExploreView next = view_;
   next.ZoomAbout(at.x(), at.y(), 1, 2);
   SetView(next);
@@ -277,17 +381,35 @@ void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
   // Keys held with Ctrl, Alt or Meta are the window's shortcuts (Alt+Left is
   // Back), never a move, even when the shortcut has nothing to do.
   const bool chord = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
-  if (chord || !ViewKey(event->key())) QWidget::keyPressEvent(event);
+  const int key = event->key();
+  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  // The repeats of an arrow held down pan on smoothly from the first step,
+  // which went to the history.
+  if (!chord && arrow && event->isAutoRepeat()) {
+    StopGlide();
+    holdKey_ = key;
+    if (!holdTimer_.isActive()) holdTimer_.start();
+    return;
+  }
+  if (chord || !ViewKey(key)) QWidget::keyPressEvent(event);
+}
+
+void TExploreCanvas::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat() && event->key() == holdKey_) {
+    holdTimer_.stop();
+    holdKey_ = 0;
+  }
+  QWidget::keyReleaseEvent(event);
 }
 
 bool TExploreCanvas::ViewKey(int key) {
   TExploreView next = view_;
-  const int cx = width() / 2, cy = height() / 2;
+  const int cx = PixW() / 2, cy = PixH() / 2;
   switch (key) {
-    case Qt::Key_Left: next.Pan(width() / kArrowParts, 0); break;
-    case Qt::Key_Right: next.Pan(-width() / kArrowParts, 0); break;
-    case Qt::Key_Up: next.Pan(0, height() / kArrowParts); break;
-    case Qt::Key_Down: next.Pan(0, -height() / kArrowParts); break;
+    case Qt::Key_Left: next.Pan(PixW() / kArrowParts, 0); break;
+    case Qt::Key_Right: next.Pan(-PixW() / kArrowParts, 0); break;
+    case Qt::Key_Up: next.Pan(0, PixH() / kArrowParts); break;
+    case Qt::Key_Down: next.Pan(0, -PixH() / kArrowParts); break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
     case Qt::Key_PageUp: next.ZoomAbout(cx, cy, 1, 2); break;
@@ -322,5 +444,8 @@ void TExploreCanvas::focusInEvent(QFocusEvent* event) {
 
 void TExploreCanvas::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  // The key's release goes elsewhere now.
+  holdTimer_.stop();
+  holdKey_ = 0;
   update();
 }

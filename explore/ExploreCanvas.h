@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "explore/CellOverlays.h"
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
 #include "explore/ViewHistory.h"
+#include "explore/ZoomGlide.h"
 
 class QPainter;
 class QRubberBand;
@@ -20,10 +24,13 @@ class QRubberBand;
 // view while the next one renders); every view change asks for a new
 // picture, which cancels the one in work.
 //
-// Mouse and keys as in map viewers: the wheel zooms about the pointer, a
+// Mouse and keys as in map viewers: the wheel zooms about the pointer,
+// gliding there over a few frames (View() is already the view it goes to,
+// and a burst of wheel steps is one step of the history), a
 // left drag pans, a right drag (or Shift with the left button) frames a
 // region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
-// Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
+// an arrow held down pans on smoothly until it is let go (one step of the
+// history), Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
 // enclosing block of p^j rows for the chosen prime, Escape cancels a rubber
 // band. Those keys held with Ctrl, Alt or Meta are left to the window's
 // shortcuts (Alt+Left is Back). A frame in the highlight colour shows that the
@@ -52,9 +59,30 @@ class TExploreCanvas : public QWidget {
   const TExploreSettings& Settings() const { return settings_; }
   void SetSettings(const TExploreSettings& settings);
 
-  // The last final picture, when it is of the current view and settings.
+  // The last final picture, when it is of the current view and settings
+  // (never while a zoom glides there).
   bool FrameCurrent() const;
+  // The view the picture is asked for and drawn at: a glide's frame while a
+  // zoom glides, else View().
+  TExploreView Drawn() const;
+  // Outlines cell (n, k) (k <= n <= kMaxRow) and shows it at the middle of
+  // the view, the scale unchanged and not as a step of the history; until
+  // the view is moved, it stays at the middle through changes of size.
+  void Mark(std::uint64_t n, std::uint64_t k);
+  struct TCell {
+    std::uint64_t Row = 0;
+    std::uint64_t Entry = 0;
+  };
+  std::optional<TCell> Marked() const { return mark_; }
+  // A wheel zoom is on its way to View().
+  bool Gliding() const { return glide_.has_value(); }
+  // An arrow key is held down and pans the view on.
+  bool Holding() const { return holdTimer_.isActive(); }
   const TFrame* LastFrame() const { return shown_.get(); }
+  // The picture's size in the screen's pixels: the widget's size times its
+  // device pixel ratio. Views, pictures and the pointer's positions
+  // (pointerMoved, PixelValue) count these pixels.
+  QSize PictureSize() const { return QSize(PixW(), PixH()); }
   // The picture as shown now.
   QImage Picture() const { return image_; }
   // How far the rows of the current view have gone while they are computed
@@ -75,6 +103,8 @@ class TExploreCanvas : public QWidget {
   // Views were added to the history or taken from it.
   void historyChanged();
   void frameShown();
+  // Drawn() moved on to a glide's next frame.
+  void glided();
   void pointerMoved(int x, int y);
   // The pointer left the picture.
   void pointerLeft();
@@ -90,12 +120,23 @@ class TExploreCanvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void RequestFrame();
+  double Ratio() const;
+  int PixW() const;
+  int PixH() const;
+  // The screen pixel under a logical position, and back.
+  QPoint Pixel(QPointF at) const;
+  QPoint Logical(QPoint pixel) const;
+  void GlideStep();
+  // Stops a glide at its target and ends a burst of wheel steps (any other move does).
+  void StopGlide();
+  void HoldStep();
   // Shows a view the history gave back.
   void ShowFromHistory(TExploreView view);
   void Show(std::shared_ptr<TFrame> frame);
@@ -113,12 +154,25 @@ class TExploreCanvas : public QWidget {
   TRowProgress progress_;
   QImage image_;
   TOverlays overlays_;
-  QPoint pointer_{-1, -1};  // where the pointer is over the picture
-  // Dragging: pan from dragLast_, or frame from dragStart_ with the rubber band.
+  QPoint pointer_{-1, -1};  // where the pointer is over the picture, in the screen's pixels
+  // Dragging: pan from dragLast_, or frame from dragStart_ with the rubber
+  // band (in the screen's pixels).
   enum class TDrag { None, Pan, Frame } drag_ = TDrag::None;
   QPoint dragStart_;
   QPoint dragLast_;
   TExploreView dragFrom_;
   QRubberBand* band_ = nullptr;
   std::unique_ptr<TFrameRenderer> renderer_;
+  // The wheel's glide: its frames and the frame reached; the time of the last
+  // wheel step, which a burst's next step follows closely.
+  std::optional<TZoomGlide> glide_;
+  int glideFrame_ = 0;
+  QTimer glideTimer_;
+  QElapsedTimer lastWheel_;
+  // The arrow held down, panning on at each tick.
+  int holdKey_ = 0;
+  QTimer holdTimer_;
+  // The cell outlined, and the view that shows it at its middle.
+  std::optional<TCell> mark_;
+  TExploreView markView_;
 };

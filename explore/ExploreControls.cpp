@@ -10,13 +10,13 @@ namespace {
 using TKind = TExploreControl::TKind;
 
 const TExploreControl kControls[] = {
-    {TKind::Mouse, "Wheel", "zooms about the pointer"},
+    {TKind::Mouse, "Wheel", "zooms about the pointer, gliding over a few frames; a burst of steps is one step back"},
     {TKind::Mouse, "Left drag", "pans"},
     {TKind::Mouse, "Right drag, Shift+left drag", "frames a region with a rubber band"},
     {TKind::Mouse, "Double click", "zooms in by two about the pointer"},
     {TKind::Mouse, "Pointer held still",
      "a tooltip: row and entry, C(n, k) in full (up to 300 digits) with its residue, n and k in base p"},
-    {TKind::ViewKey, "Arrows", "pan by an eighth of the view", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}},
+    {TKind::ViewKey, "Arrows", "pan by an eighth of the view; held down, pan on smoothly", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}},
     {TKind::ViewKey, "+, =, Page Up", "zoom in by two", {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_PageUp}},
     {TKind::ViewKey, "-, Page Down", "zoom out by two", {Qt::Key_Minus, Qt::Key_PageDown}},
     {TKind::ViewKey, "Home", "shows the whole triangle of the \"Home rows\" field", {Qt::Key_Home}},

@@ -39,6 +39,7 @@ bool TExploreSession::Start(const TStart& start, QString& error) {
   if (!start.Home && start.Location.isEmpty()) RestoreView();
   if (!start.Location.isEmpty() && !window_.OpenLocation(start.Location, error)) return false;
   if (!start.Colors.empty()) window_.SetColors(start.Colors);
+  if (start.Mark) window_.Canvas()->Mark(start.Mark->Row, start.Mark->Entry);
   return true;
 }
 

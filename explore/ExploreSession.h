@@ -2,7 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <vector>
+
+#include "explore/MarkArgument.h"
 
 #include "palette/Color.h"
 
@@ -26,6 +29,7 @@ class TExploreSession : public QObject {
     bool Home = false;         // --home: the whole triangle, not the place kept
     QString Location;          // --location: wins over the place kept
     std::vector<TColor> Colors;  // --colors: wins over the colours kept
+    std::optional<TMarkedCell> Mark;  // --mark: outlined, at the middle of the view
   };
   // Shows the window: at the size kept, then at the place kept unless
   // `start` names another, then with the colours given. False, saying why

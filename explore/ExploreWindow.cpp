@@ -537,8 +537,9 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   const TExploreView place = TExploreView::Of(from);
   TExploreView fitted = place;
   fitted.Frame(0, 0, from.Width(), from.Height());
-  fitted.Resize(canvas_->width(), canvas_->height());
-  if (canvas_->width() == from.Width() && canvas_->height() == from.Height()) fitted = place;
+  const QSize pixels = canvas_->PictureSize();
+  fitted.Resize(pixels.width(), pixels.height());
+  if (pixels.width() == from.Width() && pixels.height() == from.Height()) fitted = place;
   canvas_->SetView(fitted);
   return true;
 }

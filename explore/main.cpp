@@ -1,12 +1,14 @@
 #include <QString>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "explore/ExploreConfig.h"
 #include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
+#include "explore/MarkArgument.h"
 #include "explore/StartHint.h"
 #include "palette/ColorTableText.h"
 #include "picture/TriangleView.h"
@@ -21,12 +23,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: corvana-explore [--location=STRING] [--colors=RRGGBB,...] [--home]\n"
+    "Usage: corvana-explore [--location=STRING] [--colors=RRGGBB,...] [--mark=N,K]\n"
+    "                       [--home]\n"
     "An interactive, exact deep zoom into the triangle of binomial coefficients\n"
     "mod m and its generalisations, to row 10^18.\n"
     "  --location=STRING  open a place copied with \"Copy location\" or \"Save view\"\n"
     "                     (the same strings corvana-render --location opens)\n"
     "  --colors=LIST      the colour table, RRGGBB hex values separated by commas\n"
+    "  --mark=N,K         outline entry K of row N and show it at the middle\n"
     "  --home             start at the whole triangle, not at the view kept at the\n"
     "                     last close (a --location wins over both)\n"
     "  --help             this text\n"
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
   QString location;
   std::vector<TColor> colors;
   bool home = false;
+  std::optional<TMarkedCell> mark;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--help") == 0) {
@@ -58,6 +63,13 @@ int main(int argc, char** argv) {
       location = QString::fromUtf8(arg + 11).trimmed();
       try {
         static_cast<void>(ParseLocation(location.toStdString()));
+      } catch (const TViewError& e) {
+        std::fprintf(stderr, "corvana-explore: %s\n", e.what());
+        return kUsageExitCode;
+      }
+    } else if (std::strncmp(arg, "--mark=", 7) == 0) {
+      try {
+        mark = ParseMark(arg + 7);
       } catch (const TViewError& e) {
         std::fprintf(stderr, "corvana-explore: %s\n", e.what());
         return kUsageExitCode;
@@ -86,7 +98,7 @@ int main(int argc, char** argv) {
   // Kept again at the close.
   auto* session = new TExploreSession(window);
   QString error;
-  if (!session->Start({home, location, colors}, error)) {
+  if (!session->Start({home, location, colors, mark}, error)) {
     std::fprintf(stderr, "corvana-explore: %s\n", error.toUtf8().constData());
     return kUsageExitCode;
   }

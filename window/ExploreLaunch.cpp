@@ -100,8 +100,10 @@ QStringList ExploreArguments(const TForm1& form, TDrawnCell cell) {
   QStringList colors;
   const std::size_t count = std::min(form.Colors.size(), static_cast<std::size_t>(std::max(modulus, kSwatchCount)));
   for (std::size_t i = 0; i < count; ++i) colors << Hex(form.Colors[i]);
+  // The explorer outlines the cell and keeps it at the middle of a window of any size.
   return {QStringLiteral("--location=") + QString::fromStdString(FormatLocation(l)),
-          QStringLiteral("--colors=") + colors.join(QLatin1Char(','))};
+          QStringLiteral("--colors=") + colors.join(QLatin1Char(',')),
+          QStringLiteral("--mark=%1,%2").arg(cell.Row).arg(cell.Entry)};
 }
 
 TExplorerSearch FindExplorer(const QString& folder, const QString& path) {

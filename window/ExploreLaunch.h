@@ -23,6 +23,7 @@ struct TDrawnCell {
 std::optional<TDrawnCell> DrawnCellAt(const TForm1& form, QPoint at);
 
 // The explorer's arguments for that cell: --location=... --colors=...
+// --mark=ROW,ENTRY (the cell outlined at the middle of the explorer's view)
 QStringList ExploreArguments(const TForm1& form, TDrawnCell cell);
 
 // Where the explorer was looked for, and the program found there.

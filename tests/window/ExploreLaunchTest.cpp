@@ -118,7 +118,8 @@ class ExploreLaunchTest : public QObject {
     const auto cell = DrawnCellAt(*form, QPoint(456, 400));
     QVERIFY(cell.has_value());
     const QStringList args = ExploreArguments(*form, *cell);
-    QCOMPARE(args.size(), 2);
+    QCOMPARE(args.size(), 3);
+    QCOMPARE(args[2], QStringLiteral("--mark=%1,%2").arg(cell->Row).arg(cell->Entry));
     QVERIFY(args[0].startsWith(QStringLiteral("--location=")));
     const TViewLocation l = ParseLocation(args[0].mid(11).toStdString());
     QCOMPARE(l.Recipe.Rule.Modulus, 10);

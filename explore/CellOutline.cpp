@@ -1,0 +1,45 @@
+#include "explore/CellOutline.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+
+namespace {
+
+__extension__ typedef __int128 i128;
+
+// Cells further off the picture than this many pixels are not drawn.
+constexpr double kFarPixels = 1e7;
+
+double Pixels(i128 units, TRatio perPixel) {
+  return static_cast<double>(units) * static_cast<double>(perPixel.Den) / static_cast<double>(perPixel.Num);
+}
+
+}  // namespace
+
+std::optional<QRectF> CellRect(const TTriangleView& view, std::uint64_t n, std::uint64_t k) {
+  if (k > n) return std::nullopt;
+  const i128 rows = static_cast<i128>(n) - static_cast<i128>(view.TopRow());
+  const i128 us = 2 * static_cast<i128>(k) - static_cast<i128>(n) - view.LeftU();
+  const double top = Pixels(rows, view.RowsPerPixel());
+  const double left = Pixels(us, view.UPerPixel());
+  if (std::abs(top) > kFarPixels || std::abs(left) > kFarPixels) return std::nullopt;
+  return QRectF(left, top, Pixels(2, view.UPerPixel()), Pixels(1, view.RowsPerPixel()));
+}
+
+void PaintCellOutline(QPainter& painter, QRectF cell) {
+  QRectF r = cell;
+  if (r.width() < kLeastOutlineSide || r.height() < kLeastOutlineSide) {
+    const QPointF middle = r.center();
+    r.setSize(QSizeF(std::max(r.width(), kLeastOutlineSide), std::max(r.height(), kLeastOutlineSide)));
+    r.moveCenter(middle);
+  }
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.drawRect(r.adjusted(-1, -1, 1, 1));
+  painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.drawRect(r.adjusted(1, 1, -1, -1));
+  painter.restore();
+}
