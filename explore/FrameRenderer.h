@@ -20,7 +20,11 @@
 // The explorer's bounds on counting a view's cells: a few tenths of a second
 // at most on the workers, after the picture is shown.
 inline constexpr TRegionCountLimits kShareLimits{
-    .RowByRowCells = 20'000'000, .DirectCells = 20'000'000, .SummedRows = 200'000, .LucasWork = 200'000'000};
+    .RowByRowCells = 20'000'000,
+    .DirectCells = 20'000'000,
+    .SummedRows = 200'000,
+    .LucasWork = 200'000'000,
+    .WholeRowsWork = 200'000'000};
 
 // How many of a view's cells are not 0, counted as corvana-render's --stats
 // counts the region (CountRegionCells) within kShareLimits: every cell where

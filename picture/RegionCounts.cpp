@@ -277,7 +277,14 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
     }
     return work;
   };
-  if (prime && cells.WholeRows) {
+  // ResidueCountsInRows costs O((p d + p) p) for d digits of the rows in base
+  // p, twice over (rows 0 ... Last less rows 0 ... First-1).
+  const auto wholeRowsWork = [&] {
+    std::uint64_t digits = 1;
+    for (std::uint64_t n = cells.Last + 1; n >= p; n /= p) ++digits;
+    return 2 * static_cast<std::uint64_t>(p) * p * (digits + 1);
+  };
+  if (prime && cells.WholeRows && wholeRowsWork() <= limits.WholeRowsWork) {
     const std::vector<TCellCount> byResidue = ResidueCountsInRowRange(p, cells.First, cells.Last);
     for (std::uint32_t r = 0; r < p; ++r) stats.Counts.Add(static_cast<std::int32_t>(r), byResidue[r]);
     stats.Method = "every cell, by Lucas' theorem digit by digit (rows 0 to " + std::to_string(cells.Last) +

@@ -16,6 +16,11 @@ struct TRegionCountLimits {
   std::uint64_t DirectCells = 200'000'000;      // cells read straight from n and k, one by one
   std::uint64_t SummedRows = 2'000'000;         // rows whose spans are counted one by one
   std::uint64_t LucasWork = 20'000'000'000;     // multiply-adds of Lucas' recursion over parts of rows
+  // Multiply-adds of the residue counts of whole rows under a prime p (about
+  // 2 p^2 (d + 1) for d digits in base p): unbounded for --stats, bounded
+  // where a count must not hold a window up (p = 9973 at row 10^12 takes
+  // about 10^9, seconds on one thread).
+  std::uint64_t WholeRowsWork = ~std::uint64_t{0};
 };
 
 // What a caller that has painted the view lends the count.

@@ -92,6 +92,35 @@ INSTANTIATE_TEST_SUITE_P(
                                "the "}),
     [](const testing::TestParamInfo<TShareCase>& info) { return std::string(info.param.Name); });
 
+// Whole rows under a prime: the residue counts of whole rows cost about
+// 2 p^2 (d + 1), so a bound on that work (the explorer's) takes another way
+// to every cell; either way the cells not 0 are Fine's product of (digit + 1)
+// over each row, worked out here digit by digit.
+TEST(WholeRowsUnderAPrime, BeyondTheirWorkBoundAreCountedAnotherWayAlike) {
+  constexpr std::uint32_t p = 101;
+  constexpr std::uint64_t first = 1'000'000'000'000;
+  const TTriangleView view = TTriangleView::OfRows(first, first + 505, 592, 506);
+  TCellCount fine = 0;
+  for (std::uint64_t n = first; n <= first + 505; ++n) {
+    TCellCount product = 1;
+    for (std::uint64_t m = n; m > 0; m /= p) product *= static_cast<TCellCount>(m % p + 1);
+    fine += product;
+  }
+  TWorkers workers(3);
+  const TCellStats unbounded = CountRegionCells(view, {1, 1, 0, static_cast<std::int32_t>(p)}, false, &workers);
+  TRegionCountLimits bounded;
+  bounded.WholeRowsWork = 100'000;  // 2 * 101^2 * (7 + 1) = 163216 is beyond it
+  const TCellStats other = CountRegionCells(view, {1, 1, 0, static_cast<std::int32_t>(p)}, false, &workers, {}, bounded);
+  EXPECT_EQ(unbounded.Method.substr(0, 58), "every cell, by Lucas' theorem digit by digit (rows 0 to 10");
+  EXPECT_NE(other.Method.substr(0, 58), unbounded.Method.substr(0, 58));
+  for (const TCellStats* stats : {&unbounded, &other}) {
+    const TCellShare share = NonZeroShare(*stats);
+    EXPECT_TRUE(share.Exact) << stats->Method;
+    EXPECT_EQ(CountText(share.NonZero), CountText(fine)) << stats->Method;
+    EXPECT_EQ(CountText(share.Cells), CountText(506 * (first + 1) + 505 * 506 / 2)) << stats->Method;
+  }
+}
+
 TEST(SampledShare, NearAMillionMissesEveryOddCell) {
   const TCellStats stats = CountRegionCells(NearAMillionAtEightCellsAPixel(), {1, 1, 0, 2}, false, nullptr, {},
                                             {.RowByRowCells = 0, .DirectCells = 0, .SummedRows = 0, .LucasWork = 0});
