@@ -3,7 +3,7 @@
 #include <QString>
 
 // The location string a PNG saved by the explorer or corvana-render carries
-// in its "Corvana location" text chunk (or the older "Location"), read by
+// in its "Corvana location" text chunk, read by
 // ReadPngText (picture/PngText.h); empty, saying why in `error` after the
 // file's name, when the file cannot be read, is no PNG or carries no
 // location. The pixels are skipped, never decoded, so that a picture of any
