@@ -4,13 +4,19 @@
 // stays the same, and a location copied after a drag by part of a cell
 // reopens to the very same picture. A location of another size than the
 // window's opens with its middle at the middle of the window, its scale kept.
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
+#include "explore/CellOutline.h"
+#include "explore/CellOverlays.h"
 #include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
 #include "picture/ViewLocation.h"
+#include "picture/ViewPainter.h"
 #include "tests/support/ExploreTestMain.h"
 #include "tests/support/ExploreTestWindow.h"
 #include "tests/support/ViewMiddle.h"
@@ -43,6 +49,40 @@ void ShowResidues(TExploreWindow& w) {
   const QString text = QStringLiteral("corvana:m=7;mode=remainder;top=0;left=-1;scale=1/1;size=592x506");
   QString error;
   QVERIFY2(w.OpenLocation(text, error), qPrintable(error));
+}
+
+// The overlays that move with the cells (the block grid, the cell under the
+// pointer at `pointer`, the outline of cell (n, k)) over white, as the canvas
+// draws them. They are drawn on a larger image and cut out: a slanted line
+// that the image's edge clips can come out a pixel over, since Qt clips it
+// where the edge meets it, which a shift moves along the line.
+QImage Overlays(const TTriangleView& view, QPoint pointer, std::uint64_t n, std::uint64_t k) {
+  constexpr int kRoom = 1000;
+  QImage image(view.Width() + 2 * kRoom, view.Height() + 2 * kRoom, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.translate(kRoom, kRoom);
+  TExploreSettings settings;
+  settings.Recipe.Prime = 7;
+  TOverlays overlays;
+  overlays.Grid = true;
+  overlays.Pointer = true;
+  PaintOverlays(painter, view, settings, nullptr, image, overlays, pointer);
+  if (const std::optional<QRectF> cell = CellRect(view, n, k)) PaintCellOutline(painter, *cell);
+  return image.copy(kRoom, kRoom, view.Width(), view.Height());
+}
+
+// The labels of values, as picture pixels and values painted for the view.
+std::vector<TCellLabel> Labels(const TTriangleView& view) {
+  TExploreSettings settings;
+  settings.Recipe.Rule.Modulus = 7;
+  settings.Recipe.Coloring = TColoring::Residue;
+  TExploreImage image;
+  TViewPainter(settings).Paint(view, 1, image, nullptr);
+  const QImage picture(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
+                       static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGBX8888);
+  QImage font(1, 1, QImage::Format_RGB32);
+  return CellLabels(view, image, picture, QFontMetrics(QPainter(&font).font()));
 }
 
 }  // namespace
@@ -128,6 +168,50 @@ class ExploreDragTest : public QObject {
     SendMouse(c, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
     SendMouse(c, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(c->View(), view);
+  }
+
+  // What is drawn over the picture moves with it, by the same pixels: the
+  // grid, the cell under the pointer, the outline of a marked cell, the values
+  // written in the cells.
+  void overlaysMoveWithThePicture_data() {
+    QTest::addColumn<TRatio>("rows");
+    QTest::addColumn<TRatio>("us");
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<bool>("wholeCells");  // cells wholly inside the picture, to compare labels
+    QTest::newRow("256 pixels a cell, 3 pixels") << TRatio{1, 256} << TRatio{1, 128} << QPoint(3, -3) << false;
+    QTest::newRow("37 pixels a cell, 7 pixels") << TRatio{1, 37} << TRatio{2, 37} << QPoint(-7, 7) << true;
+    QTest::newRow("cells not square, 1 pixel") << TRatio{1, 19} << TRatio{2, 101} << QPoint(1, 1) << true;
+  }
+
+  void overlaysMoveWithThePicture() {
+    QFETCH(TRatio, rows);
+    QFETCH(TRatio, us);
+    QFETCH(QPoint, move);
+    QFETCH(bool, wholeCells);
+    TExploreView view = TExploreView::Of(0, 0, rows, us, kWidth, kHeight);
+    view.CentreOn(342, 136);
+    TExploreView moved = view;
+    moved.Pan(move.x(), move.y());
+    const QPoint pointer(300, 250);
+    const QImage before = Overlays(view.View(), pointer, 342, 136);
+    const QImage after = Overlays(moved.View(), pointer + move, 342, 136);
+    QVERIFY(ShiftedDifferences(before, QImage(kWidth, kHeight, QImage::Format_RGB32), 0, 0) > 0);
+    QCOMPARE(ShiftedDifferences(before, after, move.x(), move.y()), 0);
+    // The labels of cells whole in both pictures: the same cells, moved.
+    const std::vector<TCellLabel> labelsBefore = Labels(view.View()), labelsAfter = Labels(moved.View());
+    const QRect inside(QPoint(8, 8), QPoint(kWidth - 9, kHeight - 9));
+    int compared = 0;
+    for (const TCellLabel& a : labelsAfter) {
+      if (!inside.contains(a.Cell) || !inside.contains(a.Cell.translated(-move))) continue;
+      const auto same = std::find_if(labelsBefore.begin(), labelsBefore.end(), [&](const TCellLabel& b) {
+        return b.Row == a.Row && b.Entry == a.Entry;
+      });
+      QVERIFY(same != labelsBefore.end());
+      QCOMPARE(a.Cell, same->Cell.translated(move));
+      QCOMPARE(a.Text, same->Text);
+      ++compared;
+    }
+    QCOMPARE(compared > 0, wholeCells);
   }
 
   void locationOfAnotherSizeOpensAtTheMiddle_data() {
