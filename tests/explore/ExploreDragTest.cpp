@@ -130,6 +130,11 @@ class ExploreDragTest : public QObject {
 
     SendMouse(c, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     SendMouse(c, QEvent::MouseMove, from + move, Qt::NoButton, Qt::LeftButton);
+    // Until the new picture comes (it is handed over through the event loop,
+    // not run here), the last one is drawn moved by the same pixels; the
+    // focus frame along the edges aside.
+    const QImage during = c->grab().toImage().copy(2, 2, kWidth - 4, kHeight - 4);
+    QCOMPARE(ShiftedDifferences(before.copy(2, 2, kWidth - 4, kHeight - 4), during, move.x(), move.y()), 0);
     SendMouse(c, QEvent::MouseButtonRelease, from + move, Qt::LeftButton, Qt::NoButton);
     QVERIFY(WaitForFrame(*w, kTimeoutMs));
     const QImage after = c->Picture();
