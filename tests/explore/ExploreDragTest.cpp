@@ -14,6 +14,7 @@
 #include "explore/CellOutline.h"
 #include "explore/CellOverlays.h"
 #include "explore/ExploreSession.h"
+#include "explore/SaveFraming.h"
 #include "explore/ExploreWindow.h"
 #include "picture/ViewLocation.h"
 #include "picture/ViewPainter.h"
@@ -217,6 +218,36 @@ class ExploreDragTest : public QObject {
       ++compared;
     }
     QCOMPARE(compared > 0, wholeCells);
+  }
+
+  // Drags by part of a cell are steps of the history, each given back as it
+  // was; "Save view" at the window's size saves the very view on screen.
+  void historyAndSavesKeepTheParts() {
+    auto w = NewWindow();
+    TExploreCanvas* c = w->Canvas();
+    TExploreView view = TExploreView::Of(0, 0, TRatio{1, 256}, TRatio{1, 128}, kWidth, kHeight);
+    view.CentreOn(342, 136);
+    c->SetView(view);
+    const auto drag = [&](QPoint move) {
+      const QPoint from(100, 100);
+      SendMouse(c, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(c, QEvent::MouseMove, from + move, Qt::NoButton, Qt::LeftButton);
+      SendMouse(c, QEvent::MouseButtonRelease, from + move, Qt::LeftButton, Qt::NoButton);
+    };
+    const std::size_t steps = c->HistorySize();
+    drag(QPoint(1, 0));
+    const TExploreView once = c->View();
+    drag(QPoint(0, -3));
+    QCOMPARE(c->HistorySize(), steps + 2);
+    const TTriangleView shown = c->View().View();
+    QVERIFY(shown.RowPart() != 0 && shown.UPart() != 0);
+    QCOMPARE(SavedView(c->View(), kWidth, kHeight, TSaveFraming::SameScale), shown);
+    QVERIFY(c->Back());
+    QCOMPARE(c->View(), once);
+    QVERIFY(c->Back());
+    QCOMPARE(c->View(), view);
+    QVERIFY(c->Forward());
+    QCOMPARE(c->View(), once);
   }
 
   void locationOfAnotherSizeOpensAtTheMiddle_data() {
