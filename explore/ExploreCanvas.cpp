@@ -351,7 +351,6 @@ void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
 
 void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = Pixel(event->position());
-  emit pointerMoved(at.x(), at.y());
   if (overlays_.Pointer && at != pointer_) update();
   pointer_ = at;
   if (drag_ == TDrag::Pan) {
@@ -363,6 +362,8 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
   } else if (drag_ == TDrag::Frame) {
     band_->setGeometry(QRect(Logical(dragStart_), Logical(at)).normalized());
   }
+  // Told after the drag has moved the view: the cell under the pointer is that of the view now.
+  emit pointerMoved(at.x(), at.y());
 }
 
 void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {

@@ -134,6 +134,7 @@ class ExploreDragTest : public QObject {
     // Until the new picture comes (it is handed over through the event loop,
     // not run here), the last one is drawn moved by the same pixels; the
     // focus frame along the edges aside.
+    QCOMPARE(StatusCell(*w), cell);
     const QImage during = c->grab().toImage().copy(2, 2, kWidth - 4, kHeight - 4);
     QCOMPARE(ShiftedDifferences(before.copy(2, 2, kWidth - 4, kHeight - 4), during, move.x(), move.y()), 0);
     SendMouse(c, QEvent::MouseButtonRelease, from + move, Qt::LeftButton, Qt::NoButton);
