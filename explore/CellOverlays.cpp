@@ -17,11 +17,13 @@ constexpr int kMinLabelPixels = 8;
 // (for drawing only: the differences are whole numbers first).
 double XOfU(const TTriangleView& v, TWide u) {
   const TRatio s = v.UPerPixel();
-  return static_cast<double>((u - v.LeftU()) * static_cast<TWide>(s.Den)) / static_cast<double>(s.Num);
+  return static_cast<double>((u - v.LeftU()) * static_cast<TWide>(s.Den) - static_cast<TWide>(v.UPart())) /
+         static_cast<double>(s.Num);
 }
 double YOfRow(const TTriangleView& v, TWide n) {
   const TRatio s = v.RowsPerPixel();
-  return static_cast<double>((n - static_cast<TWide>(v.TopRow())) * static_cast<TWide>(s.Den)) /
+  return static_cast<double>((n - static_cast<TWide>(v.TopRow())) * static_cast<TWide>(s.Den) -
+                             static_cast<TWide>(v.RowPart())) /
          static_cast<double>(s.Num);
 }
 double RowPixels(const TTriangleView& v) {

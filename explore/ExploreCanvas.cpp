@@ -30,6 +30,19 @@ constexpr int kFocusFrame = 2;
 
 double ToDouble(TRatio r) { return static_cast<double>(r.Num) / static_cast<double>(r.Den); }
 
+__extension__ typedef __int128 i128;
+
+// How many pixels of scale `to` edge `from` lies after edge `to`, each a
+// whole unit and a part of one (in 1 / Den of its scale): the difference is
+// whole numbers first, so that a view deep down loses nothing before the
+// last division.
+double EdgePixels(std::int64_t fromWhole, std::uint64_t fromPart, TRatio fromScale, std::int64_t toWhole,
+                  std::uint64_t toPart, TRatio toScale) {
+  const i128 units = (static_cast<i128>(fromWhole) - toWhole) * fromScale.Den * toScale.Den +
+                     static_cast<i128>(fromPart) * toScale.Den - static_cast<i128>(toPart) * fromScale.Den;
+  return static_cast<double>(units) / (static_cast<double>(fromScale.Den) * static_cast<double>(toScale.Num));
+}
+
 }  // namespace
 
 TExploreCanvas::TExploreCanvas(QWidget* parent) : QWidget(parent) {
@@ -261,8 +274,9 @@ void TExploreCanvas::DrawPicture(QPainter& painter) {
   const TTriangleView to = Drawn().View();
   const double toRows = ToDouble(to.RowsPerPixel());
   const double toUs = ToDouble(to.UPerPixel());
-  const double x = (static_cast<double>(from.LeftU()) - static_cast<double>(to.LeftU())) / toUs;
-  const double y = (static_cast<double>(from.TopRow()) - static_cast<double>(to.TopRow())) / toRows;
+  const double x = EdgePixels(from.LeftU(), from.UPart(), from.UPerPixel(), to.LeftU(), to.UPart(), to.UPerPixel());
+  const double y = EdgePixels(static_cast<std::int64_t>(from.TopRow()), from.RowPart(), from.RowsPerPixel(),
+                              static_cast<std::int64_t>(to.TopRow()), to.RowPart(), to.RowsPerPixel());
   const double w = from.Width() * ToDouble(from.UPerPixel()) / toUs;
   const double h = from.Height() * ToDouble(from.RowsPerPixel()) / toRows;
   // The painter counts logical pixels; the picture's are the screen's.
@@ -337,7 +351,6 @@ void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
 
 void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = Pixel(event->position());
-  emit pointerMoved(at.x(), at.y());
   if (overlays_.Pointer && at != pointer_) update();
   pointer_ = at;
   if (drag_ == TDrag::Pan) {
@@ -349,6 +362,8 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
   } else if (drag_ == TDrag::Frame) {
     band_->setGeometry(QRect(Logical(dragStart_), Logical(at)).normalized());
   }
+  // Told after the drag has moved the view: the cell under the pointer is that of the view now.
+  emit pointerMoved(at.x(), at.y());
 }
 
 void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {

@@ -135,8 +135,20 @@ TExploreView TExploreView::Of(std::uint64_t topRow, std::int64_t leftU, TRatio r
   return v;
 }
 
+TExploreView TExploreView::Of(const TTriangleView& view) {
+  TExploreView v = Of(view.TopRow(), view.LeftU(), view.RowsPerPixel(), view.UPerPixel(), view.Width(), view.Height());
+  // A part in the units of the scale kept: as given, or rounded down to the rounded scale's.
+  const auto part = [](std::uint64_t given, TRatio from, TRatio to) {
+    return static_cast<i128>(u128{given} * to.Den / from.Den);
+  };
+  v.restRow_ = part(view.RowPart(), view.RowsPerPixel(), v.scale_);
+  v.restU_ = part(view.UPart(), view.UPerPixel(), v.uScale_);
+  return v;
+}
+
 TTriangleView TExploreView::View() const {
-  return TTriangleView::OfScales(topRow_, leftU_, scale_, uScale_, width_, height_);
+  return TTriangleView::OfScales(topRow_, leftU_, scale_, uScale_, width_, height_)
+      .WithParts(static_cast<std::uint64_t>(restRow_), static_cast<std::uint64_t>(restU_));
 }
 
 bool TExploreView::SquareCells() const { return u128{uScale_.Num} * scale_.Den == u128{2} * scale_.Num * uScale_.Den; }
@@ -148,8 +160,8 @@ std::uint64_t TExploreView::CentreRow() const {
 }
 
 std::int64_t TExploreView::CentreU() const {
-  return static_cast<std::int64_t>(leftU_ +
-                                   FloorDiv(static_cast<i128>(width_) * uScale_.Num, 2 * static_cast<i128>(uScale_.Den)));
+  return static_cast<std::int64_t>(
+      leftU_ + FloorDiv(2 * restU_ + static_cast<i128>(width_) * uScale_.Num, 2 * static_cast<i128>(uScale_.Den)));
 }
 
 std::uint64_t TExploreView::CentreEntry() const {
@@ -250,6 +262,7 @@ void TExploreView::SetScales(TRatio rows, TRatio u) {
 void TExploreView::ZoomAbout(int x, int y, std::uint64_t num, std::uint64_t den) {
   if (num == 0 || den == 0) return;
   const TRatio before = scale_, beforeU = uScale_;
+  const i128 restBefore = restRow_, restUBefore = restU_;
   const TRatio factor = Reduced(num, den);
   SetRowScale(Times(scale_, factor));
   // Already at a bound: nothing moves, so that pushing on it does not wear
@@ -259,19 +272,21 @@ void TExploreView::ZoomAbout(int x, int y, std::uint64_t num, std::uint64_t den)
       (num < den && !Less(after, before) && !Less(afterU, beforeU))) {
     scale_ = before;
     uScale_ = beforeU;
+    restRow_ = restBefore;
+    restU_ = restUBefore;
     return;
   }
   // The cell under pixel (x, y) stays under it: the row the line shows and
-  // the half cell the column's centre falls in are kept, the top row and the
-  // left edge being whole numbers.
-  const auto rowOf = [y](TRatio s) {
-    return FloorDiv((2 * static_cast<i128>(y) + 1) * s.Num, 2 * static_cast<i128>(s.Den));
+  // the half cell the column's centre falls in are kept (from the edges'
+  // parts before), the top row and the left edge whole numbers after.
+  const auto rowOf = [y](TRatio s, i128 part) {
+    return FloorDiv(2 * part + (2 * static_cast<i128>(y) + 1) * s.Num, 2 * static_cast<i128>(s.Den));
   };
-  const auto uOf = [x](TRatio s) {
-    return FloorDiv((2 * static_cast<i128>(x) + 1) * s.Num, 2 * static_cast<i128>(s.Den));
+  const auto uOf = [x](TRatio s, i128 part) {
+    return FloorDiv(2 * part + (2 * static_cast<i128>(x) + 1) * s.Num, 2 * static_cast<i128>(s.Den));
   };
-  const i128 top = static_cast<i128>(topRow_) + rowOf(before) - rowOf(after);
-  const i128 left = static_cast<i128>(leftU_) + uOf(beforeU) - uOf(afterU);
+  const i128 top = static_cast<i128>(topRow_) + rowOf(before, restBefore) - rowOf(after, 0);
+  const i128 left = static_cast<i128>(leftU_) + uOf(beforeU, restUBefore) - uOf(afterU, 0);
   topRow_ = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, kMaxRow));
   leftU_ = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
   Clamp();
@@ -281,8 +296,9 @@ void TExploreView::Pan(int dx, int dy) {
   // A pixel is Num / Den rows and UNum / UDen half cells; the rests count 1 / Den and 1 / UDen.
   restRow_ -= static_cast<i128>(dy) * scale_.Num;
   restU_ -= static_cast<i128>(dx) * uScale_.Num;
-  const i128 rows = restRow_ / static_cast<i128>(scale_.Den);
-  const i128 us = restU_ / static_cast<i128>(uScale_.Den);
+  // Whole rows and half cells to the edges, the parts left 0 ... Den - 1.
+  const i128 rows = FloorDiv(restRow_, static_cast<i128>(scale_.Den));
+  const i128 us = FloorDiv(restU_, static_cast<i128>(uScale_.Den));
   restRow_ -= rows * scale_.Den;
   restU_ -= us * uScale_.Den;
   const i128 top = static_cast<i128>(topRow_) + rows;
@@ -303,8 +319,9 @@ void TExploreView::Frame(int x0, int y0, int x1, int y1) {
   const std::uint64_t h = static_cast<std::uint64_t>(std::max(y1 - y0, 1));
   // The rectangle's middle, in 1 / (2 Den) of a row and 1 / (2 UDen) of a half cell.
   const TRatio before = scale_, beforeU = uScale_;
-  const i128 midRow = 2 * static_cast<i128>(topRow_) * before.Den + static_cast<i128>(y0 + y1) * before.Num;
-  const i128 midU = 2 * static_cast<i128>(leftU_) * beforeU.Den + static_cast<i128>(x0 + x1) * beforeU.Num;
+  const i128 midRow =
+      2 * (static_cast<i128>(topRow_) * before.Den + restRow_) + static_cast<i128>(y0 + y1) * before.Num;
+  const i128 midU = 2 * (static_cast<i128>(leftU_) * beforeU.Den + restU_) + static_cast<i128>(x0 + x1) * beforeU.Num;
   const bool byWidth = w * static_cast<std::uint64_t>(height_) >= h * static_cast<std::uint64_t>(width_);
   ZoomAbout(0, 0, byWidth ? w : h, static_cast<std::uint64_t>(byWidth ? width_ : height_));
   const TRatio after = scale_, afterU = uScale_;
@@ -336,8 +353,15 @@ void TExploreView::Resize(int width, int height) {
   if (width == width_ && height == height_) return;  // a view as given stays so
   width_ = width;
   height_ = height;
+  // The edges' parts stay where the scales do.
+  const TRatio rows = scale_, us = uScale_;
+  const i128 restRow = restRow_, restU = restU_;
   SetRowScale(scale_);
   Clamp();
+  if (scale_ == rows && uScale_ == us) {
+    restRow_ = restRow;
+    restU_ = restU;
+  }
 }
 
 TExploreView::TBlock TExploreView::SnapToBlock(std::uint32_t p) {

@@ -14,8 +14,11 @@
 // rows, say); zooming multiplies both by the same factor, so that the aspect
 // stays as it was given until Whole or Triangle make the cells square again.
 //
-// The navigation keeps the point under the pointer in place (to within a
-// row and a half cell, as the top row and the left edge are whole), keeps
+// A drag moves the picture by exactly the pixels the pointer moved: the top
+// and left edges keep the parts of a row and of a half cell the drags left
+// (TTriangleView's parts, in 1 / Den of a row and of a half cell). A zoom
+// keeps the cell under the pointer in place and starts again from whole rows
+// and half cells. The navigation keeps
 // the middle of the view over the triangle (its middle row in 0 ... 10^18,
 // its middle position within that row's cells) and the scales between
 // 1 / kMaxMagnification cell a pixel and what shows twice the deepest row
@@ -42,15 +45,19 @@ class TExploreView {
   // even with its middle off the triangle, which the first move then mends.
   static TExploreView Of(std::uint64_t topRow, std::int64_t leftU, TRatio rowsPerPixel, TRatio uPerPixel, int width,
                          int height);
-  static TExploreView Of(const TTriangleView& view) {
-    return Of(view.TopRow(), view.LeftU(), view.RowsPerPixel(), view.UPerPixel(), view.Width(), view.Height());
-  }
+  // The same with the view's parts of a row and a half cell (in the units
+  // of the scales kept, rounded down where a scale was rounded).
+  static TExploreView Of(const TTriangleView& view);
 
   TTriangleView View() const;
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::uint64_t TopRow() const { return topRow_; }
   std::int64_t LeftU() const { return leftU_; }
+  // The parts of a row below TopRow() and of a half cell right of LeftU()
+  // where the view's edges lie, in 1 / Scale().Den and 1 / UScale().Den.
+  std::uint64_t RowPart() const { return static_cast<std::uint64_t>(restRow_); }
+  std::uint64_t UPart() const { return static_cast<std::uint64_t>(restU_); }
   // Rows down a pixel (cells per pixel, both ways, when cells are square).
   TRatio Scale() const { return scale_; }
   // Half cells across a pixel: twice Scale() when cells are square.
@@ -67,8 +74,8 @@ class TExploreView {
 
   // Scales by num / den (> 1 zooms out), the point under pixel (x, y) staying put.
   void ZoomAbout(int x, int y, std::uint64_t num, std::uint64_t den);
-  // Moves the picture as a drag by (dx, dy) pixels does; the parts of a row
-  // or half cell are kept for the next move.
+  // Moves the picture as a drag by (dx, dy) pixels does, by exactly those
+  // pixels: the parts of a row or half cell are kept in the view.
   void Pan(int dx, int dy);
   // Shows the rectangle of pixels (x0, y0) - (x1, y1) (any corners) as large as it fits, centred.
   void Frame(int x0, int y0, int x1, int y1);
@@ -89,7 +96,7 @@ class TExploreView {
 
   friend bool operator==(const TExploreView& a, const TExploreView& b) {
     return a.width_ == b.width_ && a.height_ == b.height_ && a.topRow_ == b.topRow_ && a.leftU_ == b.leftU_ &&
-           a.scale_ == b.scale_ && a.uScale_ == b.uScale_;
+           a.scale_ == b.scale_ && a.uScale_ == b.uScale_ && a.restRow_ == b.restRow_ && a.restU_ == b.restU_;
   }
 
  private:
@@ -118,7 +125,7 @@ class TExploreView {
   // square cells); every zoom keeps it.
   TRatio aspect_{2, 1};
   // Parts of a row and of a half cell that drags have moved, in 1 / Den of one
-  // (each of its own scale).
+  // (each of its own scale): 0 ... Den - 1.
   __extension__ __int128 restRow_ = 0;
   __extension__ __int128 restU_ = 0;
 };

@@ -532,14 +532,14 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   }
   SettingsChanged();
   // The location's view, with its scales down and across as given; in a
-  // canvas of another size, as large as it fits.
+  // canvas of another size, its middle at the middle of the canvas.
   const TTriangleView& from = l.View;
   const TExploreView place = TExploreView::Of(from);
-  TExploreView fitted = place;
-  fitted.Frame(0, 0, from.Width(), from.Height());
   const QSize pixels = canvas_->PictureSize();
-  fitted.Resize(pixels.width(), pixels.height());
-  if (pixels.width() == from.Width() && pixels.height() == from.Height()) fitted = place;
+  TExploreView fitted = place;
+  if (pixels.width() != from.Width() || pixels.height() != from.Height()) {
+    fitted = TExploreView::Of(SavedView(place, pixels.width(), pixels.height(), TSaveFraming::SameScale));
+  }
   canvas_->SetView(fitted);
   return true;
 }

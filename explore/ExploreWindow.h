@@ -53,8 +53,9 @@ class TExploreWindow : public QMainWindow {
   // The menus' actions and the help over the picture.
   const TExploreActions& Actions() const { return actions_; }
 
-  // Opens a location string (the view fitted to the canvas); false, with a
-  // message in `error`, for a malformed one.
+  // Opens a location string (in a canvas of another size, its middle at the
+  // canvas' middle, its scale kept); false, with a message in `error`, for a
+  // malformed one.
   bool OpenLocation(const QString& text, QString& error);
   // The current place as a location string; it also goes to the clipboard.
   QString CopyLocation();

@@ -29,13 +29,12 @@ TRatio Scaled(TRatio r, std::uint64_t num, std::uint64_t den) {
 
 // The edge that puts the middle of `pixels` pixels of scale `to` where twice
 // the middle, in 1 / from.Den of a unit, is middle2 (from: the scale the
-// middle was measured in): middle - pixels to / 2, to the nearest whole unit.
-// The explorer's scales have denominators of at most 2^24 and numerators
-// below 2^63, so every product stays below 2^115.
+// middle was measured in): middle - pixels to / 2, to the nearest 1 / to.Den
+// of a unit. The explorer's scales have denominators of at most 2^24 and
+// numerators below 2^63, so every product stays below 2^115.
 i128 EdgeFor(i128 middle2, TRatio from, int pixels, TRatio to) {
-  // middle2 / (2 from.Den) - pixels to.Num / (2 to.Den), over 2 from.Den to.Den.
-  return RoundDiv(middle2 * to.Den - static_cast<i128>(pixels) * to.Num * from.Den,
-                  2 * static_cast<i128>(from.Den) * to.Den);
+  // middle2 / (2 from.Den) - pixels to.Num / (2 to.Den), in 1 / to.Den: over 2 from.Den.
+  return RoundDiv(middle2 * to.Den - static_cast<i128>(pixels) * to.Num * from.Den, 2 * static_cast<i128>(from.Den));
 }
 
 }  // namespace
@@ -47,8 +46,10 @@ TTriangleView SavedView(const TExploreView& shown, int width, int height, TSaveF
   const TRatio us = shown.UScale();
   // Twice the middle of the view on screen: in 1 / rows.Den of a row down and
   // 1 / us.Den of a half cell across.
-  const i128 middleRow2 = 2 * static_cast<i128>(shown.TopRow()) * rows.Den + static_cast<i128>(shown.Height()) * rows.Num;
-  const i128 middleU2 = 2 * static_cast<i128>(shown.LeftU()) * us.Den + static_cast<i128>(shown.Width()) * us.Num;
+  const i128 middleRow2 = 2 * (static_cast<i128>(shown.TopRow()) * rows.Den + shown.RowPart()) +
+                          static_cast<i128>(shown.Height()) * rows.Num;
+  const i128 middleU2 =
+      2 * (static_cast<i128>(shown.LeftU()) * us.Den + shown.UPart()) + static_cast<i128>(shown.Width()) * us.Num;
 
   TRatio rowsOut = rows;
   TRatio usOut = us;
@@ -66,10 +67,17 @@ TTriangleView SavedView(const TExploreView& shown, int width, int height, TSaveF
   rowsOut = bounded.Scale();
   usOut = bounded.UScale();
 
-  const i128 top = EdgeFor(middleRow2, rows, height, rowsOut);
+  // The edges in 1 / Den of a row and of a half cell: whole ones and parts.
+  i128 top = EdgeFor(middleRow2, rows, height, rowsOut);
   const i128 left = EdgeFor(middleU2, us, width, usOut);
+  if (top < 0) top = 0;  // never above row 0
+  const i128 topRow = FloorDiv(top, rowsOut.Den), leftU = FloorDiv(left, usOut.Den);
+  const bool rowInside = topRow <= static_cast<i128>(TTriangleView::kMaxRow);
+  const bool uInside = leftU >= -TTriangleView::kMaxU && leftU <= TTriangleView::kMaxU;
   return TTriangleView::OfScales(
-      static_cast<std::uint64_t>(std::clamp<i128>(top, 0, TTriangleView::kMaxRow)),
-      static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU)), rowsOut, usOut,
-      width, height);
+             static_cast<std::uint64_t>(std::clamp<i128>(topRow, 0, TTriangleView::kMaxRow)),
+             static_cast<std::int64_t>(std::clamp<i128>(leftU, -TTriangleView::kMaxU, TTriangleView::kMaxU)),
+             rowsOut, usOut, width, height)
+      .WithParts(rowInside ? static_cast<std::uint64_t>(top - topRow * rowsOut.Den) : 0,
+                 uInside ? static_cast<std::uint64_t>(left - leftU * usOut.Den) : 0);
 }

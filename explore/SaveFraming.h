@@ -14,8 +14,8 @@ enum class TSaveFraming {
 };
 
 // The view of a width x height picture that frames `shown` as `framing`
-// says. Its middle is the middle of `shown` to the nearest whole row and
-// half cell (the top row and the left edge of a view are whole). Like the
+// says. Its middle is the middle of `shown` to the nearest 1 / Den of a row
+// and of a half cell (the edges' parts, Den each scale's denominator). Like the
 // explorer's own views it never begins above row 0, so near the apex a
 // picture taller than the view begins at row 0 and shows more rows below;
 // and its scales stay within the explorer's bounds for that size (a scale

@@ -102,18 +102,31 @@ TTriangleView TTriangleView::OfScales(std::uint64_t topRow, std::int64_t leftU, 
   return view;
 }
 
+TTriangleView TTriangleView::WithParts(std::uint64_t rowPart, std::uint64_t uPart) const {
+  if (rowPart >= rowsPerPixel_.Den || uPart >= uPerPixel_.Den) {
+    throw TViewError("a view's part of a row is less than one row (" + std::to_string(rowPart) + "/" +
+                     std::to_string(rowsPerPixel_.Den) + ") and its part of a half cell less than one (" +
+                     std::to_string(uPart) + "/" + std::to_string(uPerPixel_.Den) + ")");
+  }
+  TTriangleView view = *this;
+  view.rowPart_ = rowPart;
+  view.uPart_ = uPart;
+  return view;
+}
+
 bool TTriangleView::RowAt(int y, std::uint64_t& n) const {
-  const u128 offset = (u128{2} * static_cast<std::uint64_t>(y) + 1) * rowsPerPixel_.Num / (u128{2} * rowsPerPixel_.Den);
+  const u128 offset = (u128{2} * rowPart_ + (u128{2} * static_cast<std::uint64_t>(y) + 1) * rowsPerPixel_.Num) /
+                      (u128{2} * rowsPerPixel_.Den);
   if (offset > kMaxRow - topRow_) return false;
   n = topRow_ + static_cast<std::uint64_t>(offset);
   return true;
 }
 
 bool TTriangleView::EntryAt(int x, std::uint64_t n, std::uint64_t& k) const {
-  // k = floor((U + n) / 2) = floor((2 Den (LeftU + n) + (2x + 1) Num) / (4 Den)).
+  // k = floor((U + n) / 2) = floor((2 Den (LeftU + n) + 2 UPart + (2x + 1) Num) / (4 Den)).
   const i128 den = i128{4} * static_cast<i128>(uPerPixel_.Den);
   const i128 a = i128{2} * static_cast<i128>(uPerPixel_.Den) * (static_cast<i128>(leftU_) + static_cast<i128>(n)) +
-                 (i128{2} * x + 1) * static_cast<i128>(uPerPixel_.Num);
+                 i128{2} * static_cast<i128>(uPart_) + (i128{2} * x + 1) * static_cast<i128>(uPerPixel_.Num);
   const i128 entry = FloorDiv(a, den);
   if (entry < 0 || entry > static_cast<i128>(n)) return false;
   k = static_cast<std::uint64_t>(entry);
@@ -125,7 +138,7 @@ void TTriangleView::Runs(std::uint64_t n, std::vector<TEntryRun>& runs) const {
   // Entry at column x: floor((base + x step) / den), rising with x.
   const i128 den = i128{4} * static_cast<i128>(uPerPixel_.Den);
   const i128 base = i128{2} * static_cast<i128>(uPerPixel_.Den) * (static_cast<i128>(leftU_) + static_cast<i128>(n)) +
-                    static_cast<i128>(uPerPixel_.Num);
+                    i128{2} * static_cast<i128>(uPart_) + static_cast<i128>(uPerPixel_.Num);
   const i128 step = i128{2} * static_cast<i128>(uPerPixel_.Num);
   // The first column whose entry reaches e: base + x step >= e den.
   const auto firstColumnOf = [&](i128 e) { return CeilDiv(e * den - base, step); };
@@ -140,18 +153,20 @@ void TTriangleView::Runs(std::uint64_t n, std::vector<TEntryRun>& runs) const {
 }
 
 std::uint64_t TTriangleView::LastCoveredRow() const {
-  // Rows r < TopRow + Height RowsPerPixel.
-  const u128 rows = (static_cast<u128>(height_) * rowsPerPixel_.Num + rowsPerPixel_.Den - 1) / rowsPerPixel_.Den;
+  // Rows r < TopRow + RowPart / Den + Height RowsPerPixel.
+  const u128 rows =
+      (rowPart_ + static_cast<u128>(height_) * rowsPerPixel_.Num + rowsPerPixel_.Den - 1) / rowsPerPixel_.Den;
   if (rows - 1 > kMaxRow - topRow_) return kMaxRow;
   return topRow_ + static_cast<std::uint64_t>(rows - 1);
 }
 
 bool TTriangleView::CoveredEntries(std::uint64_t n, std::uint64_t& first, std::uint64_t& last) const {
-  // 2k - n + 2 > LeftU: k >= floor((LeftU + n) / 2); 2k - n < LeftU + Width Num / Den:
-  // 2 Den k < (LeftU + n) Den + Width Num.
+  // 2k - n + 2 > LeftU + UPart / Den (a part below one: > LeftU):
+  // k >= floor((LeftU + n) / 2); 2k - n < LeftU + (UPart + Width Num) / Den:
+  // 2 Den k < (LeftU + n) Den + UPart + Width Num.
   const i128 lo = std::max<i128>(0, FloorDiv(static_cast<i128>(leftU_) + static_cast<i128>(n), 2));
   const i128 x = (static_cast<i128>(leftU_) + static_cast<i128>(n)) * static_cast<i128>(uPerPixel_.Den) +
-                 static_cast<i128>(width_) * static_cast<i128>(uPerPixel_.Num);
+                 static_cast<i128>(uPart_) + static_cast<i128>(width_) * static_cast<i128>(uPerPixel_.Num);
   const i128 hi = std::min<i128>(static_cast<i128>(n), FloorDiv(x - 1, i128{2} * static_cast<i128>(uPerPixel_.Den)));
   if (lo > hi) return false;
   first = static_cast<std::uint64_t>(lo);
@@ -183,6 +198,9 @@ TTriangleView TTriangleView::Refined(int sx, int sy) const {
   };
   view.rowsPerPixel_ = finer(rowsPerPixel_, sy);
   view.uPerPixel_ = finer(uPerPixel_, sx);
+  // The parts in the finer units: the denominators grew by whole factors.
+  view.rowPart_ = rowPart_ * (view.rowsPerPixel_.Den / rowsPerPixel_.Den);
+  view.uPart_ = uPart_ * (view.uPerPixel_.Den / uPerPixel_.Den);
   return view;
 }
 

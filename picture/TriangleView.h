@@ -41,10 +41,15 @@ struct TEntryRun {
 // entry k of row n covers U in [2k - n, 2k - n + 2), so row n spans
 // [-n, n + 2) and the rows are centred on U = 1.
 //  - Pixel line y shows the row its centre falls on:
-//      n = TopRow + floor((2y + 1) RowsPerPixel / 2).
-//  - Pixel column x has its centre at U = LeftU + (2x + 1) UPerPixel / 2 and
-//    shows entry k = floor((U + n) / 2) of row n, when 0 <= k <= n; pixels
-//    outside the row show no cell.
+//      n = TopRow + floor(RowPart / Den + (2y + 1) RowsPerPixel / 2),
+//    Den the denominator of RowsPerPixel.
+//  - Pixel column x has its centre at
+//      U = LeftU + UPart / UDen + (2x + 1) UPerPixel / 2,
+//    UDen the denominator of UPerPixel, and shows entry k = floor((U + n) / 2)
+//    of row n, when 0 <= k <= n; pixels outside the row show no cell.
+// RowPart and UPart (0 unless WithParts gives them) put the top and left
+// edges between whole rows and half cells, where a drag by whole pixels
+// leaves a magnified view.
 // Every rounding is a floor of an exact quotient, so a cell boundary that
 // falls exactly on a pixel's centre gives the cell below or to the right.
 class TTriangleView {
@@ -95,6 +100,15 @@ class TTriangleView {
   TRatio RowsPerPixel() const { return rowsPerPixel_; }
   std::int64_t LeftU() const { return leftU_; }
   TRatio UPerPixel() const { return uPerPixel_; }
+  // Line 0's top edge lies RowPart() / RowsPerPixel().Den of a row below row
+  // TopRow()'s top, column 0's left edge UPart() / UPerPixel().Den of a half
+  // cell right of LeftU(); each less than one.
+  std::uint64_t RowPart() const { return rowPart_; }
+  std::uint64_t UPart() const { return uPart_; }
+  bool HasParts() const { return rowPart_ != 0 || uPart_ != 0; }
+  // The same view with these parts. Throws TViewError unless
+  // rowPart < RowsPerPixel().Den and uPart < UPerPixel().Den.
+  TTriangleView WithParts(std::uint64_t rowPart, std::uint64_t uPart) const;
 
   // The row pixel line y (0 ... Height()-1) shows; false when it lies past kMaxRow.
   bool RowAt(int y, std::uint64_t& n) const;
@@ -118,8 +132,9 @@ class TTriangleView {
   std::uint64_t LastCoveredRow() const;
   bool CoveredEntries(std::uint64_t n, std::uint64_t& first, std::uint64_t& last) const;
 
-  // The same view, size, scales and left edge, with its top edge on row
-  // topRow: the view moved straight down (or up). Throws TViewError past kMaxRow.
+  // The same view, size, scales, left edge and parts, with its top edge on
+  // row topRow (and RowPart()): the view moved straight down (or up). Throws
+  // TViewError past kMaxRow.
   TTriangleView MovedTo(std::uint64_t topRow) const;
 
   // The same geometry sampled finer: pixel (x, y) becomes the sx x sy pixels
@@ -137,6 +152,8 @@ class TTriangleView {
   TRatio rowsPerPixel_{1, 1};
   std::int64_t leftU_ = -1;  // row 0's one cell covers U in [0, 2)
   TRatio uPerPixel_{2, 1};
+  std::uint64_t rowPart_ = 0;  // in 1 / rowsPerPixel_.Den of a row
+  std::uint64_t uPart_ = 0;    // in 1 / uPerPixel_.Den of a half cell
 };
 
 // A row number written in plain decimal digits, 0 ... TTriangleView::kMaxRow.

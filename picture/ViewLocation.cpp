@@ -94,6 +94,28 @@ TRatio Fraction(string_view field, string_view value, string_view what) {
   return TRatio::Of(num, den);
 }
 
+// A part of a unit NUM/DEN (0 <= NUM < DEN), in 1 / scale.Den of one; 0 when not given.
+std::uint64_t Part(string_view field, const std::string* value, TRatio scale, string_view what) {
+  if (value == nullptr) return 0;
+  const std::size_t slash = value->find('/');
+  std::uint64_t num = 0, den = 0;
+  bool ok = slash != std::string::npos;
+  if (ok) {
+    const string_view a = string_view(*value).substr(0, slash), b = string_view(*value).substr(slash + 1);
+    const auto [endA, errorA] = std::from_chars(a.data(), a.data() + a.size(), num);
+    const auto [endB, errorB] = std::from_chars(b.data(), b.data() + b.size(), den);
+    ok = !a.empty() && !b.empty() && errorA == std::errc() && errorB == std::errc() && endA == a.data() + a.size() &&
+         endB == b.data() + b.size() && den != 0 && num < den;
+  }
+  if (!ok) Bad(field, *value, "must be NUM/DEN, a part " + std::string(what) + " below 1");
+  // num / den = part / scale.Den for a whole part.
+  const u128 scaled = u128{num} * scale.Den;
+  if (scaled % den != 0) {
+    Bad(field, *value, "must be a multiple of 1/" + std::to_string(scale.Den) + ", the scale's " + std::string(what));
+  }
+  return static_cast<std::uint64_t>(scaled / den);
+}
+
 std::string FractionText(TRatio r) { return std::to_string(r.Num) + "/" + std::to_string(r.Den); }
 
 std::pair<std::uint64_t, std::uint64_t> Span(string_view field, string_view value) {
@@ -136,7 +158,8 @@ std::string FormatLocation(const TViewLocation& l) {
     text += ";top=" + std::to_string(v.TopRow()) + ";left=" + std::to_string(v.LeftU());
     bool square = false;
     try {
-      square = TTriangleView::OfScale(v.TopRow(), v.LeftU(), rows, v.Width(), v.Height()) == v;
+      square = TTriangleView::OfScale(v.TopRow(), v.LeftU(), rows, v.Width(), v.Height())
+                   .WithParts(v.RowPart(), v.UPart()) == v;
     } catch (const TViewError&) {
     }
     if (square) {
@@ -144,6 +167,9 @@ std::string FormatLocation(const TViewLocation& l) {
     } else {
       text += ";rows-per-pixel=" + FractionText(rows) + ";u-per-pixel=" + FractionText(v.UPerPixel());
     }
+    // Only a view between whole rows and half cells has them.
+    if (v.RowPart() != 0) text += ";row-part=" + FractionText(TRatio::Of(v.RowPart(), rows.Den));
+    if (v.UPart() != 0) text += ";u-part=" + FractionText(TRatio::Of(v.UPart(), v.UPerPixel().Den));
   }
   text += ";size=" + std::to_string(v.Width()) + "x" + std::to_string(v.Height());
   return text;
@@ -168,7 +194,7 @@ TViewLocation ParseLocation(string_view text) {
     const std::string name(item.substr(0, equals));
     static constexpr string_view kNames[] = {"m", "K", "L", "M", "lock-ones", "mode", "drawing", "black-zero",
                                              "p", "rows", "entries", "top", "left", "scale",
-                                             "rows-per-pixel", "u-per-pixel", "size"};
+                                             "rows-per-pixel", "u-per-pixel", "size", "row-part", "u-part"};
     bool known = false;
     for (const string_view n : kNames) known |= n == name;
     if (!known) throw TViewError("invalid location: unknown field " + Quoted(name));
@@ -224,6 +250,9 @@ TViewLocation ParseLocation(string_view text) {
   const std::string* rows = get("rows");
   const bool twoScales = get("rows-per-pixel") != nullptr || get("u-per-pixel") != nullptr;
   const bool scaleForm = get("top") != nullptr || get("left") != nullptr || get("scale") != nullptr || twoScales;
+  if (rows != nullptr && (get("row-part") != nullptr || get("u-part") != nullptr)) {
+    throw TViewError("invalid location: 'row-part' and 'u-part' do not go with 'rows' and 'entries'");
+  }
   if (rows != nullptr && scaleForm) {
     throw TViewError("invalid location: 'rows' and 'entries' do not go with 'top', 'left' and 'scale'");
   }
@@ -242,6 +271,11 @@ TViewLocation ParseLocation(string_view text) {
     return l;
   }
   if (get("entries") != nullptr) throw TViewError("invalid location: 'entries' needs 'rows'");
+  for (const string_view name : {"row-part", "u-part"}) {
+    if (get(name) != nullptr && !scaleForm) {
+      throw TViewError("invalid location: " + Quoted(name) + " needs 'top', 'left' and a scale");
+    }
+  }
   if (!scaleForm) throw TViewError("invalid location: the view is missing: give rows=FIRST:LAST or top, left and scale");
   for (const string_view name : {"top", "left"}) {
     if (get(name) == nullptr) throw TViewError("invalid location: the field " + Quoted(name) + " is missing");
@@ -261,6 +295,9 @@ TViewLocation ParseLocation(string_view text) {
       const TRatio scale = Fraction("scale", *get("scale"), "cells per pixel");
       l.View = TTriangleView::OfScale(top, left, scale, width, height);
     }
+    const std::uint64_t rowPart = Part("row-part", get("row-part"), l.View.RowsPerPixel(), "of a row");
+    const std::uint64_t uPart = Part("u-part", get("u-part"), l.View.UPerPixel(), "of a half cell");
+    l.View = l.View.WithParts(rowPart, uPart);
   } catch (const TViewError& e) {
     const std::string message = e.what();
     if (message.starts_with("invalid location")) throw;

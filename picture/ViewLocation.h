@@ -36,6 +36,14 @@
 //                                          OfScales: as above, with a scale
 //                                          each way, rows down and half cells
 //                                          across a pixel (cells not square)
+// With either scale form, and written only when not 0 (a view a drag left
+// between whole rows and half cells):
+//   row-part=NUM/DEN   line 0's top edge lies NUM/DEN of a row below row
+//                      ROW's top (0 <= NUM/DEN < 1, a multiple of 1 / the
+//                      denominator of the rows down a pixel)
+//   u-part=NUM/DEN     column 0's left edge lies NUM/DEN of a half cell right
+//                      of U (a multiple of 1 / the denominator of the half
+//                      cells across a pixel)
 // Row and entry numbers are plain decimal digits up to 10^18.
 struct TViewLocation {
   // The colour table is not part of the text (it goes beside it, e.g. as

@@ -272,8 +272,13 @@ TEST(ExploreView, PanThereAndBackIsExact) {
   for (int i = 0; i < 7; ++i) v.Pan(-3, 5);
   EXPECT_EQ(v, start);
   v.Pan(40, 80);
-  // 80 pixels at Num / Den rows a pixel move whole rows, the rest kept.
-  EXPECT_EQ(v.TopRow(), start.TopRow() - 80 * v.Scale().Num / v.Scale().Den);
+  // 80 pixels at Num / Den rows a pixel move the top edge by exactly 80 Num / Den
+  // rows: whole rows and a part of one, 0 ... Den - 1.
+  const TRatio s = v.Scale();
+  EXPECT_LT(v.RowPart(), s.Den);
+  __extension__ typedef __int128 i128;
+  EXPECT_TRUE(static_cast<i128>(v.TopRow()) * s.Den + v.RowPart() ==
+              static_cast<i128>(start.TopRow()) * s.Den + start.RowPart() - 80 * static_cast<i128>(s.Num));
 }
 
 TEST(ExploreView, StaysAtRow1e18AndOverTheRightEdge) {

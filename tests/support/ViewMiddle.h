@@ -13,16 +13,20 @@ struct TTwiceMiddle {
   i128 Den;
 };
 
-// 2 Top + Height RowsPerPixel.
+// 2 (Top + RowPart / Den) + Height RowsPerPixel.
 inline TTwiceMiddle RowMiddle2(const TTriangleView& v) {
   const TRatio s = v.RowsPerPixel();
-  return {2 * static_cast<i128>(v.TopRow()) * s.Den + static_cast<i128>(v.Height()) * s.Num, s.Den};
+  return {2 * (static_cast<i128>(v.TopRow()) * s.Den + static_cast<i128>(v.RowPart())) +
+              static_cast<i128>(v.Height()) * s.Num,
+          s.Den};
 }
 
-// 2 LeftU + Width UPerPixel.
+// 2 (LeftU + UPart / UDen) + Width UPerPixel.
 inline TTwiceMiddle UMiddle2(const TTriangleView& v) {
   const TRatio u = v.UPerPixel();
-  return {2 * static_cast<i128>(v.LeftU()) * u.Den + static_cast<i128>(v.Width()) * u.Num, u.Den};
+  return {2 * (static_cast<i128>(v.LeftU()) * u.Den + static_cast<i128>(v.UPart())) +
+              static_cast<i128>(v.Width()) * u.Num,
+          u.Den};
 }
 
 // |a - b| <= 1/2, both given twice.
