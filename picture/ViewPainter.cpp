@@ -194,9 +194,18 @@ TViewPainter::TViewPainter(const TViewSettings& settings, std::shared_ptr<TCheck
     }
     valuationColors_ = DistinctColors(settings_.Recipe.Colors, exponents);
   }
+  for (const std::uint32_t i : settings_.Recipe.Hidden) {
+    if (i >= hidden_.size()) hidden_.resize(static_cast<std::size_t>(i) + 1, false);
+    hidden_[i] = true;
+  }
 }
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
+  const int i = ShownColorIndex(n, k, v);
+  return i >= 0 && static_cast<std::size_t>(i) < hidden_.size() && hidden_[static_cast<std::size_t>(i)] ? -1 : i;
+}
+
+int TViewPainter::ShownColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
   if (settings_.Recipe.Coloring != TColoring::Valuation) {
     // Row 0 takes colour 1, as the main window paints its apex (also under modulus 1).
     if (n == 0) return settings_.Recipe.Colors.size() > 1 ? 1 : -1;

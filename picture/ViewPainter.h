@@ -111,7 +111,8 @@ class TViewPainter {
 
   // The value of cell (n, k), for a rule with a closed form.
   std::int32_t Value(std::uint64_t n, std::uint64_t k) const { return formula_->Value(n, k); }
-  // The colour index of value v at cell (n, k), or -1 for a value no colour takes.
+  // The colour index of value v at cell (n, k), or -1 for a value no colour
+  // takes or whose index the recipe hides.
   int ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
   // The colour of an index ColorIndex gives: the recipe's colour, or by
   // valuation the exponent's entry of ValuationColors().
@@ -148,6 +149,7 @@ class TViewPainter {
   }
 
  private:
+  int ShownColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
   bool PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
                    const TViewPass& pass) const;
   bool PaintRows(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values, int samples,
@@ -159,5 +161,6 @@ class TViewPainter {
   bool binomial_ = false;  // C(n, k) mod m: the exponent is Kummer's count of carries
   int primeExponent_ = 0;
   std::vector<TColor> valuationColors_;
+  std::vector<bool> hidden_;  // indexed by colour index: drawn as the background
   std::shared_ptr<TCheckpointedRows> rows_;
 };
