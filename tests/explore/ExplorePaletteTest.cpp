@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -408,6 +409,47 @@ class ExplorePaletteTest : public QObject {
     QVERIFY(!w->PaletteTools()->Cycling());
     QVERIFY(w->PaletteTools()->Undo());
     QCOMPARE(w->Canvas()->Settings().Recipe.Colors, start);
+  }
+
+  // With the save dialog's box on, the saved picture has the legend in its
+  // top right corner (there the picture alone is white): a swatch of every
+  // entry's colour; the location in the file is the picture's all the same.
+  void savedViewHasTheLegendOnRequest_data() {
+    QTest::addColumn<bool>("legend");
+    QTest::newRow("box off") << false;
+    QTest::newRow("box on") << true;
+  }
+  void savedViewHasTheLegendOnRequest() {
+    QFETCH(bool, legend);
+    auto w = NewWindow();
+    w->ModulusEdit()->setValue(5);
+    w->ColoringBox()->setCurrentIndex(static_cast<int>(TColoring::Residue));
+    QVERIFY(WaitForFrame(*w));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("view.png"));
+    w->SetSaveLegend(legend);
+    QVERIFY(w->SaveView(path, 600, 400));
+    QVERIFY(QTest::qWaitFor([&] { return w->SaveInWork() == nullptr; }, kFrameTimeoutMs));
+    QImage saved(path);
+    QVERIFY2(!saved.isNull(), qPrintable(w->SaveStatus()->text()));
+    QVERIFY(saved.text(QStringLiteral("Corvana location")).endsWith(QStringLiteral("size=600x400")));
+    QVERIFY(!saved.text(QStringLiteral("Corvana location")).contains(QStringLiteral("hide")));
+    const std::vector<TColor> colors = w->Canvas()->Settings().Recipe.Colors;
+    std::vector<int> found(5, 0);
+    int white = 0, all = 0;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = saved.width() - 120; x < saved.width(); ++x) {
+        const TColor c = FromQColor(saved.pixelColor(x, y));
+        ++all;
+        if (c == clWhite) ++white;
+        for (std::size_t i = 0; i < found.size(); ++i) found[i] += c == colors[i] ? 1 : 0;
+      }
+    }
+    if (legend) {
+      for (std::size_t i = 0; i < found.size(); ++i) QVERIFY2(found[i] >= 50, qPrintable(QString::number(i)));
+    } else {
+      QCOMPARE(white, all);
+    }
   }
 
   // The timer moves the colours on by itself while cycling is on, and the
