@@ -47,6 +47,8 @@ QVariant TLegendModel::data(const QModelIndex& index, int role) const {
 
 TLegendView::TLegendView(QWidget* parent) : QListView(parent), model_(new TLegendModel(this)) {
   setObjectName(QStringLiteral("legend"));
+  setAccessibleName(QStringLiteral("Legend"));
+  setAccessibleDescription(QStringLiteral("Which colour is which residue or exponent; a click hides or shows its cells"));
   setModel(model_);
   // One height for every row: the list lays out 65535 entries without measuring each.
   setUniformItemSizes(true);

@@ -111,8 +111,7 @@ class TViewPainter {
 
   // The value of cell (n, k), for a rule with a closed form.
   std::int32_t Value(std::uint64_t n, std::uint64_t k) const { return formula_->Value(n, k); }
-  // The colour index of value v at cell (n, k), or -1 for a value no colour
-  // takes or whose index the recipe hides.
+  // The colour index of value v at cell (n, k), or -1 for a value no colour takes.
   int ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
   // The colour of an index ColorIndex gives: the recipe's colour, or by
   // valuation the exponent's entry of ValuationColors().
@@ -123,6 +122,9 @@ class TViewPainter {
   // the recipe's colours where they differ (DistinctColors), others after
   // them; empty for the other colourings.
   const std::vector<TColor>& ValuationColors() const { return valuationColors_; }
+  // Whether the recipe hides colour index i (Recipe.Hidden): its cells are
+  // painted as the background, as if no colour took them.
+  bool Hidden(int i) const { return static_cast<std::size_t>(i) < hidden_.size() && hidden_[static_cast<std::size_t>(i)]; }
   std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
 
   // Paints the view into `pixels` (of the view's size) and, unless `values`
@@ -149,7 +151,6 @@ class TViewPainter {
   }
 
  private:
-  int ShownColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
   bool PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
                    const TViewPass& pass) const;
   bool PaintRows(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values, int samples,

@@ -152,4 +152,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    {2, 60000}}),
     [](const testing::TestParamInfo<THiddenPicture>& info) { return std::string(info.param.Name); });
 
+// Pixels that mix several samples leave hidden cells' samples white: with
+// every residue hidden the whole picture is white.
+TEST(HiddenPictures, MixedSamplesLeaveHiddenCellsWhite) {
+  TViewSettings settings;
+  settings.Recipe.Rule = {1, 1, 0, 3};
+  settings.Recipe.Coloring = TColoring::Residue;
+  settings.Recipe.Colors = ColorTableOfDrawing(3, 1, true);
+  const TTriangleView view = TTriangleView::OfRegion(0, 999, 0, 999, 50, 50);  // 20 cells a pixel
+  TViewPass pass;
+  pass.Samples = 16;
+  TViewImage image;
+  ASSERT_TRUE(TViewPainter(settings).Paint(view, image, pass));
+  int coloured = 0;
+  for (const std::uint32_t p : image.Pixels) coloured += p != PixelOf(TViewPainter::kBackground) ? 1 : 0;
+  EXPECT_GT(coloured, 100);
+  settings.Recipe.Hidden = {0, 1, 2};
+  ASSERT_TRUE(TViewPainter(settings).Paint(view, image, pass));
+  for (const std::uint32_t p : image.Pixels) ASSERT_EQ(p, PixelOf(TViewPainter::kBackground));
+}
+
 }  // namespace
