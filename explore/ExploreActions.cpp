@@ -15,6 +15,8 @@
 #include "explore/ExploreControls.h"
 #include "explore/ExploreWindow.h"
 #include "explore/HelpOverlay.h"
+#include "explore/LegendView.h"
+#include "explore/PaletteTools.h"
 #include "explore/PictureOpen.h"
 #include "explore/StartHint.h"
 #include "platform/Application.h"
@@ -107,9 +109,20 @@ void AskPicture(TExploreWindow& window) {
 
 QList<QAction*> TExploreActions::All() const {
   QList<QAction*> all;
-  for (QAction* a : {OpenLocation, OpenPicture, SaveView, CopyLocation, PasteLocation, CopyPicture, Quit, Home, Back,
-                     Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, Bookmarks, Numbers, Grid, Outline, MixSamples,
-                     FullScreen, Keys, Manual, About}) {
+  for (QAction* a : {OpenLocation, OpenPicture, SaveView, CopyLocation, PasteLocation, CopyPicture, Quit}) {
+    if (a != nullptr) all << a;
+  }
+  for (QAction* a : {UndoPalette, RedoPalette}) {
+    if (a != nullptr) all << a;
+  }
+  for (QAction* a : StorePalette) {
+    if (a != nullptr) all << a;
+  }
+  for (QAction* a : RecallPalette) {
+    if (a != nullptr) all << a;
+  }
+  for (QAction* a : {Home, Back, Forward, ZoomIn, ZoomOut, GoTo, AddBookmark, Bookmarks, Numbers, Grid, Outline,
+                     Legend, MixSamples, CycleColors, FullScreen, Keys, Manual, About}) {
     if (a != nullptr) all << a;
   }
   return all;
@@ -179,6 +192,20 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
   a.MixSamples->setCheckable(true);
   a.MixSamples->setChecked(w->MixSamples());
   QObject::connect(a.MixSamples, &QAction::toggled, w, Guarded([w](bool on) { w->SetMixSamples(on); }));
+  TPaletteTools* tools = window.PaletteTools();
+  a.UndoPalette = tools->UndoAction();
+  a.RedoPalette = tools->RedoAction();
+  for (int slot = 1; slot <= 9; ++slot) {
+    a.StorePalette[static_cast<std::size_t>(slot - 1)] = tools->StoreAction(slot);
+    a.RecallPalette[static_cast<std::size_t>(slot - 1)] = tools->RecallAction(slot);
+  }
+  a.CycleColors = tools->CycleAction();
+  a.Legend = make("legend", QStringLiteral("&Legend"),
+                  QStringLiteral("shows beside the picture which colour is which residue or exponent; a click on "
+                                 "an entry hides its cells or shows them again"),
+                  {QKeySequence(Qt::Key_L)});
+  a.Legend->setCheckable(true);
+  QObject::connect(a.Legend, &QAction::toggled, w, [w](bool on) { w->Legend()->setVisible(on); });
   a.FullScreen = make("fullScreen", QStringLiteral("&Full screen"), QStringLiteral("fills the screen, or stops"),
                       {QKeySequence(Qt::Key_F11)});
   a.FullScreen->setCheckable(true);
@@ -248,6 +275,17 @@ void BuildExploreMenus(QMenuBar& bar, const TExploreActions& a) {
   add(file, {a.SaveView});
   add(file, {a.CopyLocation, a.PasteLocation, a.CopyPicture});
   add(file, {a.Quit});
+  QMenu* edit = bar.addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("editMenu"));
+  add(edit, {a.UndoPalette, a.RedoPalette});
+  QMenu* store = edit->addMenu(QStringLiteral("&Keep palette as favourite"));
+  QMenu* recall = edit->addMenu(QStringLiteral("&Favourite palettes"));
+  for (QAction* action : a.StorePalette) {
+    if (action != nullptr) store->addAction(action);
+  }
+  for (QAction* action : a.RecallPalette) {
+    if (action != nullptr) recall->addAction(action);
+  }
   QMenu* view = bar.addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("viewMenu"));
   add(view, {a.Home, a.Back, a.Forward});
@@ -255,13 +293,14 @@ void BuildExploreMenus(QMenuBar& bar, const TExploreActions& a) {
   add(view, {a.GoTo});
   add(view, {a.AddBookmark, a.Bookmarks});
   add(view, {a.Numbers, a.Grid, a.Outline});
+  add(view, {a.Legend, a.CycleColors});
   add(view, {a.MixSamples});
   add(view, {a.FullScreen});
   QMenu* help = bar.addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("helpMenu"));
   add(help, {a.Keys, a.Manual});
   add(help, {a.About});
-  for (QMenu* menu : {file, view, help}) menu->setToolTipsVisible(true);
+  for (QMenu* menu : {file, edit, store, recall, view, help}) menu->setToolTipsVisible(true);
   // The help lists the keys of every action given, those added after MakeExploreActions too.
   if (a.Help != nullptr) a.Help->SetRows(HelpRows(a));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <array>
 
 class QAction;
 class QMenuBar;
@@ -23,6 +24,11 @@ struct TExploreActions {
   QAction* PasteLocation = nullptr;  // Ctrl+V
   QAction* CopyPicture = nullptr;   // Ctrl+C
   QAction* Quit = nullptr;          // Ctrl+Q
+  // Edit: the palette's undo and redo and the favourite palettes (TPaletteTools)
+  QAction* UndoPalette = nullptr;   // Ctrl+Z
+  QAction* RedoPalette = nullptr;   // Ctrl+Shift+Z
+  std::array<QAction*, 9> StorePalette{};   // Ctrl+1 ... Ctrl+9
+  std::array<QAction*, 9> RecallPalette{};  // 1 ... 9
   // View
   QAction* Home = nullptr;
   QAction* Back = nullptr;          // Alt+Left (Backspace in the picture)
@@ -38,6 +44,8 @@ struct TExploreActions {
   QAction* Grid = nullptr;          // G: the blocks of p^j rows
   QAction* Outline = nullptr;       // O: the cell under the pointer
   QAction* MixSamples = nullptr;    // Ctrl+M, checked: pixels over several cells mix samples
+  QAction* Legend = nullptr;        // L, checked: the legend beside the picture
+  QAction* CycleColors = nullptr;   // C, checked: palette cycling
   // Help
   QAction* Keys = nullptr;          // F1 and ?: the help overlay
   QAction* CloseHelp = nullptr;     // Escape, while the overlay shows
@@ -57,6 +65,6 @@ struct TExploreActions {
 // and the hint to it.
 TExploreActions MakeExploreActions(TExploreWindow& window);
 
-// The menus File, View and Help, desktop fashion, and the help's list of
+// The menus File, Edit, View and Help, desktop fashion, and the help's list of
 // controls with the keys of every action given.
 void BuildExploreMenus(QMenuBar& bar, const TExploreActions& actions);

@@ -11,6 +11,7 @@
 #include "explore/CellOutline.h"
 #include "explore/CellTip.h"
 #include "explore/ProgressOverlay.h"
+#include "picture/ImageRecolor.h"
 
 namespace {
 
@@ -132,6 +133,30 @@ void TExploreCanvas::SetSettings(const TExploreSettings& settings) {
   emit viewChanged();
 }
 
+void TExploreCanvas::Recolor(const TExploreSettings& settings) {
+  if (settings == settings_) return;
+  TExploreSettings others = settings;
+  others.Recipe.Colors = settings_.Recipe.Colors;
+  others.Recipe.Hidden = settings_.Recipe.Hidden;
+  if (!(others == settings_) || !FrameCurrent() || shown_->Samples != 1 || image_.isNull() ||
+      shown_->Image.Values.size() != static_cast<std::size_t>(image_.width()) * static_cast<std::size_t>(image_.height())) {
+    SetSettings(settings);
+    return;
+  }
+  settings_ = settings;
+  RecolorShown();
+  emit viewChanged();
+}
+
+void TExploreCanvas::RecolorShown() {
+  const TViewPainter painter(settings_);
+  // image_ is 32 bits a pixel with no padding (its lines are Width * 4 bytes).
+  auto* bits = reinterpret_cast<std::uint32_t*>(image_.bits());
+  const std::span<std::uint32_t> pixels(bits, static_cast<std::size_t>(image_.width()) * static_cast<std::size_t>(image_.height()));
+  RecolorImage(painter, shown_->View, shown_->Image.Values, pixels);
+  update();
+}
+
 bool TExploreCanvas::FrameCurrent() const {
   return shown_ && shown_->Final && shown_->Generation == generation_ && !glide_;
 }
@@ -236,6 +261,12 @@ void TExploreCanvas::Show(std::shared_ptr<TFrame> frame) {
                   static_cast<qsizetype>(image.Width) * 4, QImage::Format_RGBX8888)
                .copy();
   image_.setDevicePixelRatio(Ratio());
+  // A picture of the current view computed before its colours changed (the
+  // share's copy of a recoloured one) takes them from its values.
+  if (shown_->Generation == generation_ && !(shown_->Settings == settings_) && shown_->Samples == 1 &&
+      shown_->Image.Values.size() == shown_->Image.Pixels.size()) {
+    RecolorShown();
+  }
   update();
   emit frameShown();
 }

@@ -58,6 +58,11 @@ class TExploreCanvas : public QWidget {
 
   const TExploreSettings& Settings() const { return settings_; }
   void SetSettings(const TExploreSettings& settings);
+  // New colours or hidden indices (nothing else changed): while the final
+  // picture of one sample a pixel is on show, it is painted again from its
+  // cells' values at once, nothing computed again (palette cycling, the
+  // legend's clicks); otherwise as SetSettings.
+  void Recolor(const TExploreSettings& settings);
 
   // The last final picture, when it is of the current view and settings
   // (never while a zoom glides there).
@@ -140,6 +145,8 @@ class TExploreCanvas : public QWidget {
   // Shows a view the history gave back.
   void ShowFromHistory(TExploreView view);
   void Show(std::shared_ptr<TFrame> frame);
+  // Paints image_ from the shown frame's values in settings_'s colours.
+  void RecolorShown();
   // The last picture, moved and scaled to the current view.
   void DrawPicture(QPainter& painter);
 

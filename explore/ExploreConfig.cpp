@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "palette/ColorTableText.h"
 #include "picture/ViewLocation.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr const char* kLastLocation = "session/location";
 constexpr const char* kLastColors = "session/colors";
 constexpr const char* kLastSize = "session/size";
 constexpr const char* kLastMaximized = "session/maximized";
+
+// favourites/N/drawing, .../black-zero, .../colors (RRGGBB,...; none: the drawing's).
+QString FavouriteKey(int slot, const char* field) { return QStringLiteral("favourites/%1/%2").arg(slot).arg(QLatin1String(field)); }
 
 // A value as text: INI files read a value with unquoted commas (a hand-written
 // colour table, a name) as a list of its parts, the spaces around them
@@ -121,5 +125,38 @@ bool TExploreConfig::SetSession(const TSession& session, QString& error) {
   }
   settings.setValue(kLastSize, session.Size);
   settings.setValue(kLastMaximized, session.Maximized);
+  return Written(settings, error);
+}
+
+std::optional<TPaletteState> TExploreConfig::Favourite(int slot, QString& error) {
+  QSettings settings(Path(), QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) {
+    error = Unreadable(Path());
+    return std::nullopt;
+  }
+  if (!settings.contains(FavouriteKey(slot, "drawing"))) return std::nullopt;
+  TPaletteState p;
+  bool ok = false;
+  p.Drawing = settings.value(FavouriteKey(slot, "drawing")).toLongLong(&ok);
+  const QString colors = Text(settings.value(FavouriteKey(slot, "colors")), QStringLiteral(","));
+  if (!ok || p.Drawing < 1 || p.Drawing > TViewLocation::kMaxDrawing ||
+      (!colors.isEmpty() && !ParseColorTable(colors.toStdString(), p.Colors))) {
+    error = QStringLiteral("favourite palette %1 in %2 is not a palette the explorer wrote").arg(slot).arg(Path());
+    return std::nullopt;
+  }
+  p.BlackZero = settings.value(FavouriteKey(slot, "black-zero"), true).toBool();
+  return p;
+}
+
+bool TExploreConfig::SetFavourite(int slot, const TPaletteState& palette, QString& error) {
+  QDir().mkpath(QFileInfo(Path()).absolutePath());
+  QSettings settings(Path(), QSettings::IniFormat);
+  settings.setValue(FavouriteKey(slot, "drawing"), static_cast<qlonglong>(palette.Drawing));
+  settings.setValue(FavouriteKey(slot, "black-zero"), palette.BlackZero);
+  if (palette.Colors.empty()) {
+    settings.remove(FavouriteKey(slot, "colors"));
+  } else {
+    settings.setValue(FavouriteKey(slot, "colors"), QString::fromStdString(FormatColorTable(palette.Colors)));
+  }
   return Written(settings, error);
 }

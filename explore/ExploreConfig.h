@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "explore/PaletteState.h"
+
 // A bookmark: a name and the location string of its view.
 struct TBookmark {
   QString Name;
@@ -47,4 +49,11 @@ class TExploreConfig {
   // file cannot be read: then `error` says why).
   static std::optional<TSession> Session(QString& error);
   static bool SetSession(const TSession& session, QString& error);
+
+  // Favourite palettes, kept on the keys 1 ... kFavourites.
+  static constexpr int kFavourites = 9;
+  // The palette kept as favourite `slot`; nothing when none is (or it cannot
+  // be read: then `error` says why).
+  static std::optional<TPaletteState> Favourite(int slot, QString& error);
+  static bool SetFavourite(int slot, const TPaletteState& palette, QString& error);
 };

@@ -35,8 +35,22 @@ std::span<const TExploreControl> ExploreControls() { return kControls; }
 std::vector<THelpRow> HelpRows(const TExploreActions& actions) {
   std::vector<THelpRow> rows;
   for (const TExploreControl& c : kControls) rows.push_back({QString::fromUtf8(c.Input), QString::fromUtf8(c.Does)});
+  QStringList grouped;
   for (QAction* a : actions.All()) {
     if (a->shortcuts().isEmpty()) continue;
+    // A set of actions on neighbouring keys (the favourites' 1 ... 9) is one line.
+    const QString group = a->property("helpGroup").toString();
+    if (!group.isEmpty()) {
+      if (grouped.contains(group)) continue;
+      grouped << group;
+      QStringList keys;
+      for (QAction* b : actions.All()) {
+        if (b->property("helpGroup").toString() != group) continue;
+        for (const QKeySequence& k : b->shortcuts()) keys << k.toString(QKeySequence::NativeText);
+      }
+      rows.push_back({keys.join(QStringLiteral(", ")), group});
+      continue;
+    }
     QStringList keys;
     for (const QKeySequence& k : a->shortcuts()) keys << k.toString(QKeySequence::NativeText);
     QString name = a->text().section(QLatin1Char('\t'), 0, 0);

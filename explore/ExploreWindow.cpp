@@ -26,18 +26,24 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "explore/ControlDescriptions.h"
 #include "explore/BookmarkActions.h"
+#include "explore/LegendView.h"
 #include "explore/LocationInput.h"
+#include "explore/PaletteTools.h"
+#include "explore/SaveLegend.h"
 #include "explore/PixelSamples.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
+#include "palette/ColorCycle.h"
 #include "palette/ColorTable.h"
 #include "palette/DistinctColors.h"
 #include "palette/ColorTableText.h"
 #include "picture/CellStats.h"
+#include "picture/ColorLegend.h"
 #include "picture/PngEncoder.h"
 #include "picture/RuleForm.h"
 #include "platform/Application.h"
@@ -66,6 +72,10 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   canvas_ = new TExploreCanvas(central);
   canvas_->setObjectName(QStringLiteral("view"));
   layout->addWidget(canvas_, 1);
+  legend_ = new TLegendView(central);
+  legend_->hide();
+  layout->addWidget(legend_);
+  connect(legend_, &TLegendView::entryClicked, this, Guarded([this](std::uint32_t i) { ToggleHidden(i); }));
   layout->addWidget(BuildPanel());
   setCentralWidget(central);
 
@@ -103,6 +113,7 @@ TExploreWindow::TExploreWindow(QWidget* parent) : QMainWindow(parent) {
   history_ = AddHistoryActions(*this, *canvas_);
   bookmarks_ = new TBookmarkActions(*this);
   locationInput_ = new TLocationInput(*this);
+  paletteTools_ = new TPaletteTools(*this);
   // The menus, the help over the picture and every control described.
   actions_ = MakeExploreActions(*this);
   BuildExploreMenus(*menuBar(), actions_);
@@ -216,9 +227,7 @@ QWidget* TExploreWindow::BuildPanel() {
     connect(b, &QPushButton::clicked, this, Guarded([this, i](auto&&...) {
               const QColor c = QColorDialog::getColor(ToQColor(colors_[static_cast<std::size_t>(i)]), this);
               if (!c.isValid()) return;
-              colors_[static_cast<std::size_t>(i)] = FromQColor(c);
-              ownColors_ = true;
-              SettingsChanged();
+              SetSwatchColor(i, FromQColor(c));
             }));
   }
   form->addRow(grid);
@@ -326,9 +335,19 @@ void TExploreWindow::SettingsChanged() {
   r.Drawing = drawing_;
   r.BlackZero = blackZero_->isChecked();
   r.Colors = colors_;
+  // Indices past the legend's entries (of another modulus or colouring) are dropped.
+  const TColorLegend legend = ColorLegend(r);
+  std::erase_if(hidden_, [&legend](std::uint32_t i) { return i >= legend.Size(); });
+  r.Hidden = hidden_;
+  legend_->Set(legend, hidden_);
   s.MaxRowByRow = maxRowByRow_;
   s.Samples = mixSamples_ ? kFrameSamples : 1;
-  canvas_->SetSettings(s);
+  if (recolorOnly_) {
+    recolorOnly_ = false;
+    canvas_->Recolor(s);
+  } else {
+    canvas_->SetSettings(s);
+  }
   UpdateSwatches();
   const bool direct = HasClosedForm(r.Rule, r.LockOnes);
   note_->setText(direct ? QString()
@@ -361,10 +380,69 @@ void TExploreWindow::UpdateSwatches() {
 }
 
 void TExploreWindow::Shuffle() {
+  paletteTools_->Record();
   // The palette of the main window's next "Draw It" with this modulus.
   ++drawing_;
   ownColors_ = false;
   SettingsChanged();
+}
+
+TPaletteState TExploreWindow::Palette() const {
+  TPaletteState p;
+  p.Drawing = drawing_;
+  p.BlackZero = blackZero_->isChecked();
+  if (ownColors_) p.Colors = colors_;
+  return p;
+}
+
+void TExploreWindow::SetPalette(const TPaletteState& palette) {
+  drawing_ = palette.Drawing;
+  ownColors_ = !palette.Colors.empty();
+  if (ownColors_) colors_ = palette.Colors;
+  const bool was = updating_;
+  updating_ = true;
+  blackZero_->setChecked(palette.BlackZero);
+  updating_ = was;
+  recolorOnly_ = true;
+  SettingsChanged();
+}
+
+void TExploreWindow::SetSwatchColor(int index, TColor color) {
+  if (index < 0 || static_cast<std::size_t>(index) >= colors_.size()) return;
+  paletteTools_->Record();
+  colors_[static_cast<std::size_t>(index)] = color;
+  ownColors_ = true;
+  recolorOnly_ = true;
+  SettingsChanged();
+}
+
+void TExploreWindow::CycleColors(int steps) {
+  const TColorLegend legend = ColorLegend(canvas_->Settings().Recipe);
+  const std::size_t first = blackZero_->isChecked() ? 1 : 0;
+  const std::size_t count = legend.Size() > first ? legend.Size() - first : 0;
+  colors_ = CycledColors(colors_, first, count, steps);
+  ownColors_ = true;
+  recolorOnly_ = true;
+  SettingsChanged();
+}
+
+void TExploreWindow::SetHidden(std::vector<std::uint32_t> hidden) {
+  std::sort(hidden.begin(), hidden.end());
+  hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
+  hidden_ = std::move(hidden);
+  recolorOnly_ = true;
+  SettingsChanged();
+}
+
+void TExploreWindow::ToggleHidden(std::uint32_t index) {
+  std::vector<std::uint32_t> hidden = hidden_;
+  const auto at = std::lower_bound(hidden.begin(), hidden.end(), index);
+  if (at != hidden.end() && *at == index) {
+    hidden.erase(at);
+  } else {
+    hidden.insert(at, index);
+  }
+  SetHidden(std::move(hidden));
 }
 
 void TExploreWindow::SetColors(const std::vector<TColor>& colors) {
@@ -522,6 +600,7 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   blackZero_->setChecked(r.BlackZero);
   drawing_ = r.Drawing;
   ownColors_ = false;
+  hidden_ = r.Hidden;
   updating_ = false;
   UpdatePrimes();
   if (r.Coloring == TColoring::Valuation) {
@@ -562,6 +641,7 @@ bool TExploreWindow::SaveView(const QString& path, int width, int height, TSaveF
   request.Settings = canvas_->Settings();
   request.Texts = {{"Corvana location", FormatLocation(l)},
                    {"Corvana colors", FormatColorTable(request.Settings.Recipe.Colors)}};
+  if (saveLegend_) request.Overlay = SaveLegendOverlay(ColorLegend(request.Settings.Recipe), hidden_);
   saveJob_ = std::make_unique<TSaveJob>(std::move(request));
   const QString name = QFileInfo(path).fileName();
   saveStatus_->setText(QStringLiteral("Saving %1 ...").arg(name));
@@ -611,9 +691,23 @@ void TExploreWindow::SaveEnded() {
 
 void TExploreWindow::SaveViewAsked() {
   if (SaveRefused()) return;  // before asking for a name
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save view"), QStringLiteral("view.png"),
-                                                    QStringLiteral("PNG pictures (*.png)"));
+  // Qt's own dialog, which takes the box for the legend under its fields.
+  QFileDialog dialog(this, QStringLiteral("Save view"), QStringLiteral("view.png"),
+                     QStringLiteral("PNG pictures (*.png)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* legend = new QCheckBox(QStringLiteral("Draw the legend in the picture"), &dialog);
+  legend->setObjectName(QStringLiteral("saveLegend"));
+  legend->setToolTip(QStringLiteral("Draw which colour is which residue or exponent in the top right corner"));
+  legend->setAccessibleName(QStringLiteral("Legend in the picture"));
+  legend->setChecked(saveLegend_);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(legend, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString path = dialog.selectedFiles().value(0);
   if (path.isEmpty()) return;
+  saveLegend_ = legend->isChecked();
   SaveView(path, saveWidth_->value(), saveHeight_->value(),
            saveFit_->isChecked() ? TSaveFraming::FitRegion : TSaveFraming::SameScale);
 }

@@ -10,6 +10,7 @@
 #include "explore/ExploreActions.h"
 #include "explore/ExploreCanvas.h"
 #include "explore/HistoryActions.h"
+#include "explore/PaletteState.h"
 #include "explore/SaveFraming.h"
 #include "picture/ViewLocation.h"
 #include "platform/StatusLines.h"
@@ -23,7 +24,9 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class TBookmarkActions;
+class TLegendView;
 class TLocationInput;
+class TPaletteTools;
 class TSaveJob;
 
 // The explorer's main window: the view, a side panel with the main window's
@@ -92,6 +95,30 @@ class TExploreWindow : public QMainWindow {
   TSaveJob* SaveInWork() const { return saveJob_.get(); }
   // Uses this colour table from now on (e.g. the main window's).
   void SetColors(const std::vector<TColor>& colors);
+  // The colour part of the recipe, as favourites and undo keep it.
+  TPaletteState Palette() const;
+  // Shows `palette`, not as a step of the palette's undo.
+  void SetPalette(const TPaletteState& palette);
+  // Colour `index` of the table set as a swatch's colour dialog sets it: a
+  // step of the palette's undo.
+  void SetSwatchColor(int index, TColor color);
+  // Palette cycling: the colours of the legend's entries (but colour 0 while
+  // "Color 0 = Black") moved `steps` entries on (CycledColors), the picture
+  // recoloured from its cells' values where it can be.
+  void CycleColors(int steps);
+  // The colour indices drawn as the background; a click on the legend
+  // hides or shows one.
+  const std::vector<std::uint32_t>& Hidden() const { return hidden_; }
+  void SetHidden(std::vector<std::uint32_t> hidden);
+  void ToggleHidden(std::uint32_t index);
+  // The legend beside the picture (hidden until View > Legend, L).
+  TLegendView* Legend() const { return legend_; }
+  TPaletteTools* PaletteTools() const { return paletteTools_; }
+  // Whether a saved view gets the legend drawn in its top right corner
+  // (SaveLegendOverlay): the box of the save dialog, off at the start.
+  void SetSaveLegend(bool on) { saveLegend_ = on; }
+  bool SaveLegend() const { return saveLegend_; }
+
   // Rules without a closed form are computed to this row (kMaxRowByRowRow
   // unless a test asks for less).
   void SetMaxRowByRow(std::uint64_t row);
@@ -183,4 +210,10 @@ class TExploreWindow : public QMainWindow {
   TBookmarkActions* bookmarks_ = nullptr;
   TLocationInput* locationInput_ = nullptr;
   TExploreActions actions_;
+  TLegendView* legend_ = nullptr;
+  TPaletteTools* paletteTools_ = nullptr;
+  bool saveLegend_ = false;
+  std::vector<std::uint32_t> hidden_;
+  // The next SettingsChanged only recolours (palette cycling, legend clicks).
+  bool recolorOnly_ = false;
 };

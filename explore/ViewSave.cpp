@@ -55,6 +55,7 @@ std::vector<std::uint8_t> EncodedPicture(const TViewSaveRequest& request, TWorke
     TViewPainter(s).Paint(view, bitmap.View(), {}, pass);
   }
   StopIfCancelled(cancel);
+  if (request.Overlay) request.Overlay(bitmap.View());
   progress(TViewSaveStep::Encoding, 0, 1);
   return EncodePng(bitmap, request.Texts, &workers);
 }

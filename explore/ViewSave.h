@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "explore/ExploreSettings.h"
+#include "picture/PixelView.h"
 #include "picture/PngEncoder.h"
 #include "picture/TriangleView.h"
 
@@ -18,6 +19,9 @@ struct TViewSaveRequest {
   TTriangleView View;
   TExploreSettings Settings;
   std::vector<TPngText> Texts;
+  // Drawn over the painted picture before it is encoded (the legend), on the
+  // save's thread; empty: nothing.
+  std::function<void(const TPixelView& pixels)> Overlay;
   int Threads = 0;  // for the painting and the encoding; 0: every core
 };
 

@@ -30,6 +30,9 @@ struct TPictureRecipe {
   std::int64_t Drawing = 1;
   bool BlackZero = true;
   std::vector<TColor> Colors;  // entry i: the colour of value (or exponent) i
+  // Colour indices drawn as the background, as if no colour took them (the
+  // legend's hidden residues or exponents): increasing, no two alike.
+  std::vector<std::uint32_t> Hidden;
 
   static constexpr std::uint32_t kNoPrime = 0;
   static constexpr std::int64_t kMaxDrawing = 1000000000;

@@ -126,6 +126,42 @@ std::pair<std::uint64_t, std::uint64_t> Span(string_view field, string_view valu
   }
 }
 
+// Increasing indices, runs of two or more as A-B: "0-2,5".
+std::string HiddenText(const std::vector<std::uint32_t>& hidden) {
+  std::string text;
+  for (std::size_t i = 0; i < hidden.size();) {
+    std::size_t j = i;
+    while (j + 1 < hidden.size() && hidden[j + 1] == hidden[j] + 1) ++j;
+    if (!text.empty()) text += ',';
+    text += std::to_string(hidden[i]);
+    if (j > i) text += "-" + std::to_string(hidden[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
+std::vector<std::uint32_t> HiddenOf(string_view value) {
+  std::vector<std::uint32_t> hidden;
+  const auto index = [&](string_view part) {
+    return static_cast<std::uint32_t>(Whole("hide", part, 0, TViewLocation::kMaxHidden));
+  };
+  string_view rest = value;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const string_view item = rest.substr(0, comma);
+    const std::size_t dash = item.find('-');
+    const std::uint32_t first = index(item.substr(0, dash));
+    const std::uint32_t last = dash == string_view::npos ? first : index(item.substr(dash + 1));
+    if (last < first || (!hidden.empty() && first <= hidden.back())) {
+      Bad("hide", value, "the indices must be increasing, each at most once");
+    }
+    for (std::uint32_t i = first; i <= last; ++i) hidden.push_back(i);
+    if (comma == string_view::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  return hidden;
+}
+
 }  // namespace
 
 std::string FormatLocation(const TViewLocation& l) {
@@ -149,6 +185,7 @@ std::string FormatLocation(const TViewLocation& l) {
   }
   text += ";drawing=" + std::to_string(r.Drawing);
   text += std::string(";black-zero=") + (r.BlackZero ? "yes" : "no");
+  if (!r.Hidden.empty()) text += ";hide=" + HiddenText(r.Hidden);
   const TTriangleView& v = l.View;
   if (const std::optional<TRegion> r = RegionOf(v)) {
     text += ";rows=" + std::to_string(r->FirstRow) + ":" + std::to_string(r->LastRow);
@@ -193,8 +230,13 @@ TViewLocation ParseLocation(string_view text) {
     }
     const std::string name(item.substr(0, equals));
     static constexpr string_view kNames[] = {"m", "K", "L", "M", "lock-ones", "mode", "drawing", "black-zero",
+<<<<<<< HEAD
                                              "p", "rows", "entries", "top", "left", "scale",
                                              "rows-per-pixel", "u-per-pixel", "size", "row-part", "u-part"};
+=======
+                                             "hide", "p", "rows", "entries", "top", "left", "scale",
+                                             "rows-per-pixel", "u-per-pixel", "size"};
+>>>>>>> palette-tools
     bool known = false;
     for (const string_view n : kNames) known |= n == name;
     if (!known) throw TViewError("invalid location: unknown field " + Quoted(name));
@@ -239,6 +281,7 @@ TViewLocation ParseLocation(string_view text) {
   }
   if (const auto* v = get("drawing")) r.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
   if (const auto* v = get("black-zero")) r.BlackZero = YesNo("black-zero", *v);
+  if (const auto* v = get("hide")) r.Hidden = HiddenOf(*v);
 
   const std::string* size = get("size");
   if (size == nullptr) throw TViewError("invalid location: the field 'size' (WIDTHxHEIGHT) is missing");

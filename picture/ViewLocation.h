@@ -25,6 +25,10 @@
 //              "Valuation (carries)" colouring)
 //   drawing    the palette of the window's Nth "Draw It", 1 ... 10^9 (default 1)
 //   black-zero yes or no                                      (default yes)
+//   hide       colour indices drawn as the background, e.g. hide=0,3,5 or
+//              hide=2-40,97 (A-B: A to B): residues, exponents by valuation,
+//              0 and 1 (non-zero) divisible only; each 0 ... kMaxHidden,
+//              increasing; written only when some are hidden (default none)
 //   size       WIDTHxHEIGHT in pixels                          (required)
 // and the view in one of three forms (TTriangleView's constructors):
 //   rows=FIRST:LAST[;entries=FIRST:LAST]   OfRegion; entries default to the
@@ -53,6 +57,7 @@ struct TViewLocation {
   TTriangleView View;  // and with it the size
 
   static constexpr std::int64_t kMaxDrawing = TPictureRecipe::kMaxDrawing;
+  static constexpr std::uint32_t kMaxHidden = 65535;
   static constexpr std::string_view kPrefix = "corvana:";
 
   friend bool operator==(const TViewLocation&, const TViewLocation&) = default;

@@ -108,7 +108,7 @@ bool PaintLine(const TViewPainter& painter, const TSampling& s, int y, int lines
       if (!RunValues(n, b, valuesOf)) return false;
       for (std::size_t i = 0; i < b.Runs.size(); ++i) {
         const int index = painter.ColorIndex(n, b.Runs[i].Entry, b.Values[i]);
-        if (index < 0) continue;
+        if (index < 0 || painter.Hidden(index)) continue;
         const std::uint32_t pixel = PixelOf(painter.Color(index));
         // The colour takes the place of white for every sample of the run.
         const std::array<std::uint32_t, 3> drop{255U - (pixel & 0xFFU), 255U - ((pixel >> 8) & 0xFFU),
@@ -194,6 +194,10 @@ TViewPainter::TViewPainter(const TViewSettings& settings, std::shared_ptr<TCheck
     }
     valuationColors_ = DistinctColors(settings_.Recipe.Colors, exponents);
   }
+  for (const std::uint32_t i : settings_.Recipe.Hidden) {
+    if (i >= hidden_.size()) hidden_.resize(static_cast<std::size_t>(i) + 1, false);
+    hidden_[i] = true;
+  }
 }
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
@@ -219,7 +223,7 @@ int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) c
 
 std::uint32_t TViewPainter::PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
   const int i = ColorIndex(n, k, v);
-  return PixelOf(i < 0 ? kBackground : Color(i));
+  return PixelOf(i < 0 || Hidden(i) ? kBackground : Color(i));
 }
 
 bool TViewPainter::PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,

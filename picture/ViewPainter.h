@@ -122,6 +122,9 @@ class TViewPainter {
   // the recipe's colours where they differ (DistinctColors), others after
   // them; empty for the other colourings.
   const std::vector<TColor>& ValuationColors() const { return valuationColors_; }
+  // Whether the recipe hides colour index i (Recipe.Hidden): its cells are
+  // painted as the background, as if no colour took them.
+  bool Hidden(int i) const { return static_cast<std::size_t>(i) < hidden_.size() && hidden_[static_cast<std::size_t>(i)]; }
   std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
 
   // Paints the view into `pixels` (of the view's size) and, unless `values`
@@ -159,5 +162,6 @@ class TViewPainter {
   bool binomial_ = false;  // C(n, k) mod m: the exponent is Kummer's count of carries
   int primeExponent_ = 0;
   std::vector<TColor> valuationColors_;
+  std::vector<bool> hidden_;  // indexed by colour index: drawn as the background
   std::shared_ptr<TCheckpointedRows> rows_;
 };

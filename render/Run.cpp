@@ -73,10 +73,13 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   const bool movesView = options.Animate.Kind == TAnimateKind::Rows;
   // A location coloured by valuation: its prime (the options have no such colouring).
   std::uint32_t valuationPrime = TPictureRecipe::kNoPrime;
+  // A location's hidden colour indices, drawn as the background by the region's painter.
+  std::vector<std::uint32_t> hidden;
   if (!options.Location.empty()) {
     const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
     const TPictureRecipe& r = l.Recipe;
     if (r.Coloring == TColoring::Valuation) valuationPrime = r.Prime;
+    hidden = r.Hidden;
     options.Settings.Modulus = r.Rule.Modulus;
     options.Settings.K = r.Rule.K;
     options.Settings.L = r.Rule.L;
@@ -95,7 +98,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     plan.View = l.View;
     std::uint64_t lastRow = 0;
     // The window's drawing has no valuation colouring: such a location is always a region.
-    if (!movesView && valuationPrime == TPictureRecipe::kNoPrime && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
+    if (!movesView && valuationPrime == TPictureRecipe::kNoPrime && hidden.empty() && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
         lastRow < static_cast<std::uint64_t>(kMaxRange) &&
         l.View == TTriangleView::OfRows(0, lastRow, l.View.Width(), l.View.Height()) && lastRow >= 1) {
       options.Settings.Range = static_cast<int>(lastRow) + 1;
@@ -130,6 +133,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   recipe.Drawing = options.Drawing;
   recipe.BlackZero = options.BlackZero;
   recipe.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
+  recipe.Hidden = hidden;
   job.Samples = options.Shade ? options.Samples : 1;
   std::uint64_t lastRow = 0;
   for (int y = plan.View.Height() - 1; y >= 0; --y) {

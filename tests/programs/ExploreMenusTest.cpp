@@ -160,6 +160,10 @@ class ExploreMenusTest : public QObject {
     QTest::newRow("File: Paste location, Ctrl+V") << "fileMenu" << "pasteLocation" << "Ctrl+V";
     QTest::newRow("File: Copy picture, Ctrl+C") << "fileMenu" << "copyPicture" << "Ctrl+C";
     QTest::newRow("File: Quit, Ctrl+Q") << "fileMenu" << "quit" << "Ctrl+Q";
+    QTest::newRow("Edit: Undo palette change, Ctrl+Z") << "editMenu" << "undoPalette" << "Ctrl+Z";
+    QTest::newRow("Edit: Redo palette change, Ctrl+Shift+Z") << "editMenu" << "redoPalette" << "Ctrl+Shift+Z";
+    QTest::newRow("View: Legend, L") << "viewMenu" << "legend" << "L";
+    QTest::newRow("View: Cycle colours, C") << "viewMenu" << "cycleColors" << "C";
     QTest::newRow("View: Home, the picture's key") << "viewMenu" << "home" << "";
     QTest::newRow("View: Back, Alt+Left") << "viewMenu" << "back" << "Alt+Left";
     QTest::newRow("View: Forward, Alt+Right") << "viewMenu" << "forward" << "Alt+Right";

@@ -13,6 +13,8 @@
 #include "tests/support/TemporaryDirectory.h"
 #include "picture/PngEncoder.h"
 #include "picture/RegionRender.h"
+#include "picture/ViewLocation.h"
+#include "picture/ViewPainter.h"
 #include "palette/RenderPalette.h"
 #include "render/Run.h"
 
@@ -114,3 +116,36 @@ TEST(RenderRegion, RefusesRowByRowRulesPastTheLimitAndWritesNothing) {
 }
 
 }  // namespace
+
+// A location's hidden residues are drawn as the background, the whole
+// triangle's rows (which otherwise take the window's drawing) too, and the
+// picture's own location keeps them.
+TEST(RenderRegion, LocationsHiddenResiduesAreTheBackground) {
+  for (const char* view : {"rows=0:99;entries=0:99;size=100x100", "rows=1000:1199;entries=400:599;size=200x200"}) {
+    SCOPED_TRACE(view);
+    const std::string location =
+        std::string("corvana:m=5;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;hide=0,3;") + view;
+    TTemporaryDirectory temp;
+    const fs::path out = temp.Path() / "hidden.png";
+    ASSERT_EQ(Render({"--location=" + location, out.string()}), kExitOk);
+    const TViewLocation l = ParseLocation(location);
+    TRegionJob job;
+    job.Recipe = l.Recipe;
+    job.Recipe.Colors = RenderColors(5, 1, true, {});
+    TViewSettings settings;
+    settings.Recipe = job.Recipe;
+    TViewImage image;
+    ASSERT_TRUE(TViewPainter(settings).Paint(l.View, 1, image, nullptr));
+    // The painter's hidden cells are white (HiddenColorsTest); the file is that picture.
+    const std::vector<std::uint8_t> png = EncodePng(RenderRegion(l.View, job), LocationTexts(location));
+    EXPECT_EQ(Bytes(out), std::string(png.begin(), png.end()));
+    int white = 0;
+    for (std::size_t i = 0; i < image.Values.size(); ++i) {
+      if (image.Values[i] == 0 || image.Values[i] == 3) {
+        ++white;
+        EXPECT_EQ(image.Pixels[i], PixelOf(TViewPainter::kBackground));
+      }
+    }
+    EXPECT_GT(white, 0);
+  }
+}
