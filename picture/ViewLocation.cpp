@@ -230,13 +230,8 @@ TViewLocation ParseLocation(string_view text) {
     }
     const std::string name(item.substr(0, equals));
     static constexpr string_view kNames[] = {"m", "K", "L", "M", "lock-ones", "mode", "drawing", "black-zero",
-<<<<<<< HEAD
-                                             "p", "rows", "entries", "top", "left", "scale",
-                                             "rows-per-pixel", "u-per-pixel", "size", "row-part", "u-part"};
-=======
                                              "hide", "p", "rows", "entries", "top", "left", "scale",
-                                             "rows-per-pixel", "u-per-pixel", "size"};
->>>>>>> palette-tools
+                                             "rows-per-pixel", "u-per-pixel", "size", "row-part", "u-part"};
     bool known = false;
     for (const string_view n : kNames) known |= n == name;
     if (!known) throw TViewError("invalid location: unknown field " + Quoted(name));
