@@ -478,8 +478,8 @@ bool TExploreWindow::GoTo(const QString& rowText, const QString& entryText) {
 TViewLocation TExploreWindow::Location() const {
   TViewLocation l;
   l.Recipe = canvas_->Settings().Recipe;
-  // The text carries neither the colours nor a prime that does not colour.
-  l.Recipe.Colors.clear();
+  // The text carries neither the colours (but the user's own) nor a prime that does not colour.
+  if (!l.Recipe.OwnColors) l.Recipe.Colors.clear();
   if (l.Recipe.Coloring != TColoring::Valuation) l.Recipe.Prime = TPictureRecipe::kNoPrime;
   l.View = canvas_->View().View();
   return l;

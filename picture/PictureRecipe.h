@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "palette/Color.h"
@@ -30,6 +31,13 @@ struct TPictureRecipe {
   std::int64_t Drawing = 1;
   bool BlackZero = true;
   std::vector<TColor> Colors;  // entry i: the colour of value (or exponent) i
+  // A named palette (palette/NamedPalettes.h) the table is made from instead
+  // of the Nth drawing's random colours; empty for those (and for "random").
+  // The location text carries it as palette=NAME.
+  std::string Palette;
+  // The user's own colours (a palette file, an edited swatch): Colors is the
+  // table itself, and the location text carries it as colors=RRGGBB,....
+  bool OwnColors = false;
 
   static constexpr std::uint32_t kNoPrime = 0;
   static constexpr std::int64_t kMaxDrawing = 1000000000;

@@ -5,11 +5,17 @@
 #include <map>
 #include <optional>
 
+#include "palette/ColorTableText.h"
+#include "palette/NamedPalettes.h"
+#include "palette/PaletteFile.h"
 #include "triangle/NumberTheory.h"
 
 namespace {
 
 using std::string_view;
+
+// The most colours a location's colors field may hold: as many as a palette file.
+constexpr std::size_t kMaxLocationColors = kMaxPaletteColors;
 __extension__ typedef unsigned __int128 u128;
 __extension__ typedef __int128 i128;
 
@@ -127,6 +133,11 @@ std::string FormatLocation(const TViewLocation& l) {
   }
   text += ";drawing=" + std::to_string(r.Drawing);
   text += std::string(";black-zero=") + (r.BlackZero ? "yes" : "no");
+  if (r.OwnColors) {
+    text += ";colors=" + FormatColorTable(r.Colors);
+  } else if (!r.Palette.empty() && r.Palette != kRandomPalette) {
+    text += ";palette=" + r.Palette;
+  }
   const TTriangleView& v = l.View;
   if (const std::optional<TRegion> r = RegionOf(v)) {
     text += ";rows=" + std::to_string(r->FirstRow) + ":" + std::to_string(r->LastRow);
@@ -167,7 +178,7 @@ TViewLocation ParseLocation(string_view text) {
     }
     const std::string name(item.substr(0, equals));
     static constexpr string_view kNames[] = {"m", "K", "L", "M", "lock-ones", "mode", "drawing", "black-zero",
-                                             "p", "rows", "entries", "top", "left", "scale",
+                                             "palette", "colors", "p", "rows", "entries", "top", "left", "scale",
                                              "rows-per-pixel", "u-per-pixel", "size"};
     bool known = false;
     for (const string_view n : kNames) known |= n == name;
@@ -213,6 +224,20 @@ TViewLocation ParseLocation(string_view text) {
   }
   if (const auto* v = get("drawing")) r.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
   if (const auto* v = get("black-zero")) r.BlackZero = YesNo("black-zero", *v);
+  if (get("palette") != nullptr && get("colors") != nullptr) {
+    throw TViewError("invalid location: 'palette' and 'colors' do not go together");
+  }
+  if (const auto* v = get("palette")) {
+    if (FindNamedPalette(*v) == nullptr) Bad("palette", *v, "must be one of " + NamedPaletteList());
+    if (*v != kRandomPalette) r.Palette = *v;
+  }
+  if (const auto* v = get("colors")) {
+    if (!ParseColorTable(*v, r.Colors) || r.Colors.empty() || r.Colors.size() > kMaxLocationColors) {
+      Bad("colors", v->substr(0, 40) + (v->size() > 40 ? "..." : ""),
+          "must be 1 to " + std::to_string(kMaxLocationColors) + " RRGGBB hex values separated by commas");
+    }
+    r.OwnColors = true;
+  }
 
   const std::string* size = get("size");
   if (size == nullptr) throw TViewError("invalid location: the field 'size' (WIDTHxHEIGHT) is missing");

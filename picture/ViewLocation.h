@@ -25,6 +25,12 @@
 //              "Valuation (carries)" colouring)
 //   drawing    the palette of the window's Nth "Draw It", 1 ... 10^9 (default 1)
 //   black-zero yes or no                                      (default yes)
+//   palette    a named palette (palette/NamedPalettes.h) over the colours the
+//              colouring uses, instead of the drawing's random ones; not
+//              written for those ("random" reads as none)
+//   colors     the colour table itself, RRGGBB hex values separated by commas,
+//              entry i the colour of value i (the user's own colours: a
+//              palette file, an edited swatch); not with palette
 //   size       WIDTHxHEIGHT in pixels                          (required)
 // and the view in one of three forms (TTriangleView's constructors):
 //   rows=FIRST:LAST[;entries=FIRST:LAST]   OfRegion; entries default to the
@@ -38,9 +44,9 @@
 //                                          across a pixel (cells not square)
 // Row and entry numbers are plain decimal digits up to 10^18.
 struct TViewLocation {
-  // The colour table is not part of the text (it goes beside it, e.g. as
-  // --colors): ParseLocation leaves Recipe.Colors empty and FormatLocation
-  // does not read it.
+  // The colour table is part of the text only as the user's own colours
+  // (Recipe.OwnColors, the colors field): otherwise ParseLocation leaves
+  // Recipe.Colors empty and FormatLocation does not read it.
   TPictureRecipe Recipe;
   TTriangleView View;  // and with it the size
 
