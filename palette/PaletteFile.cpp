@@ -146,10 +146,14 @@ std::string FormatGimpPalette(std::span<const TColor> colors, string_view name) 
 
 std::vector<TColor> ReadPaletteFile(const std::filesystem::path& path) {
   const std::string name = FileName(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw TPaletteFileAccessError("cannot read palette file " + name + ": " + std::strerror(EISDIR));
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw TPaletteFileError("cannot read palette file " + name + ": " + std::strerror(errno));
+  if (!in) throw TPaletteFileAccessError("cannot read palette file " + name + ": " + std::strerror(errno));
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw TPaletteFileError("cannot read palette file " + name + ": " + std::strerror(errno));
+  if (in.bad()) throw TPaletteFileAccessError("cannot read palette file " + name + ": " + std::strerror(errno));
   if (EndsWith(name, ".map")) return ParseFractintMap(text, name);
   return ParseGimpPalette(text, name).Colors;
 }
@@ -158,10 +162,10 @@ void WritePaletteFile(const std::filesystem::path& path, std::span<const TColor>
   const std::string name = FileName(path);
   const std::string text = FormatGimpPalette(colors, path.stem().string());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw TPaletteFileError("cannot write palette file " + name + ": " + std::strerror(errno));
+  if (!out) throw TPaletteFileAccessError("cannot write palette file " + name + ": " + std::strerror(errno));
   out << text;
   out.close();
-  if (!out) throw TPaletteFileError("cannot write palette file " + name + ": " + std::strerror(errno));
+  if (!out) throw TPaletteFileAccessError("cannot write palette file " + name + ": " + std::strerror(errno));
 }
 
 bool IsPaletteFileName(string_view name) { return EndsWith(name, ".gpl") || EndsWith(name, ".map"); }

@@ -30,6 +30,12 @@ class TPaletteFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The file could not be read (or written); the message says which and why.
+class TPaletteFileAccessError : public TPaletteFileError {
+ public:
+  using TPaletteFileError::TPaletteFileError;
+};
+
 struct TGimpPalette {
   std::string Name;  // the "Name:" line; empty when there is none
   int Columns = 0;   // the "Columns:" line; 0 when there is none
@@ -49,11 +55,12 @@ std::vector<TColor> ParseFractintMap(std::string_view text, const std::string& f
 std::string FormatGimpPalette(std::span<const TColor> colors, std::string_view name);
 
 // Reads a palette file: .map by its name's ending (any case), .gpl for every
-// other. Throws TPaletteFileError when it cannot be read or breaks the rules.
+// other. Throws TPaletteFileAccessError when it cannot be read,
+// TPaletteFileError when it breaks the rules.
 std::vector<TColor> ReadPaletteFile(const std::filesystem::path& path);
 
 // Writes the colours as a .gpl file named after the file's stem. Throws
-// TPaletteFileError, saying why, when the file cannot be written.
+// TPaletteFileAccessError, saying why, when the file cannot be written.
 void WritePaletteFile(const std::filesystem::path& path, std::span<const TColor> colors);
 
 // Whether the argument names a palette file rather than a palette: it ends in

@@ -200,6 +200,8 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     if (!options.PaletteFile.empty()) {
       try {
         options.Colors = ReadPaletteFile(options.PaletteFile);
+      } catch (const TPaletteFileAccessError&) {
+        throw;  // exit 1, as an unreadable colour file
       } catch (const TPaletteFileError& e) {
         throw TUsageError(e.what());
       }
