@@ -91,6 +91,16 @@ class TExploreWindow : public QMainWindow {
   TSaveJob* SaveInWork() const { return saveJob_.get(); }
   // Uses this colour table from now on (e.g. the main window's).
   void SetColors(const std::vector<TColor>& colors);
+  // Colours the picture with the named palette (palette/NamedPalettes.h;
+  // "random": the drawing's colours), as its entry in the side panel's list.
+  void SetPalette(const QString& name);
+  // The palette file's colours (.gpl or .map) as the colour table; false,
+  // with `error` naming the file, the line and the fault, when it cannot be
+  // read or breaks the format, and nothing changes.
+  bool LoadPalette(const QString& path, QString& error);
+  // Writes the colour table as a GIMP palette; false, saying why, when the
+  // file cannot be written.
+  bool SavePalette(const QString& path, QString& error) const;
   // Rules without a closed form are computed to this row (kMaxRowByRowRow
   // unless a test asks for less).
   void SetMaxRowByRow(std::uint64_t row);
@@ -116,6 +126,7 @@ class TExploreWindow : public QMainWindow {
   QSpinBox* ModulusEdit() const { return modulus_; }
   QComboBox* ColoringBox() const { return coloring_; }
   QComboBox* PrimeBox() const { return prime_; }
+  QComboBox* PaletteBox() const { return palette_; }
   QTimer* TypingPause() const { return typingPause_; }
   QCheckBox* SaveFitBox() const { return saveFit_; }
   QLabel* SaveStatus() const { return saveStatus_; }
@@ -153,6 +164,7 @@ class TExploreWindow : public QMainWindow {
   QComboBox* coloring_ = nullptr;
   QComboBox* prime_ = nullptr;
   QCheckBox* blackZero_ = nullptr;
+  QComboBox* palette_ = nullptr;  // its items' data: the palette names
   QLineEdit* homeRows_ = nullptr;
   QSpinBox* saveWidth_ = nullptr;
   QSpinBox* saveHeight_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -33,6 +34,7 @@
 #include "explore/ExploreConfig.h"
 #include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
+#include "palette/ColorTableText.h"
 #include "picture/ViewLocation.h"
 #include "tests/support/ExploreTestMain.h"
 #include "tests/support/ExploreTestWindow.h"
@@ -436,7 +438,13 @@ class ExploreKeepingTest : public QObject {
       QCOMPARE(w->LocationText(), OpenedElsewhere(FarLocation(), w->Canvas()->size()));
       QVERIFY(!w->OwnColors());
     } else {
-      QCOMPARE(w->LocationText(), kept);
+      // The location carries the colours in use: the ones given win over the ones kept.
+      QString expected = kept;
+      if (colored) {
+        expected.replace(QRegularExpression(QStringLiteral(";colors=[0-9A-F,]*;")),
+                         QStringLiteral(";colors=") + QString::fromStdString(FormatColorTable(*w->OwnColors())) + ";");
+      }
+      QCOMPARE(w->LocationText(), expected);
       QVERIFY(w->OwnColors());
       const std::vector<TColor> colors = *w->OwnColors();
       const std::vector<TColor>& want = colored ? given : own;
