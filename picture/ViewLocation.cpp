@@ -134,7 +134,10 @@ std::string FormatLocation(const TViewLocation& l) {
   text += ";drawing=" + std::to_string(r.Drawing);
   text += std::string(";black-zero=") + (r.BlackZero ? "yes" : "no");
   if (r.OwnColors) {
-    text += ";colors=" + FormatColorTable(r.Colors);
+    // Without the black entries at the end: a table grows with black again (OwnColorTable).
+    std::size_t count = r.Colors.size();
+    while (count > 1 && r.Colors[count - 1] == clBlack) --count;
+    text += ";colors=" + FormatColorTable(std::span(r.Colors).first(count));
   } else if (!r.Palette.empty() && r.Palette != kRandomPalette) {
     text += ";palette=" + r.Palette;
   }

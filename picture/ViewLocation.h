@@ -30,7 +30,8 @@
 //              written for those ("random" reads as none)
 //   colors     the colour table itself, RRGGBB hex values separated by commas,
 //              entry i the colour of value i (the user's own colours: a
-//              palette file, an edited swatch); not with palette
+//              palette file, an edited swatch), written without the black
+//              entries at its end; not with palette
 //   size       WIDTHxHEIGHT in pixels                          (required)
 // and the view in one of three forms (TTriangleView's constructors):
 //   rows=FIRST:LAST[;entries=FIRST:LAST]   OfRegion; entries default to the
@@ -62,6 +63,7 @@ struct TViewLocation {
 std::string FormatLocation(const TViewLocation& location);
 // The location the text gives; throws TViewError, with a message that names
 // the field, for anything malformed, out of range, repeated or unknown.
-// ParseLocation(FormatLocation(l)) == l for l without colours, whose Prime
-// is kNoPrime unless it is coloured by valuation.
+// ParseLocation(FormatLocation(l)) == l for l without colours (or with own
+// colours that do not end in black), whose Prime is kNoPrime unless it is
+// coloured by valuation.
 TViewLocation ParseLocation(std::string_view text);

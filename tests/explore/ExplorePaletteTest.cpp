@@ -126,7 +126,8 @@ class ExplorePaletteTest : public QObject {
     QCOMPARE(used[2], static_cast<TColor>(0xFF0000));
     QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
     const QString text = w->CopyLocation();
-    QVERIFY2(text.contains(QStringLiteral(";colors=000000,FF0000,0000FF,")), qPrintable(text));
+    // The table without the black entries after the file's colours.
+    QVERIFY2(text.contains(QStringLiteral(";colors=000000,FF0000,0000FF;")), qPrintable(text));
     const QString difference = DifferenceFromRenderer(*w, ParseLocation(text.toStdString()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // Saved, the table reads back whole.

@@ -31,6 +31,14 @@ TEST(LocationPalettes, OwnColoursTravelAsTheTableItself) {
   EXPECT_EQ(ParseLocation(FormatLocation(l)), l);
 }
 
+TEST(LocationPalettes, OwnColoursAreWrittenWithoutTheirTrailingBlack) {
+  TViewLocation l = ParseLocation(With("colors=000000,FF0000,00FF80;"));
+  l.Recipe.Colors.resize(24, clBlack);
+  EXPECT_EQ(FormatLocation(l), With("colors=000000,FF0000,00FF80;"));
+  l.Recipe.Colors.assign(24, clBlack);
+  EXPECT_EQ(FormatLocation(l), With("colors=000000;"));
+}
+
 TEST(LocationPalettes, RandomIsTheDefaultAndIsNotWritten) {
   const TViewLocation l = ParseLocation(With("palette=random;"));
   EXPECT_TRUE(l.Recipe.Palette.empty());

@@ -34,7 +34,6 @@
 #include "explore/ExploreConfig.h"
 #include "explore/ExploreSession.h"
 #include "explore/ExploreWindow.h"
-#include "palette/ColorTableText.h"
 #include "picture/ViewLocation.h"
 #include "tests/support/ExploreTestMain.h"
 #include "tests/support/ExploreTestWindow.h"
@@ -442,7 +441,7 @@ class ExploreKeepingTest : public QObject {
       QString expected = kept;
       if (colored) {
         expected.replace(QRegularExpression(QStringLiteral(";colors=[0-9A-F,]*;")),
-                         QStringLiteral(";colors=") + QString::fromStdString(FormatColorTable(*w->OwnColors())) + ";");
+                         QStringLiteral(";colors=000000,00FF00,0000FF;"));
       }
       QCOMPARE(w->LocationText(), expected);
       QVERIFY(w->OwnColors());
