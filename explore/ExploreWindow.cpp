@@ -213,6 +213,7 @@ QWidget* TExploreWindow::BuildPanel() {
   auto* shuffle = new QPushButton(QStringLiteral("Shuffle"), panel);
   palette_ = new QComboBox(panel);
   palette_->setObjectName(QStringLiteral("palette"));
+  palette_->setPlaceholderText(QStringLiteral("own colours"));
   for (const TNamedPalette& p : NamedPalettes()) {
     const QString name = QString::fromLatin1(p.Name.data(), static_cast<qsizetype>(p.Name.size()));
     palette_->addItem(name, name);
@@ -247,6 +248,7 @@ QWidget* TExploreWindow::BuildPanel() {
               if (!c.isValid()) return;
               colors_[static_cast<std::size_t>(i)] = FromQColor(c);
               ownColors_ = true;
+              ShowOwnColorsInList();
               SettingsChanged();
             }));
   }
@@ -427,6 +429,13 @@ void TExploreWindow::Shuffle() {
   SettingsChanged();
 }
 
+void TExploreWindow::ShowOwnColorsInList() {
+  const bool was = updating_;
+  updating_ = true;
+  palette_->setCurrentIndex(-1);  // the placeholder, "own colours"
+  updating_ = was;
+}
+
 void TExploreWindow::SetPalette(const QString& name) {
   const int at = palette_->findData(name);
   if (at < 0) return;
@@ -461,6 +470,7 @@ bool TExploreWindow::SavePalette(const QString& path, QString& error) const {
 void TExploreWindow::SetColors(const std::vector<TColor>& colors) {
   colors_ = colors;
   ownColors_ = true;
+  ShowOwnColorsInList();
   SettingsChanged();
 }
 
@@ -614,7 +624,10 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   drawing_ = r.Drawing;
   palette_->setCurrentIndex(std::max(palette_->findData(QString::fromStdString(r.Palette)), 0));
   ownColors_ = r.OwnColors;
-  if (r.OwnColors) colors_ = r.Colors;
+  if (r.OwnColors) {
+    colors_ = r.Colors;
+    ShowOwnColorsInList();
+  }
   updating_ = false;
   UpdatePrimes();
   if (r.Coloring == TColoring::Valuation) {

@@ -150,6 +150,8 @@ class TExploreWindow : public QMainWindow {
   void UpdateSwatches();
   void UpdateViewStatus();
   void Shuffle();
+  // The palette list shows "own colours" (no palette) while the table is the user's.
+  void ShowOwnColorsInList();
   void SaveEnded();
   // True, saying so in SaveStatus(), while a save is in work.
   bool SaveRefused();

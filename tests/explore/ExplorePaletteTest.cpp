@@ -121,6 +121,8 @@ class ExplorePaletteTest : public QObject {
     w->ColoringBox()->setCurrentIndex(1);
     QString error;
     QVERIFY2(w->LoadPalette(path, error), qPrintable(error));
+    QCOMPARE(w->PaletteBox()->currentIndex(), -1);
+    QCOMPARE(w->PaletteBox()->currentText(), QString());
     const std::vector<TColor>& used = w->Canvas()->Settings().Recipe.Colors;
     QCOMPARE(used[1], static_cast<TColor>(0x0000FF));
     QCOMPARE(used[2], static_cast<TColor>(0xFF0000));
@@ -134,6 +136,15 @@ class ExplorePaletteTest : public QObject {
     const QString saved = dir.filePath(QStringLiteral("saved.gpl"));
     QVERIFY2(w->SavePalette(saved, error), qPrintable(error));
     QCOMPARE(ReadPaletteFile(QFile::encodeName(saved).toStdString()), w->Canvas()->Settings().Recipe.Colors);
+    // The location opens as the same colours, the list showing none of its palettes.
+    auto other = NewWindow();
+    QVERIFY2(other->OpenLocation(text, error), qPrintable(error));
+    QCOMPARE(other->PaletteBox()->currentIndex(), -1);
+    QCOMPARE(other->Canvas()->Settings(), w->Canvas()->Settings());
+    // A palette chosen from the list replaces them.
+    other->PaletteBox()->setCurrentIndex(other->PaletteBox()->findData(QStringLiteral("greys")));
+    QVERIFY(other->CopyLocation().contains(QStringLiteral(";palette=greys;")));
+    QVERIFY(!other->CopyLocation().contains(QStringLiteral("colors=")));
   }
 
   void badPaletteFileSaysWhereAndChangesNothing() {
