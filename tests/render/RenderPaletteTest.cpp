@@ -116,6 +116,11 @@ TEST_F(RenderPalettes, APaletteFileGivesItsColoursInOrder) {
   WriteText(At("colors.txt"), ColorFileOf(colors));
   Render(Plus(kResidues, {"--colors", At("colors.txt")}), "file.bmp");
   EXPECT_EQ(ContentOf(At("gpl.bmp")), ContentOf(At("file.bmp")));
+  // The same colours as a Fractint map, by hand.
+  WriteText(At("mine.MAP"), "0 0 0 black\n255 0 0\n0 255 0\n0 0 255\n255 255 0\n255 0 255\n0 255 255\n"
+                            "128 128 128\n64 64 64 ; grey\n");
+  Render(Plus(kResidues, {"--palette=" + At("mine.MAP")}), "map.bmp");
+  EXPECT_EQ(ContentOf(At("map.bmp")), ContentOf(At("file.bmp")));
 }
 
 TEST_F(RenderPalettes, ThePngsLocationRedrawsTheSamePicture) {
