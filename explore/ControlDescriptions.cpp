@@ -22,6 +22,10 @@ const TDescription kDescriptions[] = {
     {"prime", "Prime p", "The prime factor of the modulus for the valuation colouring and for B"},
     {"Color 0 = Black", "Color 0 = Black", "Draw the cells whose value is 0 in black"},
     {"Shuffle", "Shuffle", "Take the colours of the main window's next drawing"},
+    {"palette", "Palette",
+     "Colour with a named palette: random (the main window's colours), sequential maps spread over the colours "
+     "in use, or colour-blind-safe sets"},
+    {"paletteFiles", "Palette files", "Load palette... (GIMP .gpl or Fractint .map) or Save palette... (.gpl)"},
     {"homeRows", "Home rows", "Home shows rows 0 ... this - 1"},
     {"saveWidth", "Save width", "The width of a saved picture in pixels (1 to 16384)"},
     {"saveHeight", "Save height", "The height of a saved picture in pixels (1 to 16384)"},

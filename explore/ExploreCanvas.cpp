@@ -138,6 +138,9 @@ void TExploreCanvas::Recolor(const TExploreSettings& settings) {
   TExploreSettings others = settings;
   others.Recipe.Colors = settings_.Recipe.Colors;
   others.Recipe.Hidden = settings_.Recipe.Hidden;
+  // Where the colours came from changes no cell either.
+  others.Recipe.Palette = settings_.Recipe.Palette;
+  others.Recipe.OwnColors = settings_.Recipe.OwnColors;
   if (!(others == settings_) || !FrameCurrent() || shown_->Samples != 1 || image_.isNull() ||
       shown_->Image.Values.size() != static_cast<std::size_t>(image_.width()) * static_cast<std::size_t>(image_.height())) {
     SetSettings(settings);

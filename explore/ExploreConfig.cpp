@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "palette/ColorTableText.h"
+#include "palette/NamedPalettes.h"
 #include "picture/ViewLocation.h"
 
 namespace {
@@ -145,6 +146,13 @@ std::optional<TPaletteState> TExploreConfig::Favourite(int slot, QString& error)
     return std::nullopt;
   }
   p.BlackZero = settings.value(FavouriteKey(slot, "black-zero"), true).toBool();
+  p.Palette = settings.value(FavouriteKey(slot, "palette")).toString().toStdString();
+  if (!p.Palette.empty() && FindNamedPalette(p.Palette) == nullptr) {
+    error = QStringLiteral("favourite palette %1 in %2 names no palette this explorer has (%3)")
+                .arg(slot)
+                .arg(Path(), QString::fromStdString(p.Palette));
+    return std::nullopt;
+  }
   return p;
 }
 
@@ -153,6 +161,11 @@ bool TExploreConfig::SetFavourite(int slot, const TPaletteState& palette, QStrin
   QSettings settings(Path(), QSettings::IniFormat);
   settings.setValue(FavouriteKey(slot, "drawing"), static_cast<qlonglong>(palette.Drawing));
   settings.setValue(FavouriteKey(slot, "black-zero"), palette.BlackZero);
+  if (palette.Palette.empty()) {
+    settings.remove(FavouriteKey(slot, "palette"));
+  } else {
+    settings.setValue(FavouriteKey(slot, "palette"), QString::fromStdString(palette.Palette));
+  }
   if (palette.Colors.empty()) {
     settings.remove(FavouriteKey(slot, "colors"));
   } else {

@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,8 +27,10 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "explore/ControlDescriptions.h"
@@ -42,6 +46,9 @@
 #include "palette/ColorTable.h"
 #include "palette/DistinctColors.h"
 #include "palette/ColorTableText.h"
+#include "palette/NamedPalettes.h"
+#include "palette/PaletteFile.h"
+#include "picture/RecipeColors.h"
 #include "picture/CellStats.h"
 #include "picture/ColorLegend.h"
 #include "picture/PngEncoder.h"
@@ -215,7 +222,30 @@ QWidget* TExploreWindow::BuildPanel() {
   blackZero_->setChecked(true);
   form->addRow(blackZero_);
   auto* shuffle = new QPushButton(QStringLiteral("Shuffle"), panel);
-  form->addRow(shuffle);
+  palette_ = new QComboBox(panel);
+  palette_->setObjectName(QStringLiteral("palette"));
+  palette_->setPlaceholderText(QStringLiteral("own colours"));
+  for (const TNamedPalette& p : NamedPalettes()) {
+    const QString name = QString::fromLatin1(p.Name.data(), static_cast<qsizetype>(p.Name.size()));
+    palette_->addItem(name, name);
+    palette_->setItemData(palette_->count() - 1,
+                          QString::fromUtf8(p.Description.data(), static_cast<qsizetype>(p.Description.size())),
+                          Qt::ToolTipRole);
+  }
+  // Shuffle, the palette list and its files share a row, so the panel still fits the window.
+  auto* paletteFiles = new QToolButton(panel);
+  paletteFiles->setObjectName(QStringLiteral("paletteFiles"));
+  paletteFiles->setText(QStringLiteral("..."));
+  paletteFiles->setPopupMode(QToolButton::InstantPopup);
+  auto* paletteMenu = new QMenu(paletteFiles);
+  QAction* loadPalette = paletteMenu->addAction(QStringLiteral("Load palette..."));
+  QAction* savePalette = paletteMenu->addAction(QStringLiteral("Save palette..."));
+  paletteFiles->setMenu(paletteMenu);
+  auto* paletteRow = new QHBoxLayout;
+  paletteRow->setContentsMargins(0, 0, 0, 0);
+  paletteRow->addWidget(palette_, 1);
+  paletteRow->addWidget(paletteFiles);
+  form->addRow(shuffle, paletteRow);
   auto* grid = new QGridLayout;
   grid->setSpacing(2);
   for (int i = 0; i < kSwatchCount; ++i) {
@@ -285,6 +315,31 @@ QWidget* TExploreWindow::BuildPanel() {
   connect(prime_, &QComboBox::currentIndexChanged, this, changed);
   connect(blackZero_, &QCheckBox::toggled, this, changed);
   connect(shuffle, &QPushButton::clicked, this, Guarded([this](auto&&...) { Shuffle(); }));
+  connect(palette_, &QComboBox::currentIndexChanged, this, Guarded([this](auto&&...) {
+            if (updating_) return;
+            TPaletteState before = Palette();
+            before.Palette = paletteShown_;
+            if (ownColors_) before.Colors = colors_;
+            paletteTools_->Record(before);
+            ownColors_ = false;
+            SettingsChanged();
+          }));
+  connect(loadPalette, &QAction::triggered, this, Guarded([this](auto&&...) {
+            const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load palette"), QString(),
+                                                              QStringLiteral("Palettes (*.gpl *.map);;All files (*)"));
+            QString error;
+            if (!path.isEmpty() && !LoadPalette(path, error)) {
+              QMessageBox::warning(this, QStringLiteral("Palette not loaded"), error);
+            }
+          }));
+  connect(savePalette, &QAction::triggered, this, Guarded([this](auto&&...) {
+            QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save palette"), QString(),
+                                                        QStringLiteral("GIMP palettes (*.gpl)"));
+            if (path.isEmpty()) return;
+            if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gpl");
+            QString error;
+            if (!SavePalette(path, error)) QMessageBox::warning(this, QStringLiteral("Palette not saved"), error);
+          }));
   connect(homeRows_, &QLineEdit::editingFinished, this, [this] {
     const TNumberText t = ParseNumberText(homeRows_->text().toStdString());
     if (t.Ok && !t.Relative && t.Value >= 1) canvas_->SetHomeRows(std::min<std::uint64_t>(t.Value, TExploreView::kMaxRow + 1));
@@ -320,11 +375,6 @@ void TExploreWindow::CommitTyping() {
 
 void TExploreWindow::SettingsChanged() {
   const std::int32_t m = modulus_->value();
-  if (!ownColors_) colors_ = ColorTableOfDrawing(m, drawing_, blackZero_->isChecked());
-  if (colors_.size() < static_cast<std::size_t>(std::max(m, kSwatchCount))) {
-    colors_.resize(static_cast<std::size_t>(std::max(m, kSwatchCount)), clBlack);
-  }
-  if (blackZero_->isChecked()) BlackenColorZero(colors_);
   TExploreSettings s;
   TPictureRecipe& r = s.Recipe;
   r.Rule = {K_->value(), L_->value(), M_->value(), m};
@@ -334,6 +384,18 @@ void TExploreWindow::SettingsChanged() {
   if (r.Coloring == TColoring::Valuation && prime_->count() == 0) r.Coloring = TColoring::Divisibility;
   r.Drawing = drawing_;
   r.BlackZero = blackZero_->isChecked();
+  // The palette chosen, made as corvana-render makes it (RecipeColors), over the colours this colouring uses.
+  const QString palette = palette_->currentData().toString();
+  r.Palette = palette == QLatin1String(kRandomPalette.data(), kRandomPalette.size()) ? std::string()
+                                                                                       : palette.toStdString();
+  r.OwnColors = ownColors_;
+  if (!ownColors_) colors_ = RecipeColors(r);
+  if (colors_.size() < static_cast<std::size_t>(std::max(m, kSwatchCount))) {
+    colors_.resize(static_cast<std::size_t>(std::max(m, kSwatchCount)), clBlack);
+  }
+  if (blackZero_->isChecked()) BlackenColorZero(colors_);
+  if (ownColors_) r.Palette.clear();
+  paletteShown_ = r.Palette;
   r.Colors = colors_;
   // Indices past the legend's entries (of another modulus or colouring) are dropped.
   const TColorLegend legend = ColorLegend(r);
@@ -384,6 +446,10 @@ void TExploreWindow::Shuffle() {
   // The palette of the main window's next "Draw It" with this modulus.
   ++drawing_;
   ownColors_ = false;
+  const bool was = updating_;
+  updating_ = true;
+  palette_->setCurrentIndex(0);  // "random"
+  updating_ = was;
   SettingsChanged();
 }
 
@@ -391,7 +457,12 @@ TPaletteState TExploreWindow::Palette() const {
   TPaletteState p;
   p.Drawing = drawing_;
   p.BlackZero = blackZero_->isChecked();
-  if (ownColors_) p.Colors = colors_;
+  if (ownColors_) {
+    p.Colors = colors_;
+  } else {
+    const QString listed = palette_->currentData().toString();
+    if (listed != QLatin1String(kRandomPalette.data(), kRandomPalette.size())) p.Palette = listed.toStdString();
+  }
   return p;
 }
 
@@ -402,6 +473,13 @@ void TExploreWindow::SetPalette(const TPaletteState& palette) {
   const bool was = updating_;
   updating_ = true;
   blackZero_->setChecked(palette.BlackZero);
+  if (ownColors_) {
+    ShowOwnColorsInList();
+  } else {
+    const QString name = palette.Palette.empty() ? QString::fromLatin1(kRandomPalette.data(), kRandomPalette.size())
+                                                 : QString::fromStdString(palette.Palette);
+    palette_->setCurrentIndex(std::max(palette_->findData(name), 0));
+  }
   updating_ = was;
   recolorOnly_ = true;
   SettingsChanged();
@@ -412,6 +490,7 @@ void TExploreWindow::SetSwatchColor(int index, TColor color) {
   paletteTools_->Record();
   colors_[static_cast<std::size_t>(index)] = color;
   ownColors_ = true;
+  ShowOwnColorsInList();
   recolorOnly_ = true;
   SettingsChanged();
 }
@@ -422,6 +501,7 @@ void TExploreWindow::CycleColors(int steps) {
   const std::size_t count = legend.Size() > first ? legend.Size() - first : 0;
   colors_ = CycledColors(colors_, first, count, steps);
   ownColors_ = true;
+  ShowOwnColorsInList();
   recolorOnly_ = true;
   SettingsChanged();
 }
@@ -445,9 +525,48 @@ void TExploreWindow::ToggleHidden(std::uint32_t index) {
   SetHidden(std::move(hidden));
 }
 
+void TExploreWindow::ShowOwnColorsInList() {
+  const bool was = updating_;
+  updating_ = true;
+  palette_->setCurrentIndex(-1);  // the placeholder, "own colours"
+  updating_ = was;
+}
+
+void TExploreWindow::SetPalette(const QString& name) {
+  const int at = palette_->findData(name);
+  if (at < 0) return;
+  const bool was = updating_;
+  updating_ = true;
+  palette_->setCurrentIndex(at);
+  updating_ = was;
+  ownColors_ = false;
+  SettingsChanged();
+}
+
+bool TExploreWindow::LoadPalette(const QString& path, QString& error) {
+  try {
+    SetColors(ReadPaletteFile(std::filesystem::path(QFile::encodeName(path).toStdString())));
+  } catch (const TPaletteFileError& e) {
+    error = QString::fromStdString(e.what());
+    return false;
+  }
+  return true;
+}
+
+bool TExploreWindow::SavePalette(const QString& path, QString& error) const {
+  try {
+    WritePaletteFile(std::filesystem::path(QFile::encodeName(path).toStdString()), colors_);
+  } catch (const TPaletteFileError& e) {
+    error = QString::fromStdString(e.what());
+    return false;
+  }
+  return true;
+}
+
 void TExploreWindow::SetColors(const std::vector<TColor>& colors) {
   colors_ = colors;
   ownColors_ = true;
+  ShowOwnColorsInList();
   SettingsChanged();
 }
 
@@ -556,8 +675,8 @@ bool TExploreWindow::GoTo(const QString& rowText, const QString& entryText) {
 TViewLocation TExploreWindow::Location() const {
   TViewLocation l;
   l.Recipe = canvas_->Settings().Recipe;
-  // The text carries neither the colours nor a prime that does not colour.
-  l.Recipe.Colors.clear();
+  // The text carries neither the colours (but the user's own) nor a prime that does not colour.
+  if (!l.Recipe.OwnColors) l.Recipe.Colors.clear();
   if (l.Recipe.Coloring != TColoring::Valuation) l.Recipe.Prime = TPictureRecipe::kNoPrime;
   l.View = canvas_->View().View();
   return l;
@@ -599,7 +718,12 @@ bool TExploreWindow::OpenLocation(const QString& text, QString& error) {
   coloring_->setCurrentIndex(static_cast<int>(r.Coloring));
   blackZero_->setChecked(r.BlackZero);
   drawing_ = r.Drawing;
-  ownColors_ = false;
+  palette_->setCurrentIndex(std::max(palette_->findData(QString::fromStdString(r.Palette)), 0));
+  ownColors_ = r.OwnColors;
+  if (r.OwnColors) {
+    colors_ = r.Colors;
+    ShowOwnColorsInList();
+  }
   hidden_ = r.Hidden;
   updating_ = false;
   UpdatePrimes();

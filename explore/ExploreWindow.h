@@ -119,6 +119,16 @@ class TExploreWindow : public QMainWindow {
   void SetSaveLegend(bool on) { saveLegend_ = on; }
   bool SaveLegend() const { return saveLegend_; }
 
+  // Colours the picture with the named palette (palette/NamedPalettes.h;
+  // "random": the drawing's colours), as its entry in the side panel's list.
+  void SetPalette(const QString& name);
+  // The palette file's colours (.gpl or .map) as the colour table; false,
+  // with `error` naming the file, the line and the fault, when it cannot be
+  // read or breaks the format, and nothing changes.
+  bool LoadPalette(const QString& path, QString& error);
+  // Writes the colour table as a GIMP palette; false, saying why, when the
+  // file cannot be written.
+  bool SavePalette(const QString& path, QString& error) const;
   // Rules without a closed form are computed to this row (kMaxRowByRowRow
   // unless a test asks for less).
   void SetMaxRowByRow(std::uint64_t row);
@@ -144,6 +154,7 @@ class TExploreWindow : public QMainWindow {
   QSpinBox* ModulusEdit() const { return modulus_; }
   QComboBox* ColoringBox() const { return coloring_; }
   QComboBox* PrimeBox() const { return prime_; }
+  QComboBox* PaletteBox() const { return palette_; }
   QTimer* TypingPause() const { return typingPause_; }
   QCheckBox* SaveFitBox() const { return saveFit_; }
   QLabel* SaveStatus() const { return saveStatus_; }
@@ -167,6 +178,8 @@ class TExploreWindow : public QMainWindow {
   void UpdateSwatches();
   void UpdateViewStatus();
   void Shuffle();
+  // The palette list shows "own colours" (no palette) while the table is the user's.
+  void ShowOwnColorsInList();
   void SaveEnded();
   // True, saying so in SaveStatus(), while a save is in work.
   bool SaveRefused();
@@ -181,6 +194,7 @@ class TExploreWindow : public QMainWindow {
   QComboBox* coloring_ = nullptr;
   QComboBox* prime_ = nullptr;
   QCheckBox* blackZero_ = nullptr;
+  QComboBox* palette_ = nullptr;  // its items' data: the palette names
   QLineEdit* homeRows_ = nullptr;
   QSpinBox* saveWidth_ = nullptr;
   QSpinBox* saveHeight_ = nullptr;
@@ -201,6 +215,9 @@ class TExploreWindow : public QMainWindow {
   // a table of its own once a swatch was chosen or one came from elsewhere.
   std::int64_t drawing_ = 1;
   bool ownColors_ = false;
+  // The named palette the picture was last made with (empty: "random"), for
+  // the undo step of a change of the list, which has changed when it says so.
+  std::string paletteShown_;
   std::vector<TColor> colors_;
   bool updating_ = false;
   std::uint64_t maxRowByRow_ = TViewPainter::kMaxRowByRow;

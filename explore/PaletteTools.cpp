@@ -58,8 +58,10 @@ void TPaletteTools::UpdateActions() {
   redo_->setText(history_.CanRedo() ? QStringLiteral("&Redo palette change") : QStringLiteral("&Redo palette change (none)"));
 }
 
-void TPaletteTools::Record() {
-  history_.Record(window_.Palette());
+void TPaletteTools::Record() { Record(window_.Palette()); }
+
+void TPaletteTools::Record(const TPaletteState& before) {
+  history_.Record(before);
   UpdateActions();
 }
 

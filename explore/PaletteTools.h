@@ -35,6 +35,8 @@ class TPaletteTools : public QObject {
 
   // Keeps the palette the window shows before a change, as a step to undo.
   void Record();
+  // The same with the state to keep given (the palette list has changed already when it says so).
+  void Record(const TPaletteState& before);
   bool Undo();
   bool Redo();
   // Keeps the window's palette as favourite `slot` (1 ... 9); false, saying

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "palette/Color.h"
@@ -33,6 +34,13 @@ struct TPictureRecipe {
   // Colour indices drawn as the background, as if no colour took them (the
   // legend's hidden residues or exponents): increasing, no two alike.
   std::vector<std::uint32_t> Hidden;
+  // A named palette (palette/NamedPalettes.h) the table is made from instead
+  // of the Nth drawing's random colours; empty for those (and for "random").
+  // The location text carries it as palette=NAME.
+  std::string Palette;
+  // The user's own colours (a palette file, an edited swatch): Colors is the
+  // table itself, and the location text carries it as colors=RRGGBB,....
+  bool OwnColors = false;
 
   static constexpr std::uint32_t kNoPrime = 0;
   static constexpr std::int64_t kMaxDrawing = 1000000000;

@@ -5,11 +5,17 @@
 #include <map>
 #include <optional>
 
+#include "palette/ColorTableText.h"
+#include "palette/NamedPalettes.h"
+#include "palette/PaletteFile.h"
 #include "triangle/NumberTheory.h"
 
 namespace {
 
 using std::string_view;
+
+// The most colours a location's colors field may hold: as many as a palette file.
+constexpr std::size_t kMaxLocationColors = kMaxPaletteColors;
 __extension__ typedef unsigned __int128 u128;
 __extension__ typedef __int128 i128;
 
@@ -185,6 +191,14 @@ std::string FormatLocation(const TViewLocation& l) {
   }
   text += ";drawing=" + std::to_string(r.Drawing);
   text += std::string(";black-zero=") + (r.BlackZero ? "yes" : "no");
+  if (r.OwnColors) {
+    // Without the black entries at the end: a table grows with black again (OwnColorTable).
+    std::size_t count = r.Colors.size();
+    while (count > 1 && r.Colors[count - 1] == clBlack) --count;
+    text += ";colors=" + FormatColorTable(std::span(r.Colors).first(count));
+  } else if (!r.Palette.empty() && r.Palette != kRandomPalette) {
+    text += ";palette=" + r.Palette;
+  }
   if (!r.Hidden.empty()) text += ";hide=" + HiddenText(r.Hidden);
   const TTriangleView& v = l.View;
   if (const std::optional<TRegion> r = RegionOf(v)) {
@@ -230,8 +244,8 @@ TViewLocation ParseLocation(string_view text) {
     }
     const std::string name(item.substr(0, equals));
     static constexpr string_view kNames[] = {"m", "K", "L", "M", "lock-ones", "mode", "drawing", "black-zero",
-                                             "hide", "p", "rows", "entries", "top", "left", "scale",
-                                             "rows-per-pixel", "u-per-pixel", "size", "row-part", "u-part"};
+                                             "palette", "colors", "hide", "p", "rows", "entries", "top", "left",
+                                             "scale", "rows-per-pixel", "u-per-pixel", "size", "row-part", "u-part"};
     bool known = false;
     for (const string_view n : kNames) known |= n == name;
     if (!known) throw TViewError("invalid location: unknown field " + Quoted(name));
@@ -276,6 +290,20 @@ TViewLocation ParseLocation(string_view text) {
   }
   if (const auto* v = get("drawing")) r.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
   if (const auto* v = get("black-zero")) r.BlackZero = YesNo("black-zero", *v);
+  if (get("palette") != nullptr && get("colors") != nullptr) {
+    throw TViewError("invalid location: 'palette' and 'colors' do not go together");
+  }
+  if (const auto* v = get("palette")) {
+    if (FindNamedPalette(*v) == nullptr) Bad("palette", *v, "must be one of " + NamedPaletteList());
+    if (*v != kRandomPalette) r.Palette = *v;
+  }
+  if (const auto* v = get("colors")) {
+    if (!ParseColorTable(*v, r.Colors) || r.Colors.empty() || r.Colors.size() > kMaxLocationColors) {
+      Bad("colors", v->substr(0, 40) + (v->size() > 40 ? "..." : ""),
+          "must be 1 to " + std::to_string(kMaxLocationColors) + " RRGGBB hex values separated by commas");
+    }
+    r.OwnColors = true;
+  }
   if (const auto* v = get("hide")) r.Hidden = HiddenOf(*v);
 
   const std::string* size = get("size");

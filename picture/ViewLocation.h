@@ -25,6 +25,13 @@
 //              "Valuation (carries)" colouring)
 //   drawing    the palette of the window's Nth "Draw It", 1 ... 10^9 (default 1)
 //   black-zero yes or no                                      (default yes)
+//   palette    a named palette (palette/NamedPalettes.h) over the colours the
+//              colouring uses, instead of the drawing's random ones; not
+//              written for those ("random" reads as none)
+//   colors     the colour table itself, RRGGBB hex values separated by commas,
+//              entry i the colour of value i (the user's own colours: a
+//              palette file, an edited swatch), written without the black
+//              entries at its end; not with palette
 //   hide       colour indices drawn as the background, e.g. hide=0,3,5 or
 //              hide=2-40,97 (A-B: A to B): residues, exponents by valuation,
 //              0 and 1 (non-zero) divisible only; each 0 ... kMaxHidden,
@@ -50,9 +57,9 @@
 //                      cells across a pixel)
 // Row and entry numbers are plain decimal digits up to 10^18.
 struct TViewLocation {
-  // The colour table is not part of the text (it goes beside it, e.g. as
-  // --colors): ParseLocation leaves Recipe.Colors empty and FormatLocation
-  // does not read it.
+  // The colour table is part of the text only as the user's own colours
+  // (Recipe.OwnColors, the colors field): otherwise ParseLocation leaves
+  // Recipe.Colors empty and FormatLocation does not read it.
   TPictureRecipe Recipe;
   TTriangleView View;  // and with it the size
 
@@ -69,6 +76,7 @@ struct TViewLocation {
 std::string FormatLocation(const TViewLocation& location);
 // The location the text gives; throws TViewError, with a message that names
 // the field, for anything malformed, out of range, repeated or unknown.
-// ParseLocation(FormatLocation(l)) == l for l without colours, whose Prime
-// is kNoPrime unless it is coloured by valuation.
+// ParseLocation(FormatLocation(l)) == l for l without colours (or with own
+// colours that do not end in black), whose Prime is kNoPrime unless it is
+// coloured by valuation.
 TViewLocation ParseLocation(std::string_view text);

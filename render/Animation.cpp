@@ -15,6 +15,9 @@
 #include "render/FramePattern.h"
 #include "palette/RenderPalette.h"
 #include "render/UsageError.h"
+#include "palette/PaletteTable.h"
+#include "picture/RecipeColors.h"
+#include "render/JobColors.h"
 
 namespace {
 
@@ -29,7 +32,10 @@ TRenderJob FrameJob(const TRenderJob& base, const TRenderOptions& options, const
   const std::int64_t value = options.Animate.ValueOf(frame);
   if (options.Animate.Kind == TAnimateKind::Modulus) {
     job.Recipe.Rule.Modulus = static_cast<std::int32_t>(value);
-    job.Recipe.Colors = RenderColors(job.Recipe.Rule.Modulus, options.Drawing, options.BlackZero, given);
+    SetJobColors(job.Recipe, options, given);
+  } else if (options.Animate.Kind == TAnimateKind::Palette) {
+    job.Recipe.Colors = CycledTable(base.Recipe.Colors, PaletteSpan(base.Recipe), base.Recipe.BlackZero, frame,
+                                    options.Animate.Frames);
   } else {
     job.Range = static_cast<int>(value);
   }
@@ -42,7 +48,10 @@ TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const
   const std::int64_t value = options.Animate.ValueOf(frame);
   if (options.Animate.Kind == TAnimateKind::Modulus) {
     f.Job.Recipe.Rule.Modulus = static_cast<std::int32_t>(value);
-    f.Job.Recipe.Colors = RenderColors(f.Job.Recipe.Rule.Modulus, options.Drawing, options.BlackZero, given);
+    SetJobColors(f.Job.Recipe, options, given);
+  } else if (options.Animate.Kind == TAnimateKind::Palette) {
+    f.Job.Recipe.Colors = CycledTable(job.Recipe.Colors, PaletteSpan(job.Recipe), job.Recipe.BlackZero, frame,
+                                      options.Animate.Frames);
   } else {
     f.View = view.MovedTo(static_cast<std::uint64_t>(value));
   }

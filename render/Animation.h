@@ -13,14 +13,17 @@
 
 // The job of frame `frame` of --animate: the single render's job with the
 // frame's modulus (and the colours the single render of that modulus takes:
-// --drawing, --colors and --black-zero apply to every frame alike) or range.
+// --drawing, --palette, --colors and --black-zero apply to every frame alike)
+// or range, or with palette:FRAMES its colours turned (CycledTable in
+// palette/PaletteTable.h) over the values the colouring uses.
 TRenderJob FrameJob(const TRenderJob& base, const TRenderOptions& options, const TGivenColors& given, int frame);
 
 // Frame `frame` of --animate over a region (--rows, --entries, --location):
 // with rows:FROM:TO:FRAMES the view moved straight down (TTriangleView::MovedTo)
 // to the frame's top row, the same size, scales and left edge, so that the
 // frames are equally tall; with modulus:FROM:TO the same view under the
-// frame's modulus, in the colours a single render of that modulus takes.
+// frame's modulus, in the colours a single render of that modulus takes;
+// with palette:FRAMES the same view in the frame's turned colours.
 struct TRegionFrame {
   TTriangleView View;
   TRegionJob Job;

@@ -45,7 +45,7 @@ bool WasGiven(const TRenderOptions& options, string_view name) {
 void CheckRegionOptions(const TRenderOptions& options) {
   if (!options.Location.empty()) {
     for (const string_view other : {"modulus", "range", "k", "l", "m", "mode", "lock-ones", "black-zero",
-                                    "no-black-zero", "drawing", "size", "rows", "entries"}) {
+                                    "no-black-zero", "drawing", "palette", "size", "rows", "entries"}) {
       if (WasGiven(options, other)) {
         throw TUsageError("--location gives the rule, the colours and the view; it does not go with --" +
                           std::string(other));

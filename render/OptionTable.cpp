@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "palette/ColorTable.h"
+#include "palette/NamedPalettes.h"
+#include "palette/PaletteFile.h"
 #include "picture/AnimationEncoder.h"
 #include "picture/PictureLimits.h"
 #include "picture/RegionRender.h"
@@ -144,9 +146,13 @@ void ParseAnimate(string_view text, TAnimateRequest& animate) {
     animate.From = ParseWhole(f[1]).value_or(-1);
     animate.To = ParseWhole(f[2]).value_or(-1);
     animate.Frames = static_cast<int>(number("frame count", f[3], 1, TAnimationEncoder::kMaxFrames));
+  } else if (f[0] == "palette" && f.size() == 2) {
+    animate.Kind = TAnimateKind::Palette;
+    animate.Frames = static_cast<int>(number("frame count", f[1], 1, TAnimationEncoder::kMaxFrames));
   } else {
     throw TUsageError("invalid --animate '" + std::string(text) +
-                      "': must be modulus:FROM:TO or rows:FROM:TO:FRAMES, as in --animate=modulus:2:30");
+                      "': must be modulus:FROM:TO, rows:FROM:TO:FRAMES or palette:FRAMES, as in "
+                      "--animate=modulus:2:30");
   }
   if (animate.Frames > TAnimationEncoder::kMaxFrames) {
     throw TUsageError("invalid --animate '" + std::string(text) + "': " + std::to_string(animate.Frames) +
@@ -156,6 +162,20 @@ void ParseAnimate(string_view text, TAnimateRequest& animate) {
 }
 
 std::string Num(std::int64_t value) { return std::to_string(value); }
+
+void ParsePalette(string_view text, TRenderOptions& options) {
+  if (IsPaletteFileName(text)) {
+    options.PaletteFile = std::string(text);
+    options.Palette.clear();
+    return;
+  }
+  if (FindNamedPalette(text) == nullptr) {
+    throw TUsageError("invalid palette '" + std::string(text) + "': must be one of " + NamedPaletteList() +
+                      ", or a palette file ending in .gpl or .map");
+  }
+  options.Palette = text == kRandomPalette ? std::string() : std::string(text);
+  options.PaletteFile.clear();
+}
 
 std::pair<std::uint64_t, std::uint64_t> Span(string_view what, string_view text) {
   try {
@@ -239,6 +259,14 @@ std::vector<TOptionSpec> MakeTable() {
          c.Options.ColorFile = std::string(v);
        }},
 
+      {"", 0, "palette", "NAME|FILE",
+       "colour the picture with a named palette, spread over the colours the mode uses (0 and 1, or 0 to m-1): " +
+           NamedPaletteList() +
+           " ('random', the default, is the palette of --drawing); or take the colours from a GIMP palette "
+           "FILE.gpl (or a Fractint FILE.map), colour i from its colour i; colour 0 is black all the same unless "
+           "--no-black-zero",
+       [](string_view v, C& c) { ParsePalette(v, c.Options); }},
+
       {"Picture", 's', "size", "WxH",
        "the picture's width and height, each 1 to " + Num(kMaxPictureSide) + " (default " +
            Num(kDefaultPictureWidth) + "x" + Num(kDefaultPictureHeight) + ", the window's drawing area)",
@@ -275,7 +303,10 @@ std::vector<TOptionSpec> MakeTable() {
        "write FILE (.gif or .webp) as an animation, one frame a value: 'modulus:FROM:TO' one frame per "
        "modulus from FROM to TO, 'rows:FROM:TO:FRAMES' the triangle growing from FROM to TO rows in FRAMES "
        "frames, or over --rows, --entries or --location the view moving straight down (or up), its top row "
-       "going from FROM to TO, 0 to 10^18, each frame as tall and wide; at most " +
+       "going from FROM to TO, 0 to 10^18, each frame as tall and wide; 'palette:FRAMES' the colours turning "
+       "through the values in FRAMES frames (value i of frame f takes the colour of value i + f*n/FRAMES, "
+       "rounded down, of the n values 0 to m-1 counted round, or 1 to m-1 while colour 0 is black), a loop "
+       "whose frame FRAMES would be frame 0; at most " +
            Num(TAnimationEncoder::kMaxFrames) +
            " frames; each frame is the picture corvana-render draws with that modulus, range or view; "
            "e.g. --animate=modulus:2:30 moduli.webp",

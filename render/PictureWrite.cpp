@@ -18,7 +18,7 @@ void WritePicture(TOutputFormat format, const TBitmap& picture, const TPictureRe
   }
   TViewLocation location;
   location.Recipe = recipe;
-  location.Recipe.Colors.clear();  // the text carries neither the colours
+  if (!location.Recipe.OwnColors) location.Recipe.Colors.clear();  // the text carries only the user's own colours
   if (location.Recipe.Coloring != TColoring::Valuation) location.Recipe.Prime = TPictureRecipe::kNoPrime;
   location.View = view;
   const std::array<TPngText, 1> texts = {TPngText{std::string(kLocationTextKey), FormatLocation(location)}};

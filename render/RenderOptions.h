@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "palette/Color.h"
 #include "palette/ColorSelection.h"
 #include "picture/OutputFormats.h"
 #include "picture/PictureLimits.h"
@@ -25,6 +26,12 @@ struct TRenderOptions {
   bool BlackZero = true;            // "Color 0 = Black"
   std::int64_t Drawing = 1;         // the palette of the window's Nth drawing
   std::filesystem::path ColorFile;  // empty: none
+  // --palette: a named palette (empty: the drawing's random colours), or
+  // with OwnColors the colours of a palette file (or of --location's colors).
+  std::string Palette;
+  std::filesystem::path PaletteFile;  // --palette=FILE.gpl or .map; read before the render
+  bool OwnColors = false;
+  std::vector<TColor> Colors;  // with OwnColors
   int Width = kDefaultPictureWidth;
   int Height = kDefaultPictureHeight;
   bool Shade = false;

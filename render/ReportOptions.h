@@ -23,6 +23,7 @@ enum class TAnimateKind {
   None,
   Modulus,  // --animate=modulus:FROM:TO, one frame per modulus
   Rows,     // --animate=rows:FROM:TO:FRAMES, the range from FROM to TO
+  Palette,  // --animate=palette:FRAMES, the colours turning through the residues
 };
 
 struct TAnimateRequest {

@@ -16,6 +16,8 @@
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
 #include "render/HelpText.h"
+#include "render/JobColors.h"
+#include "palette/PaletteFile.h"
 #include "files/OutputFile.h"
 #include "picture/OutputFormats.h"
 #include "picture/RegionRender.h"
@@ -51,7 +53,7 @@ TRenderJob JobOf(const TRenderOptions& options, const TGivenColors& given) {
   job.Recipe.LockOnes = options.LockOnes;
   job.Recipe.Drawing = options.Drawing;
   job.Recipe.BlackZero = options.BlackZero;
-  job.Recipe.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
+  SetJobColors(job.Recipe, options, given);
   job.Width = options.Width;
   job.Height = options.Height;
   return job;
@@ -88,6 +90,9 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     options.Mode = r.Mode();
     options.Drawing = r.Drawing;
     options.BlackZero = r.BlackZero;
+    options.Palette = r.Palette;
+    options.OwnColors = r.OwnColors;
+    options.Colors = r.Colors;
     options.Width = l.View.Width();
     options.Height = l.View.Height();
     if (options.Width > kMaxPictureSide || options.Height > kMaxPictureSide) {
@@ -132,7 +137,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   }
   recipe.Drawing = options.Drawing;
   recipe.BlackZero = options.BlackZero;
-  recipe.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
+  SetJobColors(recipe, options, given);
   recipe.Hidden = hidden;
   job.Samples = options.Shade ? options.Samples : 1;
   std::uint64_t lastRow = 0;
@@ -196,6 +201,16 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
   try {
     TGivenColors given;
     if (!options.ColorFile.empty()) given = ReadColorFile(options.ColorFile);
+    if (!options.PaletteFile.empty()) {
+      try {
+        options.Colors = ReadPaletteFile(options.PaletteFile);
+      } catch (const TPaletteFileAccessError&) {
+        throw;  // exit 1, as an unreadable colour file
+      } catch (const TPaletteFileError& e) {
+        throw TUsageError(e.what());
+      }
+      options.OwnColors = true;
+    }
     std::optional<TRegionPlan> region = PlanRegion(options, given);
     CheckMemory(options.Width, options.Height);
     const bool animating = options.Animate.Kind != TAnimateKind::None;

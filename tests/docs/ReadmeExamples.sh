@@ -2,7 +2,7 @@
 # Every corvana-render command in the README's examples works as written:
 # each runs, as the reader would after the PATH line, in a fresh folder
 # beside the repository's docs/, and exits with 0; the poster command makes
-# docs/poster.png byte for byte.
+# docs/poster.png byte for byte, and the palette commands their pictures.
 #   ReadmeExamples.sh README CORVANA_RENDER
 set -uo pipefail
 readme=$1
@@ -41,6 +41,9 @@ for command in "${commands[@]}"; do
   case $command in
     *poster-colors.txt*poster.png)
       cmp "$work/poster.png" "$work/docs/poster.png" || { echo "the poster command does not make docs/poster.png"; status=1; } ;;
+    *--palette=viridis*viridis.png|*--palette=turbo*turbo.png)
+      name=${command##* }
+      cmp "$work/$name" "$work/docs/palette-$name" || { echo "$command does not make docs/palette-$name"; status=1; } ;;
   esac
 done
 exit $status

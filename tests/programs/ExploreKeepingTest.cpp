@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -436,7 +437,13 @@ class ExploreKeepingTest : public QObject {
       QCOMPARE(w->LocationText(), OpenedElsewhere(FarLocation(), w->Canvas()->size()));
       QVERIFY(!w->OwnColors());
     } else {
-      QCOMPARE(w->LocationText(), kept);
+      // The location carries the colours in use: the ones given win over the ones kept.
+      QString expected = kept;
+      if (colored) {
+        expected.replace(QRegularExpression(QStringLiteral(";colors=[0-9A-F,]*;")),
+                         QStringLiteral(";colors=000000,00FF00,0000FF;"));
+      }
+      QCOMPARE(w->LocationText(), expected);
       QVERIFY(w->OwnColors());
       const std::vector<TColor> colors = *w->OwnColors();
       const std::vector<TColor>& want = colored ? given : own;

@@ -412,7 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBadReport{"animate_modulus_out_of_range", {"--animate=modulus:0:5", "OUTa.gif"},
                    "invalid modulus '0' in --animate: must be a whole number from 1 to 10000"},
         TBadReport{"animate_malformed", {"--animate=colours:1:2", "OUTa.gif"},
-                   "invalid --animate 'colours:1:2': must be modulus:FROM:TO or rows:FROM:TO:FRAMES, as in --animate=modulus:2:30"},
+                   "invalid --animate 'colours:1:2': must be modulus:FROM:TO, rows:FROM:TO:FRAMES or palette:FRAMES, as in "
+                   "--animate=modulus:2:30"},
         TBadReport{"animate_a_still_format", {"--animate=modulus:2:3", "OUTa.png"},
                    "cannot animate 'OUTa.png': PNG holds one picture; name a .gif or .webp file, or give --frames=PATTERN"},
         TBadReport{"animate_without_a_file", {"--animate=modulus:2:3"}, "missing output file"},
