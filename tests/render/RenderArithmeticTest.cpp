@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "palette/RenderPalette.h"
+#include "picture/ArithmeticColoring.h"
 #include "picture/PngEncoder.h"
 #include "picture/RegionRender.h"
+#include "render/HelpText.h"
 #include "render/Run.h"
 #include "tests/support/PngChunks.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -116,5 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--location=corvana:m=7;mode=log;rows=0:99;size=50x40", "--animate=modulus:7:9"},
                      "modulus 8 is not prime (frame 2 of --animate)"}),
     [](const testing::TestParamInfo<TRefusedCase>& info) { return std::string(info.param.Name); });
+
+// Each mode has its entry, with its reason, in the manual page's --mode and a word in --help.
+TEST(RenderArithmetic, TheManualAndHelpListEveryMode) {
+  const std::string manual = Bytes(CORVANA_RENDER_MANUAL);
+  ASSERT_FALSE(manual.empty());
+  const std::string help = HelpText();
+  for (const TColoring c : {TColoring::DiscreteLog, TColoring::Order, TColoring::Character, TColoring::LastDigit,
+                            TColoring::UnitPart}) {
+    const std::string name(ArithmeticColoringName(c));
+    ASSERT_FALSE(name.empty());
+    EXPECT_NE(manual.find(".TP\n.B " + name + "\n("), std::string::npos) << name;
+    EXPECT_NE(help.find("'" + name + "'"), std::string::npos) << name;
+  }
+}
 
 }  // namespace
