@@ -119,6 +119,11 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     }
   } else if (options.Arithmetic) {
     // Rows 0 ... Range-1 as a region: the window's drawing has no such colouring.
+    if (movesView) {
+      throw TUsageError("--animate=rows grows the triangle of --range, which --mode=" +
+                        std::string(ArithmeticColoringName(*options.Arithmetic)) +
+                        " does not draw; give --rows to move a view coloured so down the triangle");
+    }
     plan.View = TTriangleView::OfRows(0, static_cast<std::uint64_t>(options.Settings.Range - 1), options.Width,
                                       options.Height);
   } else {

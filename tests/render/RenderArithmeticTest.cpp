@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedCase{"UnitOfAnotherRule", {"--mode=unit", "-m", "9", "-K", "2"}, "needs the binomial rule"},
         TRefusedCase{"LogInALocation", {"--location=corvana:m=15;mode=log;rows=0:9;size=5x5"},
                      "modulus 15 is not prime"},
+        TRefusedCase{"GrowingTriangleOfAnAnimation", {"--mode=log", "-m", "7", "--animate=rows:10:100:5"},
+                     "--animate=rows grows the triangle of --range, which --mode=log does not draw"},
         TRefusedCase{"LogOverModuliOfAnAnimation",
                      {"--location=corvana:m=7;mode=log;rows=0:99;size=50x40", "--animate=modulus:7:9"},
                      "modulus 8 is not prime (frame 2 of --animate)"}),
