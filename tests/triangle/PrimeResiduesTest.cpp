@@ -45,13 +45,20 @@ TEST(PrimeResidues, EveryPrimeBelow400AgreesWithBruteForce) {
   }
 }
 
-// Large primes: g^Log(v) = v, v^Order(v) = 1 and no proper divisor of the
-// order gives 1, and Euler's criterion, for every residue.
+// Large primes: g^Log(v) = v, v^Order(v) = 1 and v^(Order(v)/q) != 1 for
+// each prime q of the order, and Euler's criterion, for every residue.
 TEST(PrimeResidues, LargePrimesAgreeWithPowers) {
   for (const std::uint32_t p : {7919U, 9973U, 65521U}) {
     const TPrimeResidues r(p);
     const std::uint64_t g = r.PrimitiveRoot();
     EXPECT_EQ(oracle::BruteOrder(g, p), p - 1) << "p=" << p;
+    // The order of v is d exactly when v^d = 1 and v^(d/q) != 1 for each prime q of d.
+    std::vector<std::uint32_t> primes;
+    for (std::uint32_t q = 2, rest = p - 1; rest > 1; ++q) {
+      if (rest % q != 0) continue;
+      primes.push_back(q);
+      while (rest % q == 0) rest /= q;
+    }
     EXPECT_EQ(r.Log(0), -1);
     EXPECT_EQ(r.Order(0), 0U);
     for (std::uint32_t v = 1; v < p; v += (p > 10000 ? 7 : 1)) {
@@ -61,7 +68,7 @@ TEST(PrimeResidues, LargePrimesAgreeWithPowers) {
       const std::uint32_t d = r.Order(v);
       ASSERT_EQ((p - 1) % d, 0U);
       ASSERT_EQ(oracle::PowerMod(v, d, p), 1U) << "p=" << p << " v=" << v;
-      for (std::uint32_t q = 2; q <= d; ++q) {
+      for (const std::uint32_t q : primes) {
         if (d % q == 0) {
           ASSERT_NE(oracle::PowerMod(v, d / q, p), 1U) << "p=" << p << " v=" << v << " q=" << q;
         }

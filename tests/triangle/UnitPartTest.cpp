@@ -57,7 +57,9 @@ TEST(UnitPart, PrimeModulusIsAntonsDigitDeepDown) {
   std::mt19937_64 rng(21);
   for (const std::uint64_t p : {2ULL, 3ULL, 5ULL, 7ULL, 13ULL, 97ULL, 9973ULL}) {
     const TBinomialModulo b = Built(p);
-    for (int i = 0; i < 3000; ++i) {
+    // Anton's factorials cost p products a digit: fewer cells for the large primes.
+    const int cells = p < 50 ? 3000 : 200;
+    for (int i = 0; i < cells; ++i) {
       const std::uint64_t n = rng() % 1000000000000000001ULL;
       const std::uint64_t k = n == 0 ? 0 : rng() % (n + 1);
       ASSERT_EQ(b.UnitPart(n, k), oracle::AntonDigit(n, k, p)) << "p=" << p << " n=" << n << " k=" << k;
