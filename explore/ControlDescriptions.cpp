@@ -18,7 +18,10 @@ const TDescription kDescriptions[] = {
     {"L", "L", "L: the weight of the entry straight up, in new[i] = K*a[i-1] + L*a[i] + M"},
     {"M", "M", "M: the constant added to every new entry"},
     {"Lock Ones", "Lock Ones", "Keep the first and last entry of every row at 1"},
-    {"coloring", "Colour", "Colour the cells by divisibility (0 or not), by remainder, or by the valuation for p"},
+    {"coloring", "Colour",
+     "Colour the cells by divisibility (0 or not), by remainder, by the valuation for p, or by arithmetic: the "
+     "discrete log, the order or the quadratic character (prime m), the last non-zero base-p digit or the unit "
+     "part (m = p^e)"},
     {"prime", "Prime p", "The prime factor of the modulus for the valuation colouring and for B"},
     {"Color 0 = Black", "Color 0 = Black", "Draw the cells whose value is 0 in black"},
     {"Shuffle", "Shuffle", "Take the colours of the main window's next drawing"},

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "explore/ColoringChoices.h"
 #include "explore/ControlDescriptions.h"
 #include "explore/BookmarkActions.h"
 #include "explore/LegendView.h"
@@ -212,8 +213,7 @@ QWidget* TExploreWindow::BuildPanel() {
   form->addRow(lockOnes_);
   coloring_ = new QComboBox(panel);
   coloring_->setObjectName(QStringLiteral("coloring"));
-  coloring_->addItems({QStringLiteral("Divisible only"), QStringLiteral("Remainder"),
-                       QStringLiteral("Valuation (carries)")});
+  AddColoringChoices(*coloring_);
   form->addRow(QStringLiteral("Colour"), coloring_);
   prime_ = new QComboBox(panel);
   prime_->setObjectName(QStringLiteral("prime"));
@@ -379,7 +379,11 @@ void TExploreWindow::SettingsChanged() {
   TPictureRecipe& r = s.Recipe;
   r.Rule = {K_->value(), L_->value(), M_->value(), m};
   r.LockOnes = lockOnes_->isChecked();
-  r.Coloring = static_cast<TColoring>(std::max(coloring_->currentIndex(), 0));
+  // A colouring by arithmetic the rule cannot take stays chosen, disabled,
+  // and the picture is divisible only, the note saying why.
+  EnableColoringChoices(*coloring_, r.Rule, r.LockOnes);
+  QString refusal;
+  r.Coloring = ChosenColoring(*coloring_, r.Rule, r.LockOnes, refusal);
   r.Prime = prime_->count() > 0 ? prime_->currentData().toUInt() : 2;
   if (r.Coloring == TColoring::Valuation && prime_->count() == 0) r.Coloring = TColoring::Divisibility;
   r.Drawing = drawing_;
@@ -412,10 +416,15 @@ void TExploreWindow::SettingsChanged() {
   }
   UpdateSwatches();
   const bool direct = HasClosedForm(r.Rule, r.LockOnes);
-  note_->setText(direct ? QString()
+  QString note = direct ? QString()
                         : QStringLiteral("This rule has no closed form: rows are computed one after another on every "
                                          "core, down to row %1.")
-                              .arg(std::min(maxRowByRow_, TViewPainter::kMaxRowByRow)));
+                              .arg(std::min(maxRowByRow_, TViewPainter::kMaxRowByRow));
+  if (!refusal.isEmpty()) {
+    note = QStringLiteral("Not coloured as chosen: %1; drawn divisible only.%2")
+               .arg(refusal, note.isEmpty() ? QString() : QStringLiteral(" ") + note);
+  }
+  note_->setText(note);
 }
 
 void TExploreWindow::SetMixSamples(bool on) {

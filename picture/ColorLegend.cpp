@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "picture/ArithmeticColoring.h"
 #include "picture/ViewPainter.h"
 #include "picture/RuleForm.h"
 
@@ -9,6 +10,18 @@ TColorLegend ColorLegend(const TPictureRecipe& recipe) {
   TColorLegend legend;
   legend.Coloring = recipe.Coloring;
   const std::vector<TColor>& colors = recipe.Colors;
+  if (IsArithmeticColoring(recipe.Coloring)) {
+    // Colour 0 for the value 0, then the colouring's own classes.
+    if (!ArithmeticColoringRefusal(recipe.Coloring, recipe.Rule, recipe.LockOnes).empty()) return legend;
+    const std::size_t n = std::min(colors.size(), ArithmeticColorCount(recipe.Coloring, recipe.Rule.Modulus));
+    legend.Colors.assign(colors.begin(), colors.begin() + static_cast<std::ptrdiff_t>(n));
+    if (recipe.Coloring == TColoring::DiscreteLog || recipe.Coloring == TColoring::Order) {
+      const TPrimeResidues residues(static_cast<std::uint32_t>(recipe.Rule.Modulus));
+      legend.Root = residues.PrimitiveRoot();
+      legend.Orders.assign(residues.Orders().begin(), residues.Orders().end());
+    }
+    return legend;
+  }
   switch (recipe.Coloring) {
     case TColoring::Residue: {
       const std::size_t m = std::min(colors.size(), static_cast<std::size_t>(std::max(recipe.Rule.Modulus, 1)));
@@ -29,11 +42,28 @@ TColorLegend ColorLegend(const TPictureRecipe& recipe) {
       legend.LastIsZero = !BinomialRule(recipe.Rule, recipe.LockOnes);
       break;
     }
+    default:
+      break;
   }
   return legend;
 }
 
 std::string TColorLegend::Label(std::size_t index) const {
+  if (IsArithmeticColoring(Coloring)) {
+    if (index == 0) return "0";
+    switch (Coloring) {
+      case TColoring::DiscreteLog:
+        return std::to_string(Root) + "^" + std::to_string(index - 1);
+      case TColoring::Order:
+        return index - 1 < Orders.size() ? "order " + std::to_string(Orders[index - 1]) : std::string();
+      case TColoring::Character:
+        return index == 1 ? "square" : "non-square";
+      case TColoring::LastDigit:
+        return "digit " + std::to_string(index);
+      default:
+        return "unit " + std::to_string(index);
+    }
+  }
   switch (Coloring) {
     case TColoring::Residue:
       return std::to_string(index);
@@ -44,6 +74,7 @@ std::string TColorLegend::Label(std::size_t index) const {
       if (LastIsZero && index + 1 == Colors.size()) text += " or value 0";
       return text;
     }
+    default:
+      return {};
   }
-  return {};
 }

@@ -18,9 +18,14 @@ struct TColorLegend {
   // By valuation without Kummer's carries: the last exponent also stands for the value 0.
   bool LastIsZero = false;
   std::vector<TColor> Colors;  // one an entry
+  // By discrete logarithm: the primitive root; by order: the orders in
+  // increasing order (the divisors of p - 1).
+  std::uint32_t Root = 0;
+  std::vector<std::uint32_t> Orders;
 
   std::size_t Size() const { return Colors.size(); }
-  // "3", "not 0", "v3 = 2", "v3 = 2 or value 0".
+  // "3", "not 0", "v3 = 2", "v3 = 2 or value 0", "2^5" (a logarithm),
+  // "order 4", "square", "non-square", "digit 3", "unit 7".
   std::string Label(std::size_t index) const;
 };
 

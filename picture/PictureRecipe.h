@@ -14,6 +14,13 @@ enum class TColoring {
   Divisibility,  // the window's "divisible only": value 0 colour 0, others colour 1
   Residue,       // the window's "remainder": value i colour i
   Valuation,     // the exponent e of a prime p of the modulus in the value: colour e
+  // The arithmetic of the entries (picture/ArithmeticColoring.h: what each
+  // needs of the modulus and the rule, and the colours it takes).
+  DiscreteLog,   // prime m: value 0 colour 0, g^i colour i + 1 (g the least primitive root)
+  Order,         // prime m: value 0 colour 0, a value of order d colour 1 + the place of d among the divisors of m - 1
+  Character,     // prime m: value 0 colour 0, squares colour 1, non-squares colour 2
+  LastDigit,     // m = p^e: the last non-zero base-p digit of the entry: colour 1 ... p - 1
+  UnitPart,      // m = p^e, binomials: C(n, k) / p^v mod p^e: colour of that unit
 };
 
 // Everything a picture is made from besides where it looks: the rule, Lock

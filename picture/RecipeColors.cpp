@@ -1,16 +1,20 @@
 #include "picture/RecipeColors.h"
 
 #include "palette/PaletteTable.h"
+#include "picture/ArithmeticColoring.h"
 #include "picture/TriangleView.h"
 #include "triangle/CellFormula.h"
 
 std::size_t PaletteSpan(const TPictureRecipe& r) {
+  // The colourings by arithmetic say how many colours they use themselves.
+  if (IsArithmeticColoring(r.Coloring)) return ArithmeticColorCount(r.Coloring, r.Rule.Modulus);
   switch (r.Coloring) {
     case TColoring::Divisibility:
       return 2;
     case TColoring::Residue:
       return static_cast<std::size_t>(r.Rule.Modulus);
     case TColoring::Valuation:
+    default:
       break;
   }
   if (r.Prime < 2) return 2;

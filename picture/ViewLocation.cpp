@@ -8,6 +8,7 @@
 #include "palette/ColorTableText.h"
 #include "palette/NamedPalettes.h"
 #include "palette/PaletteFile.h"
+#include "picture/ArithmeticColoring.h"
 #include "triangle/NumberTheory.h"
 
 namespace {
@@ -188,6 +189,9 @@ std::string FormatLocation(const TViewLocation& l) {
     case TColoring::Divisibility:
       text += ";mode=divisible";
       break;
+    default:
+      text += ";mode=" + std::string(ArithmeticColoringName(r.Coloring));
+      break;
   }
   text += ";drawing=" + std::to_string(r.Drawing);
   text += std::string(";black-zero=") + (r.BlackZero ? "yes" : "no");
@@ -281,12 +285,17 @@ TViewLocation ParseLocation(string_view text) {
       if (!factor) Bad("p", *p, "must be a prime factor of m=" + std::to_string(r.Rule.Modulus));
       r.Coloring = TColoring::Valuation;
       r.Prime = static_cast<std::uint32_t>(prime);
+    } else if (const std::optional<TColoring> arithmetic = ArithmeticColoringNamed(*v)) {
+      r.Coloring = *arithmetic;
     } else {
-      Bad("mode", *v, "must be divisible, remainder or valuation");
+      Bad("mode", *v, "must be divisible, remainder, valuation, log, order, character, digit or unit");
     }
   }
   if (get("p") != nullptr && r.Coloring != TColoring::Valuation) {
     throw TViewError("invalid location: 'p' needs mode=valuation");
+  }
+  if (const std::string refusal = ArithmeticColoringRefusal(r.Coloring, r.Rule, r.LockOnes); !refusal.empty()) {
+    throw TViewError("invalid location: " + refusal);
   }
   if (const auto* v = get("drawing")) r.Drawing = Whole("drawing", *v, 1, TViewLocation::kMaxDrawing);
   if (const auto* v = get("black-zero")) r.BlackZero = YesNo("black-zero", *v);

@@ -20,6 +20,12 @@
 //   K, L, M    the coefficients, 32-bit whole numbers         (defaults 1, 1, 0)
 //   lock-ones  yes or no                                      (default no)
 //   mode       divisible, remainder or valuation              (default divisible)
+//              or one of the colourings by arithmetic (ArithmeticColoring.h):
+//              log, order or character (m prime: the discrete logarithm to
+//              the least primitive root, the order, the quadratic character),
+//              digit (m = p^e: the last non-zero base-p digit) or unit
+//              (m = p^e, binomials only: C(n, k) / p^v mod p^e); a modulus
+//              or rule the colouring cannot take is refused
 //   p          with mode=valuation (and only then): a prime factor of m; each
 //              cell is coloured by the exponent of p in it (the explorer's
 //              "Valuation (carries)" colouring)

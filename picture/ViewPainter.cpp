@@ -198,9 +198,18 @@ TViewPainter::TViewPainter(const TViewSettings& settings, std::shared_ptr<TCheck
     if (i >= hidden_.size()) hidden_.resize(static_cast<std::size_t>(i) + 1, false);
     hidden_[i] = true;
   }
+  const TPictureRecipe& recipe = settings_.Recipe;
+  if (IsArithmeticColoring(recipe.Coloring) && ArithmeticColoringRefusal(recipe.Coloring, recipe.Rule, recipe.LockOnes).empty()) {
+    arithmetic_.emplace(recipe);
+  }
 }
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
+  if (IsArithmeticColoring(settings_.Recipe.Coloring)) {
+    if (!arithmetic_) return -1;
+    const int index = arithmetic_->Index(n, k, v);
+    return index < static_cast<int>(settings_.Recipe.Colors.size()) ? index : -1;
+  }
   if (settings_.Recipe.Coloring != TColoring::Valuation) {
     // Row 0 takes colour 1, as the main window paints its apex (also under modulus 1).
     if (n == 0) return settings_.Recipe.Colors.size() > 1 ? 1 : -1;

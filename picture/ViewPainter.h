@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "picture/ArithmeticColoring.h"
 #include "picture/PictureRecipe.h"
 #include "picture/PixelView.h"
 #include "picture/RegionRender.h"
@@ -111,7 +112,9 @@ class TViewPainter {
 
   // The value of cell (n, k), for a rule with a closed form.
   std::int32_t Value(std::uint64_t n, std::uint64_t k) const { return formula_->Value(n, k); }
-  // The colour index of value v at cell (n, k), or -1 for a value no colour takes.
+  // The colour index of value v at cell (n, k), or -1 for a value no colour
+  // takes (or no colour of the recipe's table: an arithmetic colouring's index
+  // past it).
   int ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
   // The colour of an index ColorIndex gives: the recipe's colour, or by
   // valuation the exponent's entry of ValuationColors().
@@ -163,5 +166,8 @@ class TViewPainter {
   int primeExponent_ = 0;
   std::vector<TColor> valuationColors_;
   std::vector<bool> hidden_;  // indexed by colour index: drawn as the background
+  // The colourings by the arithmetic of the entries; nothing for the others
+  // and for a recipe ArithmeticColoringRefusal refuses (no cell is painted).
+  std::optional<TArithmeticColors> arithmetic_;
   std::shared_ptr<TCheckpointedRows> rows_;
 };

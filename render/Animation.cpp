@@ -11,6 +11,7 @@
 #include "files/FileCreateError.h"
 #include "files/OutputFile.h"
 #include "picture/AnimationEncoder.h"
+#include "picture/ArithmeticColoring.h"
 #include "picture/OutputFormats.h"
 #include "render/FramePattern.h"
 #include "palette/RenderPalette.h"
@@ -92,6 +93,10 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
     }
     const std::string refusal = RegionRowRefusal(rule, job.Recipe.LockOnes, lastShown(view));
     if (!refusal.empty()) throw TUsageError(refusal);
+    const std::string coloring = ArithmeticColoringRefusal(job.Recipe.Coloring, rule, job.Recipe.LockOnes);
+    if (!coloring.empty()) {
+      throw TUsageError(coloring + " (frame " + std::to_string(i + 1) + " of --animate)");
+    }
   }
 }
 

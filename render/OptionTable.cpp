@@ -10,6 +10,7 @@
 #include "palette/NamedPalettes.h"
 #include "palette/PaletteFile.h"
 #include "picture/AnimationEncoder.h"
+#include "picture/ArithmeticColoring.h"
 #include "picture/PictureLimits.h"
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
@@ -67,7 +68,8 @@ void ParseSize(string_view text, TRenderOptions& options) {
 TColorMode ParseMode(string_view text) {
   if (text == "divisible") return TColorMode::DivisibleOnly;
   if (text == "remainder") return TColorMode::Remainder;
-  throw TUsageError("invalid mode '" + std::string(text) + "': must be 'divisible' or 'remainder'");
+  throw TUsageError("invalid mode '" + std::string(text) +
+                    "': must be 'divisible', 'remainder', 'log', 'order', 'character', 'digit' or 'unit'");
 }
 
 // A row or entry number, 0 ... kMaxDeepRow; the message says which limit a
@@ -206,8 +208,14 @@ std::vector<TOptionSpec> MakeTable() {
        [](string_view v, C& c) { c.Options.Settings.M = Coefficient("M", v); }},
       {"", 0, "mode", "MODE",
        "colour mode: 'divisible' (value 0 takes colour 0 and positive values colour 1; the default) or "
-       "'remainder' (value i takes colour i)",
-       [](string_view v, C& c) { c.Options.Mode = ParseMode(v); }},
+       "'remainder' (value i takes colour i); by the arithmetic of the entries, for a prime modulus: 'log' "
+       "(value g^i colour i+1, g the least primitive root), 'order' (colour 1 + the place of the order among "
+       "the divisors of m-1), 'character' (squares colour 1, non-squares 2); for m = p^e: 'digit' (the last "
+       "non-zero base-p digit), 'unit' (binomials only: the unit C(n,k)/p^v mod p^e); value 0 takes colour 0",
+       [](string_view v, C& c) {
+         c.Options.Arithmetic = ArithmeticColoringNamed(v);
+         c.Options.Mode = c.Options.Arithmetic ? TColorMode::DivisibleOnly : ParseMode(v);
+       }},
       {"", 0, "lock-ones", "", "keep the left edge of every row at 1",
        [](string_view, C& c) { c.Options.LockOnes = true; }},
       {"", 0, "black-zero", "", "make colour 0 black (the default)",

@@ -10,6 +10,7 @@
 #include "palette/Color.h"
 #include "palette/ColorSelection.h"
 #include "picture/OutputFormats.h"
+#include "picture/PictureRecipe.h"
 #include "picture/PictureLimits.h"
 #include "picture/TriangleDrawing.h"
 #include "render/ReportOptions.h"
@@ -22,6 +23,9 @@ struct TRenderOptions {
 
   TDrawingSettings Settings;  // K, L, M, modulus, range
   TColorMode Mode = TColorMode::DivisibleOnly;
+  // --mode=log, order, character, digit or unit (picture/ArithmeticColoring.h):
+  // drawn as a region, rows 0 ... Range-1 unless one is given; Mode is then unused.
+  std::optional<TColoring> Arithmetic;
   bool LockOnes = false;
   bool BlackZero = true;            // "Color 0 = Black"
   std::int64_t Drawing = 1;         // the palette of the window's Nth drawing

@@ -9,6 +9,7 @@
 
 #include "files/FileCreateError.h"
 #include "render/Animation.h"
+#include "picture/ArithmeticColoring.h"
 #include "picture/RegionCounts.h"
 #include "render/StatsReport.h"
 #include "render/PictureWrite.h"
@@ -82,6 +83,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     const TPictureRecipe& r = l.Recipe;
     if (r.Coloring == TColoring::Valuation) valuationPrime = r.Prime;
     hidden = r.Hidden;
+    if (IsArithmeticColoring(r.Coloring)) options.Arithmetic = r.Coloring;
     options.Settings.Modulus = r.Rule.Modulus;
     options.Settings.K = r.Rule.K;
     options.Settings.L = r.Rule.L;
@@ -102,8 +104,9 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     }
     plan.View = l.View;
     std::uint64_t lastRow = 0;
-    // The window's drawing has no valuation colouring: such a location is always a region.
-    if (!movesView && valuationPrime == TPictureRecipe::kNoPrime && hidden.empty() && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
+    // The window's drawing has no valuation colouring, nor one by arithmetic, nor hidden colours: such a
+    // location is always a region.
+    if (!movesView && valuationPrime == TPictureRecipe::kNoPrime && !options.Arithmetic && hidden.empty() && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
         lastRow < static_cast<std::uint64_t>(kMaxRange) &&
         l.View == TTriangleView::OfRows(0, lastRow, l.View.Width(), l.View.Height()) && lastRow >= 1) {
       options.Settings.Range = static_cast<int>(lastRow) + 1;
@@ -112,7 +115,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   } else if (options.Rows || options.Entries) {
     const std::uint64_t first = options.Rows ? options.Rows->first : 0;
     const std::uint64_t last = options.Rows ? options.Rows->second : static_cast<std::uint64_t>(options.Settings.Range - 1);
-    if (!movesView && !options.Entries && first == 0 && last + 1 >= static_cast<std::uint64_t>(kMinRange) &&
+    if (!movesView && !options.Arithmetic && !options.Entries && first == 0 && last + 1 >= static_cast<std::uint64_t>(kMinRange) &&
         last + 1 <= static_cast<std::uint64_t>(kMaxRange)) {
       options.Settings.Range = static_cast<int>(last) + 1;
       return std::nullopt;
@@ -123,6 +126,15 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     } catch (const TViewError& e) {
       throw TUsageError(e.what());
     }
+  } else if (options.Arithmetic) {
+    // Rows 0 ... Range-1 as a region: the window's drawing has no such colouring.
+    if (movesView) {
+      throw TUsageError("--animate=rows grows the triangle of --range, which --mode=" +
+                        std::string(ArithmeticColoringName(*options.Arithmetic)) +
+                        " does not draw; give --rows to move a view coloured so down the triangle");
+    }
+    plan.View = TTriangleView::OfRows(0, static_cast<std::uint64_t>(options.Settings.Range - 1), options.Width,
+                                      options.Height);
   } else {
     return std::nullopt;
   }
@@ -134,6 +146,11 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     // The colours by exponent, from the same table as the explorer's: colour e for exponent e.
     recipe.Coloring = TColoring::Valuation;
     recipe.Prime = valuationPrime;
+  }
+  if (options.Arithmetic) {
+    recipe.Coloring = *options.Arithmetic;
+    const std::string refusal = ArithmeticColoringRefusal(recipe.Coloring, recipe.Rule, recipe.LockOnes);
+    if (!refusal.empty()) throw TUsageError(refusal);
   }
   recipe.Drawing = options.Drawing;
   recipe.BlackZero = options.BlackZero;

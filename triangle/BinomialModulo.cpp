@@ -159,14 +159,16 @@ void TBinomialModulo::Prepare(std::uint64_t n, TRowDigits& row) const {
   }
 }
 
+// kUnit: C(n, k) / 2^{e_0} mod 2^q, whatever e_0 (no early 0, no power of 2 at the end).
+template <bool kUnit>
 std::uint32_t TBinomialModulo::PowerOfTwoPart(const TPart& part, const TRowDigits& row, int i, std::uint64_t k) const {
   const std::uint64_t n = row.N;
   const std::uint64_t r = n - k;
   // Kummer in base 2: every carry of k + r turns two 1 bits into one, so the
   // carries number s(k) + s(r) - s(n), s counting the bits set.
   const int e0 = std::popcount(k) + std::popcount(r) - row.Popcount;
-  if (e0 >= part.Q) return 0;
-  if (part.Q == 1) return 1;  // C(n, k) odd
+  if (!kUnit && e0 >= part.Q) return 0;
+  if (part.Q == 1) return 1;  // C(n, k) odd, or its unit part mod 2
   const std::uint16_t* inv = inverse_.data() + part.Offset;
   const std::uint64_t mask = part.PowerQ - 1;
   // Mod 2^q, done mod 2^32 (unsigned wrapping; 2^q divides 2^32) and masked once.
@@ -180,6 +182,7 @@ std::uint32_t TBinomialModulo::PowerOfTwoPart(const TPart& part, const TRowDigit
     const int high = std::popcount((n ^ k ^ r) >> part.Q);
     if (high & 1) product = (part.PowerQ - product) & static_cast<std::uint32_t>(mask);
   }
+  if constexpr (kUnit) return product;
   return (product << e0) & static_cast<std::uint32_t>(mask);
 }
 
@@ -191,8 +194,9 @@ std::uint32_t TBinomialModulo::PartValue(int i, const TRowDigits& row, std::uint
 
 // kPrepared: the digits of n and their product are in row; otherwise the digits
 // of n are found here alongside those of k (two independent chains of divisions),
-// and the product only for a part that is not 0.
-template <bool kPrepared>
+// and the product only for a part that is not 0. kUnit: the unit part
+// C(n, k) / p^{e_0} mod p^q whatever e_0 (no early 0, no power of p at the end).
+template <bool kPrepared, bool kUnit>
 std::uint32_t TBinomialModulo::OddPart(const TPart& part, const TRowDigits& row, int i, std::uint64_t k) const {
   const std::uint32_t p = part.P;
   const int q = part.Q;
@@ -232,7 +236,7 @@ std::uint32_t TBinomialModulo::OddPart(const TPart& part, const TRowDigits& row,
     rd[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(d);
     borrows += borrow;
     high += j >= q - 1 ? borrow : 0;
-    if (borrows >= q) return 0;  // p^q divides C(n, k)
+    if (!kUnit && borrows >= q) return 0;  // p^q divides C(n, k)
   }
   count = j;
   // k <= n, so k has no digit past n's top one and the last borrow is 0.
@@ -251,6 +255,7 @@ std::uint32_t TBinomialModulo::OddPart(const TPart& part, const TRowDigits& row,
     product = FastMod(product * denominator, part.ModMagic, pq);
   }
   if (part.MinusSign && (high & 1)) product = pq - product;  // product is a unit, so not 0
+  if constexpr (kUnit) return product;
   return FastMod(product * part.Power[static_cast<std::size_t>(borrows)], part.ModMagic, pq);
 }
 
@@ -282,4 +287,18 @@ void TBinomialModulo::Row(std::uint64_t n, std::span<const std::uint64_t> ks, st
   TRowDigits row;
   Prepare(n, row);
   for (std::size_t j = 0; j < ks.size(); ++j) out[j] = At(row, ks[j]);
+}
+
+std::uint32_t TBinomialModulo::UnitPart(std::uint64_t n, std::uint64_t k) const {
+  if (partCount_ != 1) {
+    throw std::invalid_argument("the unit part of C(n, k) is taken under a prime power, not " + std::to_string(modulus_));
+  }
+  if (k > n) throw std::invalid_argument("the unit part of C(n, k) needs k <= n");
+  TRowDigits row;
+  row.N = n;
+  row.Popcount = std::popcount(n);
+  row.Prepared = false;
+  const TPart& part = parts_[0];
+  if (part.P == 2) return PowerOfTwoPart<true>(part, row, 0, k);
+  return OddPart<false, true>(part, row, 0, k);
 }

@@ -65,6 +65,14 @@ class TBinomialModulo {
   void Prepare(std::uint64_t n, TRowDigits& row) const;
   std::int32_t At(const TRowDigits& row, std::uint64_t k) const;
 
+  // For a prime power modulus p^q (one part): the unit part of C(n, k),
+  // C(n, k) / p^{e_0} mod p^q, a unit, by the same product without the early
+  // stop at e_0 >= q (Granville's congruence holds for every e_0); for
+  // 0 <= k <= n <= kMaxRow. With q = 1 it is the last non-zero base-p digit
+  // of C(n, k). Throws std::invalid_argument for a modulus of two primes or
+  // 1, or k > n.
+  std::uint32_t UnitPart(std::uint64_t n, std::uint64_t k) const;
+
  private:
   struct TPart {
     std::uint32_t P = 0;
@@ -81,9 +89,10 @@ class TBinomialModulo {
   };
 
   std::uint32_t PartValue(int i, const TRowDigits& row, std::uint64_t k) const;
-  template <bool kPrepared>
+  template <bool kPrepared, bool kUnit = false>
   std::uint32_t OddPart(const TPart& part, const TRowDigits& row, int i, std::uint64_t k) const;
   std::uint32_t NumeratorProduct(const TPart& part, std::uint64_t n, const std::uint16_t* digits, int count) const;
+  template <bool kUnit = false>
   std::uint32_t PowerOfTwoPart(const TPart& part, const TRowDigits& row, int i, std::uint64_t k) const;
 
   std::int32_t modulus_ = 0;

@@ -713,6 +713,10 @@ class ExploreWindowTest : public QObject {
     QTest::newRow("weighted rule mod 7") << 7 << 3 << 0 << 1 << "1e9" << "" << 0;
     QTest::newRow("row by row mod 7 at row 3000") << 7 << 3 << 1 << 1 << "3000" << "" << 0;
     QTest::newRow("modulus 1") << 1 << 1 << 0 << 1 << QString() << QString() << 0;
+    QTest::newRow("discrete log mod 9973, magnified") << 9973 << 1 << 0 << int(TColoring::DiscreteLog) << "10^18"
+                                                      << "3*7^20" << 8;
+    QTest::newRow("order, row by row mod 7") << 7 << 3 << 1 << int(TColoring::Order) << "3000" << "" << 0;
+    QTest::newRow("unit part mod 3^8 at row 2^40") << 6561 << 1 << 0 << int(TColoring::UnitPart) << "2^40" << "" << 0;
   }
 
   void viewEqualsTheRenderersPictureOfItsLocation() {

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "invalid K '2147483648': must be a whole number from -2147483648 to 2147483647"},
         TBadLine{"M with two signs", {"--m=+-1", "a.bmp"},
                  "invalid M '+-1': must be a whole number from -2147483648 to 2147483647"},
-        TBadLine{"unknown mode", {"--mode=odd", "a.bmp"}, "invalid mode 'odd': must be 'divisible' or 'remainder'"},
+        TBadLine{"unknown mode", {"--mode=odd", "a.bmp"}, "invalid mode 'odd': must be 'divisible', 'remainder', 'log', 'order', 'character', 'digit' or 'unit'"},
         TBadLine{"drawing 0", {"--drawing=0", "a.bmp"},
                  "invalid drawing '0': must be a whole number from 1 to 1000000000"},
         TBadLine{"size without height", {"--size=640", "a.bmp"},
