@@ -135,3 +135,18 @@ TCellCount NonZeroUnderPrimePower(std::uint32_t p, int e, const TCellBox& box) {
   for (int j = 0; j < e; ++j) nonZero += histogram[static_cast<std::size_t>(j)];
   return nonZero;
 }
+
+bool PrimePowerOf(std::uint32_t m, std::uint32_t& p, int& e) {
+  if (m < 2) return false;
+  std::uint32_t d = 2;
+  while (m % d != 0) ++d;  // the least prime factor
+  int count = 0;
+  while (m % d == 0) {
+    m /= d;
+    ++count;
+  }
+  if (m != 1) return false;
+  p = d;
+  e = count;
+  return true;
+}

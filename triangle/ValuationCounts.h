@@ -33,3 +33,7 @@ std::vector<TCellCount> FullValuationHistogram(std::uint32_t p, const TCellBox& 
 
 // Cells of the box with C(n, k) not divisible by p^e (exponent below e).
 TCellCount NonZeroUnderPrimePower(std::uint32_t p, int e, const TCellBox& box);
+
+// m = p^e with p prime and e >= 1: true, with p and e; false otherwise (m < 2,
+// or two or more different primes).
+bool PrimePowerOf(std::uint32_t m, std::uint32_t& p, int& e);
