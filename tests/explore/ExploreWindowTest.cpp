@@ -636,7 +636,8 @@ class ExploreWindowTest : public QObject {
     QVERIFY2(text.contains(QStringLiteral("row %1, entry %2").arg(n).arg(k)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("v2(C) = %1").arg(KummerCarries(n, k, 2))), qPrintable(text));
     QVERIFY2(text.contains(QString::fromStdString(BaseDigits(n, 2))), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("%1 non-zero entries (Fine)").arg(FineCount(n, 2))), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("%1 non-zero entries (Fine), Gould's sequence A001316").arg(FineCount(n, 2))),
+             qPrintable(text));
   }
 
   void rightEdgeHoldsTheView() {

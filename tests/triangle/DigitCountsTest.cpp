@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "triangle/CellCounts.h"
+#include "triangle/CountSequences.h"
 #include "triangle/PrimePowerResidues.h"
 #include "triangle/ValuationCounts.h"
 
@@ -238,4 +239,25 @@ TEST(PrimePowerResidues, DeepRowsAgreeWithLucasAndTheHistogram) {
       EXPECT_EQ(left[0], ValuationHistogram(pp.P, pp.E, {n, n, a, b})[static_cast<std::size_t>(pp.E)]);
     }
   }
+}
+
+// The named sequences against their first terms as the OEIS lists them.
+TEST(CountSequences, GiveTheirFirstTerms) {
+  const std::vector<std::pair<const char*, std::vector<TCellCount>>> terms{
+      {"A001316", {1, 2, 2, 4, 2, 4, 4, 8, 2, 4, 4, 8, 4, 8, 8, 16, 2, 4, 4, 8}},
+      {"A006046", {0, 1, 3, 5, 9, 11, 15, 19, 27, 29, 33, 37, 45, 49, 57, 65, 81}},
+      {"A006047", {1, 2, 3, 2, 4, 6, 3, 6, 9, 2, 4, 6, 4, 8, 12, 6, 12, 18, 3, 6, 9, 6, 12, 18, 9, 18, 27}},
+      {"A194459", {1, 2, 3, 4, 5, 2, 4, 6, 8, 10, 3, 6, 9, 12, 15, 4, 8, 12, 16, 20, 5, 10, 15, 20, 25, 2, 4}},
+  };
+  ASSERT_EQ(KnownSequences().size(), terms.size());
+  for (const auto& [id, first] : terms) {
+    const TKnownSequence* sequence = nullptr;
+    for (const TKnownSequence& s : KnownSequences()) {
+      if (std::string(s.Id) == id) sequence = &s;
+    }
+    ASSERT_NE(sequence, nullptr) << id;
+    EXPECT_EQ(SequenceOf(sequence->Count, sequence->Modulus), sequence);
+    for (std::size_t n = 0; n < first.size(); ++n) EXPECT_EQ(SequenceTerm(*sequence, n), first[n]) << id << " term " << n;
+  }
+  EXPECT_EQ(SequenceOf(TSequenceCount::NonZeroInRow, 6), nullptr);
 }
