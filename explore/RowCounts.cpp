@@ -56,7 +56,10 @@ std::string RowCountsText(std::uint64_t n, std::uint32_t modulus) {
     if (q == modulus) break;  // exponent 0 of a prime modulus: the count above
     const std::vector<TCellCount> histogram = ValuationHistogram(q, f, {n, n, 0, n});
     text += (text.empty() ? "v" : " | v") + std::to_string(q) + ":";
-    for (int j = 0; j < f; ++j) text += " " + std::to_string(j) + ":" + CountText(histogram[static_cast<std::size_t>(j)]);
+    // Commas between the exponents, where a long histogram (2^10 deep down) breaks across lines.
+    for (int j = 0; j < f; ++j) {
+      text += (j == 0 ? " " : ", ") + std::to_string(j) + ":" + CountText(histogram[static_cast<std::size_t>(j)]);
+    }
   }
   return text;
 }

@@ -13,7 +13,7 @@
 //  - where the count is an OEIS sequence (CountSequences), its name, and for
 //    A006046 and the like the count over the rows above, 0 ... n-1;
 //  - for each prime power p^e of m but a prime m itself (whose histogram is
-//    the count above) the valuation histogram, "v5: 0:1024 1:512 2:96": the
+//    the count above) the valuation histogram, "v5: 0:1024, 1:512, 2:96": the
 //    entries with exponent 0, 1, ..., e-1 of p.
 std::string RowCountsText(std::uint64_t n, std::uint32_t modulus);
 

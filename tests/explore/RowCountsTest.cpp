@@ -41,7 +41,9 @@ std::vector<std::string> PlainParts(std::uint64_t n, std::uint32_t m) {
       ++histogram[static_cast<std::size_t>(std::min(v, e))];
     }
     std::string part = "v" + std::to_string(p) + ":";
-    for (int j = 0; j < e; ++j) part += " " + std::to_string(j) + ":" + std::to_string(histogram[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < e; ++j) {
+      part += (j == 0 ? " " : ", ") + std::to_string(j) + ":" + std::to_string(histogram[static_cast<std::size_t>(j)]);
+    }
     if (p != m) parts.push_back(part);
   }
   return parts;
