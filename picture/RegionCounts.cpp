@@ -383,13 +383,16 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
     if (cells.WholeRows) {
       nonZero = NonZeroUnderPrimePower(powerPrime, exponent, {cells.First, cells.Last, 0, cells.Last});
     } else {
-      for (std::uint64_t i = 0; i < cells.Rows(); ++i) {
-        if ((i & 0xFFFF) == 0) CheckCancel(aids);
+      // Some microseconds a row (tens for 2^10 deep down): on the workers.
+      const int threads = workers != nullptr ? workers->Threads() : 1;
+      std::vector<TCellCount> parts(static_cast<std::size_t>(threads), 0);
+      ForItems(cells.Rows(), workers, progress, aids, [&](int part, std::uint64_t i) {
         const TRegionCells::TSpan s = cells.Spans[i];
-        if (s.Cells() == 0) continue;
+        if (s.Cells() == 0) return;
         const std::uint64_t n = cells.First + i;
-        nonZero += NonZeroUnderPrimePower(powerPrime, exponent, {n, n, s.First, s.Last});
-      }
+        parts[static_cast<std::size_t>(part)] += NonZeroUnderPrimePower(powerPrime, exponent, {n, n, s.First, s.Last});
+      });
+      for (const TCellCount c : parts) nonZero += c;
     }
     stats.Counted = TCountedCells::Split;
     stats.ExactNonZero = nonZero;

@@ -26,6 +26,10 @@ struct TValuationStats {
 // Rows 0 ... rows-1 (rows >= 1), every entry.
 TValuationStats CountValuationsInRows(std::uint64_t rows, std::int32_t modulus);
 
+// Rows of a region whose parts are counted by valuation one by one, at most:
+// about 60 us a row and prime deep down, some seconds in all.
+inline constexpr std::uint64_t kMaxValuationRows = 200'000;
+
 // The cells of a region as CountRegionCells takes them. More than maxRows rows
 // not every entry of which is covered throw std::invalid_argument, saying so.
 TValuationStats CountValuationsInView(const TTriangleView& view, std::int32_t modulus, std::uint64_t maxRows);

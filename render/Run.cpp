@@ -283,7 +283,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     if (options.Stats == TStatsFormat::Valuation) {
       const TRowRule& rule = region ? region->Job.Recipe.Rule : job.Recipe.Rule;
       const TValuationStats stats =
-          region ? CountValuationsInView(region->View, rule.Modulus, TRegionCountLimits{}.SummedRows)
+          region ? CountValuationsInView(region->View, rule.Modulus, kMaxValuationRows)
                  : CountValuationsInRows(static_cast<std::uint64_t>(options.Settings.Range), rule.Modulus);
       if (bar) bar->Finish();
       out << ValuationTable(stats);

@@ -89,25 +89,31 @@ std::vector<TCellCount> ValuationHistogram(std::uint32_t p, int cap, const TCell
   const auto P = static_cast<std::int64_t>(p);
   for (std::size_t d = 0; d < digits; ++d) {
     std::fill(next.begin(), next.end(), 0);
-    const std::vector<TDigitRange> nRanges = DigitRanges(P, nLo[d], nHi[d]);
+    // One row: n's digit is fixed (its flags stay true); the other digits would only feed states that die.
+    const std::vector<TDigitRange> nRanges =
+        box.NFirst == box.NLast ? std::vector<TDigitRange>{{nLo[d], nLo[d], 0, 0}} : DigitRanges(P, nLo[d], nHi[d]);
     const std::vector<TDigitRange> kRanges = DigitRanges(P, kLo[d], kHi[d]);
     for (int borrow = 0; borrow < 2; ++borrow) {
-      for (std::size_t c = 0; c < classes; ++c) {
-        for (int flags = 0; flags < kFlags; ++flags) {
-          const TCellCount ways = states[at(borrow, c, flags)];
-          if (ways == 0) continue;
-          for (const TDigitRange& nr : nRanges) {
-            const int nFlags = (AtLeast(nr.ToLow, (flags & 1) != 0) ? 1 : 0) | (AtMost(nr.ToHigh, (flags & 2) != 0) ? 2 : 0);
-            for (const TDigitRange& kr : kRanges) {
-              const int kFlagsNew = (AtLeast(kr.ToLow, (flags & 4) != 0) ? 4 : 0) | (AtMost(kr.ToHigh, (flags & 8) != 0) ? 8 : 0);
-              const int newFlags = nFlags | kFlagsNew;
-              // Digit x of n, y of k: a borrow out when x - y - borrow < 0, that is y - x >= 1 - borrow.
-              const std::int64_t pairs = (nr.X1 - nr.X0 + 1) * (kr.X1 - kr.X0 + 1);
-              const std::int64_t borrowing = PairsAtLeast(nr.X0, nr.X1, kr.X0, kr.X1, 1 - borrow);
-              if (pairs > borrowing) next[at(0, c, newFlags)] += ways * static_cast<TCellCount>(pairs - borrowing);
-              if (borrowing > 0) {
-                next[at(1, std::min(c + 1, classes - 1), newFlags)] += ways * static_cast<TCellCount>(borrowing);
-              }
+      for (int flags = 0; flags < kFlags; ++flags) {
+        // The borrows so far are carried along: what the digits do depends only on the borrow in and the flags.
+        bool any = false;
+        for (std::size_t c = 0; c < classes && !any; ++c) any = states[at(borrow, c, flags)] != 0;
+        if (!any) continue;
+        for (const TDigitRange& nr : nRanges) {
+          const int nFlags = (AtLeast(nr.ToLow, (flags & 1) != 0) ? 1 : 0) | (AtMost(nr.ToHigh, (flags & 2) != 0) ? 2 : 0);
+          for (const TDigitRange& kr : kRanges) {
+            const int newFlags = nFlags | (AtLeast(kr.ToLow, (flags & 4) != 0) ? 4 : 0) |
+                                 (AtMost(kr.ToHigh, (flags & 8) != 0) ? 8 : 0);
+            // Digit x of n, y of k: a borrow out when x - y - borrow < 0, that is y - x >= 1 - borrow.
+            const std::int64_t pairs = (nr.X1 - nr.X0 + 1) * (kr.X1 - kr.X0 + 1);
+            const std::int64_t borrowing = PairsAtLeast(nr.X0, nr.X1, kr.X0, kr.X1, 1 - borrow);
+            const auto keep = static_cast<TCellCount>(pairs - borrowing);
+            const auto take = static_cast<TCellCount>(borrowing);
+            for (std::size_t c = 0; c < classes; ++c) {
+              const TCellCount ways = states[at(borrow, c, flags)];
+              if (ways == 0) continue;
+              if (keep != 0) next[at(0, c, newFlags)] += ways * keep;
+              if (take != 0) next[at(1, std::min(c + 1, classes - 1), newFlags)] += ways * take;
             }
           }
         }

@@ -80,3 +80,11 @@ TEST(RenderValuation, OtherRulesAreRefusedSayingWhy) {
   EXPECT_NE(run.Err.find("needs K=1, L=1 and M=0"), std::string::npos) << run.Err;
   EXPECT_TRUE(run.Out.empty());
 }
+
+// Parts of more rows than are counted one by one: refused, saying so, nothing written.
+TEST(RenderValuation, TooManyPartRowsAreRefusedSayingWhy) {
+  const TRun run = RenderWith({"--stats=valuation", "-m", "10", "--rows=1000000000000:1000000300000", "--entries=0:1000"});
+  EXPECT_EQ(run.Code, kExitFailure);
+  EXPECT_NE(run.Err.find("too many to count by valuation row by row (at most 200000)"), std::string::npos) << run.Err;
+  EXPECT_TRUE(run.Out.empty());
+}
