@@ -12,6 +12,7 @@
 #include "triangle/NumberTheory.h"
 #include "triangle/PrimePowerResidues.h"
 #include "triangle/ValuationCounts.h"
+#include "triangle/Workers.h"
 #include "triangle/RowRecurrence.h"
 
 namespace {
@@ -144,10 +145,29 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>
       for (int n = 0; n < rows && work <= granvilleWork; ++n) work += granville->Cost(static_cast<std::uint64_t>(n));
     }
     if (primePower && work <= granvilleWork) {
+      // Blocks of rows split over the workers, each part with counts of its own.
+      const int threads = job.Workers != nullptr ? job.Workers->Threads() : 1;
+      std::vector<std::vector<TCellCount>> parts(static_cast<std::size_t>(threads),
+                                                 std::vector<TCellCount>(granville->Modulus(), 0));
+      constexpr int kBlock = 4096;
+      for (int from = 0; from < rows; from += kBlock) {
+        const int to = std::min(rows, from + kBlock);
+        const auto count = [&](int part) {
+          for (int n = from + part; n < to; n += threads) {
+            granville->AddEntries(static_cast<std::uint64_t>(n), 0, static_cast<std::uint64_t>(n),
+                                  parts[static_cast<std::size_t>(part)]);
+          }
+        };
+        if (threads > 1) {
+          job.Workers->Run(threads, count);
+        } else {
+          count(0);
+        }
+        if (progress) progress(to - 1, rows);
+      }
       std::vector<TCellCount> byResidue(granville->Modulus(), 0);
-      for (int n = 0; n < rows; ++n) {
-        granville->AddEntries(static_cast<std::uint64_t>(n), 0, static_cast<std::uint64_t>(n), byResidue);
-        if (progress) progress(n, rows);
+      for (const auto& part : parts) {
+        for (std::size_t r = 0; r < byResidue.size(); ++r) byResidue[r] += part[r];
       }
       stats.Counts = TValueCounts(s.Modulus);
       for (std::int32_t r = 0; r < s.Modulus; ++r) stats.Counts.Add(r, byResidue[static_cast<std::size_t>(r)]);

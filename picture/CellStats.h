@@ -51,7 +51,7 @@ std::string TwoPrimesNote(std::int32_t modulus);
 //    each cell counted once; under a prime power zero and not zero still over
 //    every cell at any range (NonZeroUnderPrimePower, Split).
 TCellStats CountCells(const TRenderJob& job, const std::function<void(int row, int range)>& progress = {},
-                      std::int64_t maxCells = kMaxStatsCells, std::uint64_t granvilleWork = 20'000'000'000);
+                      std::int64_t maxCells = kMaxStatsCells, std::uint64_t granvilleWork = 100'000'000'000);
 
 // The share of the cells that are not zero: of every cell when zero and not
 // zero were counted over every cell (Every, Split), of the pixels' cells otherwise.

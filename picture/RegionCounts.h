@@ -23,7 +23,7 @@ struct TRegionCountLimits {
   std::uint64_t WholeRowsWork = ~std::uint64_t{0};
   // Multiply-adds of the residue counts under a prime power p^e, e >= 2, row
   // by row by Granville's theorem (TPrimePowerResidues::Cost).
-  std::uint64_t GranvilleWork = 20'000'000'000;
+  std::uint64_t GranvilleWork = 100'000'000'000;
 };
 
 // What a caller that has painted the view lends the count.
