@@ -22,9 +22,11 @@ class WholeTriangleUnderPrimePowers : public testing::TestWithParam<TPowerCase> 
 // Beyond the row by row bound (10 cells here) the residues still come from
 // every cell, and without Granville's work the zeros still do.
 TEST_P(WholeTriangleUnderPrimePowers, AreCountedOverEveryCellBeyondTheRowByRowBound) {
+  TWorkers workers(3);
   TRenderJob job;
   job.Recipe.Rule.Modulus = GetParam().Modulus;
   job.Range = 700;
+  job.Workers = &workers;
   const TCellStats every = CountCells(job);
   ASSERT_EQ(every.Method, "every cell, row by row");
   const TCellStats granville = CountCells(job, {}, 10);
