@@ -41,6 +41,7 @@
 #include "explore/PaletteTools.h"
 #include "explore/SaveLegend.h"
 #include "explore/PixelSamples.h"
+#include "explore/RowCounts.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorCycle.h"
@@ -606,8 +607,9 @@ QString TExploreWindow::CellText(int x, int y) const {
       text += QStringLiteral(" | v%1(value) = %2").arg(p).arg(Valuation(static_cast<std::uint64_t>(value), p));
     }
   }
-  if (binomial && primes.size() == 1 && static_cast<std::int32_t>(primes[0]) == s.Recipe.Rule.Modulus) {
-    text += QStringLiteral(" | the row has %1 non-zero entries (Fine)").arg(Number(FineCount(n, primes[0])));
+  if (binomial && !primes.empty()) {
+    text += QStringLiteral(" | ") +
+            QString::fromStdString(RowCountsText(n, static_cast<std::uint32_t>(s.Recipe.Rule.Modulus)));
   }
   // The digits last: the longest part, on lines of their own in the status bar.
   if (!primes.empty()) {

@@ -39,7 +39,7 @@ class TExploreWindow : public QMainWindow {
 
  public:
   // Lines the status bar keeps for the cell under the pointer and for the view.
-  static constexpr int kCellLines = 3;
+  static constexpr int kCellLines = 4;
   static constexpr int kViewLines = 2;
 
   // The size a new window opens at: tall enough for the whole side panel

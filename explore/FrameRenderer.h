@@ -24,7 +24,8 @@ inline constexpr TRegionCountLimits kShareLimits{
     .DirectCells = 20'000'000,
     .SummedRows = 200'000,
     .LucasWork = 200'000'000,
-    .WholeRowsWork = 200'000'000};
+    .WholeRowsWork = 200'000'000,
+    .GranvilleWork = 200'000'000};
 
 // How many of a view's cells are not 0, counted as corvana-render's --stats
 // counts the region (CountRegionCells) within kShareLimits: every cell where

@@ -9,6 +9,10 @@
 #include "picture/RenderJob.h"
 #include "picture/PictureLimits.h"
 #include "triangle/CellFormula.h"
+#include "triangle/NumberTheory.h"
+#include "triangle/PrimePowerResidues.h"
+#include "triangle/ValuationCounts.h"
+#include "triangle/Workers.h"
 #include "triangle/RowRecurrence.h"
 
 namespace {
@@ -99,7 +103,20 @@ TCellStats CountShown(const TRenderJob& job, const std::function<void(int, int)>
 
 }  // namespace
 
-TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>& progress, std::int64_t maxCells) {
+std::string TwoPrimesNote(std::int32_t modulus) {
+  std::string factors;
+  for (const std::uint32_t p : PrimeFactors(static_cast<std::uint32_t>(modulus))) {
+    factors += (factors.empty() ? "" : ", ") + std::to_string(p);
+  }
+  return "the modulus " + std::to_string(modulus) + " has the different primes " + factors +
+         ": whether an entry is 0 mod " + std::to_string(modulus) +
+         " joins conditions on its digits in each prime's base, so no digit count gives the zero and not zero "
+         "split or the values; they are counted cell by cell where the cells are few enough, and over the "
+         "cells the pixels show beyond";
+}
+
+TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>& progress, std::int64_t maxCells,
+                      std::uint64_t granvilleWork) {
   const TDrawingSettings s = job.Settings();
   const int rows = s.Range;
   const TCellCount all = static_cast<TCellCount>(rows) * (static_cast<TCellCount>(rows) + 1) / 2;
@@ -117,7 +134,57 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>
                                           : std::function<void(int)>());
     stats.Method = "every cell, row by row";
   } else {
-    stats = CountShown(job, progress);
+    std::uint32_t p = 0;
+    int e = 0;
+    const bool binomial = formula && formula->Rule() == TCellFormula::TRule::Binomial;
+    const bool primePower = binomial && PrimePowerOf(static_cast<std::uint32_t>(s.Modulus), p, e);
+    std::uint64_t work = 0;
+    std::optional<TPrimePowerResidues> granville;
+    if (primePower) {
+      granville.emplace(p, e);
+      for (int n = 0; n < rows && work <= granvilleWork; ++n) work += granville->Cost(static_cast<std::uint64_t>(n));
+    }
+    if (primePower && work <= granvilleWork) {
+      // Blocks of rows split over the workers, each part with counts of its own.
+      const int threads = job.Workers != nullptr ? job.Workers->Threads() : 1;
+      std::vector<std::vector<TCellCount>> parts(static_cast<std::size_t>(threads),
+                                                 std::vector<TCellCount>(granville->Modulus(), 0));
+      constexpr int kBlock = 4096;
+      for (int from = 0; from < rows; from += kBlock) {
+        const int to = std::min(rows, from + kBlock);
+        const auto count = [&](int part) {
+          for (int n = from + part; n < to; n += threads) {
+            granville->AddEntries(static_cast<std::uint64_t>(n), 0, static_cast<std::uint64_t>(n),
+                                  parts[static_cast<std::size_t>(part)]);
+          }
+        };
+        if (threads > 1) {
+          job.Workers->Run(threads, count);
+        } else {
+          count(0);
+        }
+        if (progress) progress(to - 1, rows);
+      }
+      std::vector<TCellCount> byResidue(granville->Modulus(), 0);
+      for (const auto& part : parts) {
+        for (std::size_t r = 0; r < byResidue.size(); ++r) byResidue[r] += part[r];
+      }
+      stats.Counts = TValueCounts(s.Modulus);
+      for (std::int32_t r = 0; r < s.Modulus; ++r) stats.Counts.Add(r, byResidue[static_cast<std::size_t>(r)]);
+      stats.Method = "every cell, by Granville's theorem digit by digit, row by row";
+    } else {
+      stats = CountShown(job, progress);
+      if (primePower) {
+        // Not divisible by p^e: fewer than e borrows taking k from n in base p (Kummer).
+        const auto last = static_cast<std::uint64_t>(rows - 1);
+        stats.Counted = TCountedCells::Split;
+        stats.ExactNonZero = NonZeroUnderPrimePower(p, e, {0, last, 0, last});
+        stats.SplitMethod = "by Kummer's theorem digit by digit (fewer than " + std::to_string(e) +
+                            " carries in base " + std::to_string(p) + ")";
+      } else if (binomial && s.Modulus > 1) {
+        stats.Note = TwoPrimesNote(s.Modulus);
+      }
+    }
   }
   stats.Cells = "rows 0 to " + std::to_string(rows - 1) + ", every entry";
   stats.AllCells = all;

@@ -30,7 +30,12 @@ struct TCellStats {
   TCellCount ExactNonZero = 0;  // Split: the cells not zero of all AllCells
   std::string Method;           // how they were counted, in a few words
   std::string SplitMethod;      // Split: how zero and not zero were counted
+  std::string Note;             // why no exact way applied, when there is more to say
 };
+
+// Why binomials under m = 6, 10000 and the like are counted over the pixels'
+// cells: divisibility by m joins conditions in the digits of unrelated bases.
+std::string TwoPrimesNote(std::int32_t modulus);
 
 // Counts the values of the cells of the job's rows 0 ... range-1:
 //  - binomials (K = L = 1, M = 0, Lock Ones or not) under a prime modulus p:
@@ -38,11 +43,15 @@ struct TCellStats {
 //    of the rows 0 ... N-1 from those of the rows of one digit; see
 //    ResidueCountsInRows); modulus 1: every cell (all 0 but row 0 and a locked edge);
 //  - otherwise, up to maxCells cells: every cell, row by row on the workers;
+//  - binomials under a prime power p^e, e >= 2, beyond: every cell by
+//    Granville's theorem row by row (TPrimePowerResidues) while the work stays
+//    within granvilleWork;
 //  - beyond: the cells the pixels of the sampled picture show (each pixel row
 //    shows the last row painted over it, each pixel column one entry of it),
-//    each cell counted once.
+//    each cell counted once; under a prime power zero and not zero still over
+//    every cell at any range (NonZeroUnderPrimePower, Split).
 TCellStats CountCells(const TRenderJob& job, const std::function<void(int row, int range)>& progress = {},
-                      std::int64_t maxCells = kMaxStatsCells);
+                      std::int64_t maxCells = kMaxStatsCells, std::uint64_t granvilleWork = 100'000'000'000);
 
 // The share of the cells that are not zero: of every cell when zero and not
 // zero were counted over every cell (Every, Split), of the pixels' cells otherwise.

@@ -9,6 +9,8 @@
 
 #include "picture/RegionRender.h"
 #include "triangle/CellFormula.h"
+#include "triangle/PrimePowerResidues.h"
+#include "triangle/ValuationCounts.h"
 #include "triangle/RowRecurrence.h"
 #include "triangle/Workers.h"
 
@@ -122,6 +124,23 @@ TValueCounts CountByLucasRows(const TRegionCells& cells, std::uint32_t p, TWorke
   TValueCounts counts(static_cast<std::int32_t>(p));
   for (const auto& part : parts) {
     for (std::uint32_t r = 0; r < p; ++r) counts.Add(static_cast<std::int32_t>(r), part[r]);
+  }
+  return counts;
+}
+
+// Binomials under a prime power p^e, e >= 2: Granville row by row.
+TValueCounts CountByGranvilleRows(const TRegionCells& cells, const TPrimePowerResidues& granville, TWorkers* workers,
+                                  const TProgress& progress, const TRegionCountAids& aids) {
+  const std::uint32_t m = granville.Modulus();
+  const int threads = workers != nullptr ? workers->Threads() : 1;
+  std::vector<std::vector<TCellCount>> parts(static_cast<std::size_t>(threads), std::vector<TCellCount>(m, 0));
+  ForItems(cells.Rows(), workers, progress, aids, [&](int part, std::uint64_t i) {
+    const TRegionCells::TSpan s = cells.Spans[i];
+    if (s.Cells() > 0) granville.AddEntries(cells.First + i, s.First, s.Last, parts[static_cast<std::size_t>(part)]);
+  });
+  TValueCounts counts(static_cast<std::int32_t>(m));
+  for (const auto& part : parts) {
+    for (std::uint32_t r = 0; r < m; ++r) counts.Add(static_cast<std::int32_t>(r), part[r]);
   }
   return counts;
 }
@@ -296,6 +315,23 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
     stats.Method = "every cell, by Lucas' theorem digit by digit, row by row";
     return stats;
   }
+  std::uint32_t powerPrime = 0;
+  int exponent = 0;
+  const bool primePower = formula && formula->Rule() == TCellFormula::TRule::Binomial &&
+                          PrimePowerOf(static_cast<std::uint32_t>(rule.Modulus), powerPrime, exponent);
+  if (primePower && exponent >= 2 && !cells.Spans.empty()) {
+    const TPrimePowerResidues granville(powerPrime, exponent);
+    std::uint64_t work = 0;
+    for (std::uint64_t n = cells.First; n <= cells.Last && work <= limits.GranvilleWork; ++n) {
+      if ((n & 0xFFFF) == 0) CheckCancel(aids);
+      work += granville.Cost(n);
+    }
+    if (work <= limits.GranvilleWork) {
+      stats.Counts = CountByGranvilleRows(cells, granville, workers, progress, aids);
+      stats.Method = "every cell, by Granville's theorem digit by digit, row by row";
+      return stats;
+    }
+  }
   if (rule.Modulus == 1 && cells.Count) {
     stats.Counts = CountModulusOne(cells, lockOnes);
     stats.Method = "every cell (modulus 1)";
@@ -341,6 +377,29 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
     stats.Counted = TCountedCells::Split;
     stats.ExactNonZero = nonZero;
     stats.SplitMethod = "by Fine's theorem row by row";
+  } else if (primePower && (cells.WholeRows || !cells.Spans.empty())) {
+    // Not divisible by p^e: fewer than e borrows taking k from n in base p (Kummer).
+    TCellCount nonZero = 0;
+    if (cells.WholeRows) {
+      nonZero = NonZeroUnderPrimePower(powerPrime, exponent, {cells.First, cells.Last, 0, cells.Last});
+    } else {
+      // Some microseconds a row (tens for 2^10 deep down): on the workers.
+      const int threads = workers != nullptr ? workers->Threads() : 1;
+      std::vector<TCellCount> parts(static_cast<std::size_t>(threads), 0);
+      ForItems(cells.Rows(), workers, progress, aids, [&](int part, std::uint64_t i) {
+        const TRegionCells::TSpan s = cells.Spans[i];
+        if (s.Cells() == 0) return;
+        const std::uint64_t n = cells.First + i;
+        parts[static_cast<std::size_t>(part)] += NonZeroUnderPrimePower(powerPrime, exponent, {n, n, s.First, s.Last});
+      });
+      for (const TCellCount c : parts) nonZero += c;
+    }
+    stats.Counted = TCountedCells::Split;
+    stats.ExactNonZero = nonZero;
+    stats.SplitMethod = std::string("by Kummer's theorem digit by digit (fewer than ") + std::to_string(exponent) +
+                        " carries in base " + std::to_string(powerPrime) + (cells.WholeRows ? ")" : ", row by row)");
+  } else if (formula && formula->Rule() == TCellFormula::TRule::Binomial && rule.Modulus > 1) {
+    stats.Note = TwoPrimesNote(rule.Modulus);
   }
   return stats;
 }

@@ -21,6 +21,9 @@ struct TRegionCountLimits {
   // where a count must not hold a window up (p = 9973 at row 10^12 takes
   // about 10^9, seconds on one thread).
   std::uint64_t WholeRowsWork = ~std::uint64_t{0};
+  // Multiply-adds of the residue counts under a prime power p^e, e >= 2, row
+  // by row by Granville's theorem (TPrimePowerResidues::Cost).
+  std::uint64_t GranvilleWork = 100'000'000'000;
 };
 
 // What a caller that has painted the view lends the count.
@@ -42,6 +45,8 @@ struct TCountCancelled {};
 //    ResidueCountsInRowRange(F, L);
 //  - binomials under a prime, part of each of up to SummedRows rows: every
 //    cell, row by row by TLucasResidues, while its work stays within LucasWork;
+//  - binomials under a prime power p^e, up to SummedRows rows: every cell,
+//    row by row by TPrimePowerResidues, while its work stays within GranvilleWork;
 //  - modulus 1, whole rows or up to SummedRows rows: every cell (0 but row 0
 //    and a locked edge);
 //  - a rule with a closed form, at most DirectCells cells: every cell, each
@@ -51,7 +56,11 @@ struct TCountCancelled {};
 //  - otherwise the cells the pixels show (each pixel line's row once, each
 //    entry of TTriangleView::Runs across it one cell); under a prime, up to
 //    SummedRows rows, zero and not zero still over every cell by Fine's count
-//    per row (NonZeroInRowSpan), and only the residues over the pixels' cells.
+//    per row (NonZeroInRowSpan), and only the residues over the pixels' cells;
+//    likewise under a prime power p^e by the valuation programme (below e or
+//    not, NonZeroUnderPrimePower): whole rows at any depth, or up to
+//    SummedRows rows. Under a modulus of two or more different primes the
+//    stats' Note says why no digit count applies.
 // progress(done, total) is told on the calling thread now and then. A rule
 // without a closed form deeper than kMaxRowByRowRow throws std::invalid_argument
 // (unless aids.PixelValue reads the pixels' cells).

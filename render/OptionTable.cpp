@@ -121,7 +121,8 @@ TPrintRequest ParsePrint(string_view text) {
 TStatsFormat ParseStats(string_view text) {
   if (text.empty() || text == "table") return TStatsFormat::Table;
   if (text == "csv") return TStatsFormat::Csv;
-  throw TUsageError("invalid --stats '" + std::string(text) + "': must be 'table' or 'csv'");
+  if (text == "valuation") return TStatsFormat::Valuation;
+  throw TUsageError("invalid --stats '" + std::string(text) + "': must be 'table', 'csv' or 'valuation'");
 }
 
 void ParseAnimate(string_view text, TAnimateRequest& animate) {
@@ -304,7 +305,11 @@ std::vector<TOptionSpec> MakeTable() {
        "(K=L=1, M=0) under a prime modulus at any depth, for closed forms up to " + Num(static_cast<std::int64_t>(TRegionCountLimits{}.DirectCells)) + " cells of a region, and "
        "for other rules up to " +
            Num(kMaxStatsCells) + " cells of the rows 0 to the last (rows 0 to 199999); beyond, the counts are over "
-           "the cells the pixels show, and the output says so; e.g. --stats=csv -m 6 -r 1000",
+           "the cells the pixels show, and the output says so; under a prime power p^e zero and not zero are "
+           "counted over every cell at any depth (Kummer's theorem), the values where Granville's theorem can "
+           "count them row by row; FORMAT 'valuation' counts instead, for each prime p of the modulus, the cells "
+           "whose C(n, k) has exponent 0, 1, 2, ... of p, exact at any depth (binomials only); "
+           "e.g. --stats=csv -m 6 -r 1000",
        [](string_view v, C& c) { c.Options.Stats = ParseStats(v); }},
 
       {"Animations", 0, "animate", "WHAT",

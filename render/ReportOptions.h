@@ -17,7 +17,7 @@ struct TPrintRequest {
   std::uint64_t Last = 0;
 };
 
-enum class TStatsFormat { None, Table, Csv };
+enum class TStatsFormat { None, Table, Csv, Valuation };
 
 enum class TAnimateKind {
   None,

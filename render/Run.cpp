@@ -12,6 +12,8 @@
 #include "picture/ArithmeticColoring.h"
 #include "picture/RegionCounts.h"
 #include "render/StatsReport.h"
+#include "render/ValuationReport.h"
+#include "picture/ValuationStats.h"
 #include "render/PictureWrite.h"
 #include "render/PrintEntries.h"
 #include "render/ColorFile.h"
@@ -234,6 +236,13 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     if (options.Print.Active) CheckPrintable(options);
     if (animating) CheckAnimationMemory(options);
     if (animating && region) CheckRegionAnimation(region->View, region->Job, options);
+    if (options.Stats == TStatsFormat::Valuation) {
+      const TRowRule rule = region ? region->Job.Recipe.Rule : TRowRule{options.Settings.K, options.Settings.L, options.Settings.M, options.Settings.Modulus};
+      if (rule.K != 1 || rule.L != 1 || rule.M != 0) {
+        throw TUsageError("--stats=valuation counts the exponents of the primes in the binomials C(n, k): it needs "
+                          "K=1, L=1 and M=0");
+      }
+    }
 
     // Made before the render, so that a file that cannot be written fails at once.
     std::optional<TOutputFile> output;
@@ -307,7 +316,14 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
         WritePicture(options.Format, picture, region ? region->Job.Recipe : job.Recipe, drawn, job.Workers, sink);
       });
     }
-    if (options.Stats != TStatsFormat::None) {
+    if (options.Stats == TStatsFormat::Valuation) {
+      const TRowRule& rule = region ? region->Job.Recipe.Rule : job.Recipe.Rule;
+      const TValuationStats stats =
+          region ? CountValuationsInView(region->View, rule.Modulus, kMaxValuationRows)
+                 : CountValuationsInRows(static_cast<std::uint64_t>(options.Settings.Range), rule.Modulus);
+      if (bar) bar->Finish();
+      out << ValuationTable(stats);
+    } else if (options.Stats != TStatsFormat::None) {
       const TCellStats stats =
           region ? CountRegionCells(region->View, region->Job.Recipe.Rule, region->Job.Recipe.LockOnes, job.Workers,
                                     RegionProgress(bar))

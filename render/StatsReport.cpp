@@ -74,6 +74,7 @@ std::string StatsTable(const TCellStats& stats) {
             "; too many to count by value: the values not zero over " + stats.Method +
             ", their shares of those.\n";
   }
+  if (!stats.Note.empty()) text += "Note: " + stats.Note + ".\n";
   const std::vector<TStatsRow> rows = StatsRows(stats);
   std::size_t width = 5;
   for (const TStatsRow& r : rows) width = std::max(width, CountText(r.Cells).size());

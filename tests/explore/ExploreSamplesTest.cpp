@@ -19,6 +19,7 @@
 #include "explore/ExploreWindow.h"
 #include "explore/PixelSamples.h"
 #include "fuzz/PlainRows.h"
+#include "tests/support/NumberTheoryOracles.h"
 #include "picture/RegionRender.h"
 #include "platform/QtColor.h"
 #include "tests/support/ExploreTestMain.h"
@@ -93,19 +94,29 @@ class ExploreSamplesTest : public QObject {
   void zoomedOutPixelsMixTheirSamples_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<int>("exponent");  // of 2 in the modulus
-    // Mod 4 the cells are too many to count: the share is over the samples.
+    QTest::addColumn<int>("three");     // of 3 in the modulus
+    // Mod 4 zero and not zero are counted over every cell by Kummer's theorem.
     QTest::newRow("the whole triangle of 2^20 rows mod 4")
-        << QStringLiteral("corvana:m=4;rows=0:1048575;size=592x506") << 2;
+        << QStringLiteral("corvana:m=4;rows=0:1048575;size=592x506") << 2 << 0;
+    // Mod 6 the cells are too many to count: the share is over the samples.
+    QTest::newRow("the whole triangle of 2^20 rows mod 6")
+        << QStringLiteral("corvana:m=6;rows=0:1048575;size=592x506") << 1 << 1;
     QTest::newRow("the whole triangle of 2^20 rows")
-        << QStringLiteral("corvana:m=2;rows=0:1048575;size=592x506") << 1;
+        << QStringLiteral("corvana:m=2;rows=0:1048575;size=592x506") << 1 << 0;
     QTest::newRow("cells not square, 3 rows down and 10 cells across a pixel")
-        << QStringLiteral("corvana:m=2;top=0;left=-5920;rows-per-pixel=3/1;u-per-pixel=20/1;size=592x506") << 1;
-    QTest::newRow("a few cells a pixel") << QStringLiteral("corvana:m=2;top=0;left=-1500;scale=3/1;size=592x506") << 1;
+        << QStringLiteral("corvana:m=2;top=0;left=-5920;rows-per-pixel=3/1;u-per-pixel=20/1;size=592x506") << 1 << 0;
+    QTest::newRow("a few cells a pixel") << QStringLiteral("corvana:m=2;top=0;left=-1500;scale=3/1;size=592x506") << 1
+                                         << 0;
   }
 
   void zoomedOutPixelsMixTheirSamples() {
     QFETCH(QString, location);
     QFETCH(int, exponent);
+    QFETCH(int, three);
+    // Not 0 mod 2^exponent 3^three: not divisible by one of the two.
+    const auto notZero = [exponent, three](std::uint64_t n, std::uint64_t k) {
+      return NotZero(n, k, exponent) || (three > 0 && KummerCarries(n, k, 3) < three);
+    };
     auto w = NewWindow();
     QString error;
     QVERIFY2(w->OpenLocation(location, error), qPrintable(error));
@@ -113,8 +124,7 @@ class ExploreSamplesTest : public QObject {
     const TFrame* frame = w->Canvas()->LastFrame();
     QCOMPARE(frame->Samples, kFrameSamples);
     TSampleCount count;
-    const QString difference = DifferenceFromSampleMeans(
-        *w, [exponent](std::uint64_t n, std::uint64_t k) { return NotZero(n, k, exponent); }, count);
+    const QString difference = DifferenceFromSampleMeans(*w, notZero, count);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // Mixed: colours between colour 0 and colour 1, not just the two.
     std::set<QRgb> colours;
@@ -132,14 +142,15 @@ class ExploreSamplesTest : public QObject {
       if (!view.RowAt(at.y(), n) || !view.EntryAt(at.x(), n, k)) {
         QCOMPARE(value, TExploreImage::kNoCell);
       } else {
-        QCOMPARE(value != 0, NotZero(n, k, exponent));
+        QCOMPARE(value != 0, notZero(n, k));
       }
     }
     // Too many cells to count them all: the share is over every sample.
     QTRY_VERIFY_WITH_TIMEOUT(w->Canvas()->LastFrame()->Share.has_value(), kFrameTimeoutMs);
     const TCellShare share = *w->Canvas()->LastFrame()->Share;
-    // Mod 2 every cell is counted (Lucas and Fine over whole rows): exact, as before.
-    QCOMPARE(share.Exact, exponent == 1);
+    // Under a prime power every cell is counted (Lucas and Fine, or Kummer's
+    // theorem digit by digit, over whole rows): exact.
+    QCOMPARE(share.Exact, three == 0);
     if (share.Exact) return;
     QCOMPARE(share.SamplesPerPixel, kFrameSamples);
     QVERIFY(share.NonZero == count.NotZero);

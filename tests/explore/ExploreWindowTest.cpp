@@ -475,6 +475,8 @@ class ExploreWindowTest : public QObject {
     QTest::newRow("binomials mod 2 at row 10^18: 60 binary digits and Fine")
         << 2 << 1 << 1 << 0 << "10^18" << "576460752303435833";
     QTest::newRow("binomials mod 2310 at row 10^18: five primes") << 2310 << 1 << 1 << 0 << "10^18" << "";
+    QTest::newRow("binomials mod 10000 at row 10^4: two prime powers") << 10000 << 1 << 1 << 0 << "12345" << "";
+    QTest::newRow("binomials mod 1024 at row 10^9: ten exponents of 2") << 1024 << 1 << 1 << 0 << "10^9" << "";
     QTest::newRow("binomials mod 9973 deep down") << 9973 << 1 << 1 << 0 << "999999999999999999" << "123456789";
     QTest::newRow("a rule without a closed form mod 30") << 30 << 2 << 3 << 1 << "5000" << "";
     QTest::newRow("a closed-form rule mod 6930 at row 10^18") << 6930 << -1 << 1 << 0 << "10^18" << "";
@@ -636,7 +638,8 @@ class ExploreWindowTest : public QObject {
     QVERIFY2(text.contains(QStringLiteral("row %1, entry %2").arg(n).arg(k)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("v2(C) = %1").arg(KummerCarries(n, k, 2))), qPrintable(text));
     QVERIFY2(text.contains(QString::fromStdString(BaseDigits(n, 2))), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("%1 non-zero entries (Fine)").arg(FineCount(n, 2))), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("%1 non-zero entries (Fine), Gould's sequence A001316").arg(FineCount(n, 2))),
+             qPrintable(text));
   }
 
   void rightEdgeHoldsTheView() {

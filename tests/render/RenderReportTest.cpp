@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--lock-ones); M=0 with K, L >= 0 and (K+L)(m-1) < 2^31 (without --lock-ones, or with L mod m = "
                    "1); K=L=1 with M > 0 and 2(m-1)+M < 2^31, without --lock-ones; and modulus 1",
                    false},
-        TBadReport{"stats_unknown_format", {"--stats=xml"}, "invalid --stats 'xml': must be 'table' or 'csv'"},
+        TBadReport{"stats_unknown_format", {"--stats=xml"}, "invalid --stats 'xml': must be 'table', 'csv' or 'valuation'"},
         TBadReport{"stats_with_animate", {"--stats", "--animate=modulus:2:3", "OUTa.gif"}, "--stats and --animate cannot be given together"},
         TBadReport{"animate_zero_frames", {"--animate=rows:2:10:0", "OUTa.gif"},
                    "invalid frame count '0' in --animate: must be a whole number from 1 to 10000"},
