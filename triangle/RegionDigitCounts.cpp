@@ -1,0 +1,135 @@
+#include "triangle/RegionDigitCounts.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// A state's bits: the carry of k + r, the carry of k + (p^D - 1 - r) + 1,
+// low digits of n below N's, low digits of u + p^D below U + p^D's.
+constexpr int kCarryN = 1;
+constexpr int kCarryU = 2;
+constexpr int kBelowN = 4;
+constexpr int kBelowU = 8;
+constexpr int kStates = 16;
+// Before any digit: no carry into k + r, the + 1 of u + p^D as a carry.
+constexpr int kStart = kCarryU;
+
+}  // namespace
+
+TRegionDigitCounts::TRegionDigitCounts(std::uint32_t p, int cap, std::uint64_t lastRow) : p_(p), cap_(cap) {
+  if (!Supports(p)) throw std::invalid_argument("regions are counted by digits under 2, 3, 5 and 7, not " + std::to_string(p));
+  if (cap < 1 || cap > kMaxCap) throw std::invalid_argument("the cap on carries is 1 to " + std::to_string(kMaxCap));
+  if (lastRow > kMaxRow) throw std::invalid_argument("rows go to 10^18");
+  // N <= lastRow + 1 and u + p^D <= p^D + N + 1 < 2 p^D: p^D >= lastRow + 3.
+  digits_ = 0;
+  power_ = 1;
+  while (power_ < lastRow + 3) {
+    power_ *= p;
+    ++digits_;
+  }
+  steps_.resize(static_cast<std::size_t>(p) * p);
+  for (std::uint32_t nd = 0; nd < p; ++nd) {
+    for (std::uint32_t vd = 0; vd < p; ++vd) {
+      std::vector<TStep>& steps = steps_[nd * p + vd];
+      for (int s = 0; s < kStates; ++s) {
+        std::array<int, kStates> times{};
+        const std::uint32_t cn = (s & kCarryN) != 0 ? 1 : 0;
+        const std::uint32_t cu = (s & kCarryU) != 0 ? 1 : 0;
+        for (std::uint32_t k = 0; k < p; ++k) {
+          for (std::uint32_t r = 0; r < p; ++r) {
+            const std::uint32_t n = k + r + cn;
+            const std::uint32_t u = k + (p - 1 - r) + cu;
+            const std::uint32_t ndigit = n % p;
+            const std::uint32_t udigit = u % p;
+            int to = (n >= p ? kCarryN : 0) | (u >= p ? kCarryU : 0);
+            if (ndigit < nd || (ndigit == nd && (s & kBelowN) != 0)) to |= kBelowN;
+            if (udigit < vd || (udigit == vd && (s & kBelowU) != 0)) to |= kBelowU;
+            ++times[static_cast<std::size_t>(to)];
+          }
+        }
+        for (int to = 0; to < kStates; ++to) {
+          if (times[static_cast<std::size_t>(to)] == 0) continue;
+          steps.push_back({static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(to),
+                           static_cast<std::uint8_t>(times[static_cast<std::size_t>(to)])});
+        }
+      }
+    }
+  }
+}
+
+template <class T>
+void TRegionDigitCounts::PrefixOf(std::uint64_t N, std::int64_t U, std::span<T> out) const {
+  if (out.size() != static_cast<std::size_t>(Classes())) throw std::invalid_argument("one count a class");
+  if (N + 3 > power_ + 1) throw std::invalid_argument("a row past the counter's last");
+  if (N == 0) return;
+  const auto n = static_cast<std::int64_t>(N);
+  U = std::clamp<std::int64_t>(U, -n, n + 1);
+  // U + p^D, in 0 ... 2 p^D: digits 0 ... D-1 and a top digit of 0 or 1.
+  std::uint64_t v = U < 0 ? power_ - static_cast<std::uint64_t>(-U) : power_ + static_cast<std::uint64_t>(U);
+  std::uint64_t rest = N;
+  const int classes = Classes();
+  std::array<T, kStates*(kMaxCap + 1)> a;
+  std::array<T, kStates*(kMaxCap + 1)> b;
+  const auto used = static_cast<std::size_t>(kStates * classes);
+  std::fill_n(a.begin(), used, T{0});
+  a[static_cast<std::size_t>(kStart * classes)] = 1;
+  unsigned alive = 1U << kStart;
+  for (int i = 0; i < digits_; ++i) {
+    const std::vector<TStep>& steps = steps_[(rest % p_) * p_ + v % p_];
+    rest /= p_;
+    v /= p_;
+    std::fill_n(b.begin(), used, T{0});
+    // After i digits at most i carries: classes 0 ... min(i, cap).
+    const int top = std::min(i, cap_);
+    unsigned next = 0;
+    for (const TStep& step : steps) {
+      if ((alive >> step.From & 1U) == 0) continue;
+      const T* from = a.data() + static_cast<std::size_t>(step.From) * static_cast<std::size_t>(classes);
+      T* to = b.data() + static_cast<std::size_t>(step.To) * static_cast<std::size_t>(classes);
+      const T times = step.Times;
+      if ((step.To & kCarryN) != 0) {
+        for (int c = 0; c < top; ++c) to[c + 1] += times * from[c];
+        if (top == cap_) to[cap_] += times * from[cap_];
+        else to[top + 1] += times * from[top];
+      } else {
+        for (int c = 0; c <= top; ++c) to[c] += times * from[c];
+      }
+      next |= 1U << step.To;
+    }
+    std::swap(a, b);
+    alive = next;
+  }
+  // n < N: no carry out of k + r (n < p^D) and its digits below N's.
+  // u < U: u + p^D, with its top digit, below U + p^D.
+  for (int s = 0; s < kStates; ++s) {
+    if ((s & kCarryN) != 0 || (s & kBelowN) == 0) continue;
+    const std::uint64_t top = (s & kCarryU) != 0 ? 1 : 0;
+    if (!(top < v || (top == v && (s & kBelowU) != 0))) continue;
+    const T* counts = a.data() + static_cast<std::size_t>(s) * static_cast<std::size_t>(classes);
+    for (int c = 0; c < classes; ++c) out[static_cast<std::size_t>(c)] += counts[c];
+  }
+}
+
+void TRegionDigitCounts::Prefix(std::uint64_t N, std::int64_t U, std::span<std::uint64_t> out) const {
+  PrefixOf(N, U, out);
+}
+
+void TRegionDigitCounts::Prefix(std::uint64_t N, std::int64_t U, std::span<TCellCount> out) const {
+  PrefixOf(N, U, out);
+}
+
+void TRegionDigitCounts::Region(std::uint64_t n0, std::uint64_t n1, std::int64_t u0, std::int64_t u1,
+                                std::span<TCellCount> out) const {
+  if (out.size() != static_cast<std::size_t>(Classes())) throw std::invalid_argument("one count a class");
+  std::fill(out.begin(), out.end(), TCellCount{0});
+  if (n1 <= n0 || u1 <= u0) return;
+  // Counts modulo 2^128 cancel exactly: the region's own are below 2^128.
+  std::vector<TCellCount> minus(out.size(), 0);
+  Prefix(n1, u1, out);
+  Prefix(n0, u0, out);
+  Prefix(n0, u1, minus);
+  Prefix(n1, u0, minus);
+  for (std::size_t c = 0; c < out.size(); ++c) out[c] -= minus[c];
+}
