@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "picture/DensityPaint.h"
 #include "picture/PictureRecipe.h"
 #include "picture/PixelView.h"
 #include "picture/RegionRender.h"
@@ -68,6 +69,10 @@ struct TViewPass {
   // point shows no painted cell.
   int Samples = 1;
   TWorkers* Workers = nullptr;  // threads for the lines or the rows; nullptr: this thread alone
+  // Where the painter's ExactDensity(view) holds (and Step is 1): each
+  // pixel the mean colour of every cell whose centre lies in it, counted
+  // exactly by digits (PaintDensity), instead of Samples samples.
+  bool Density = false;
   // Looked at between lines and between blocks of rows: set, the painting stops (false).
   const std::atomic<bool>* Cancel = nullptr;
   // Told on the calling thread now and then: done / total is the share of the work done.
@@ -123,6 +128,13 @@ class TViewPainter {
   // them; empty for the other colourings.
   const std::vector<TColor>& ValuationColors() const { return valuationColors_; }
   std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
+  // The classes of cells exact density counts for this painter's pictures:
+  // the binomials (TCellFormula's Binomial rule) by divisibility under a
+  // modulus p^e or by valuation, p in 2, 3, 5, 7 (TRegionDigitCounts);
+  // nullptr for every other rule, colouring or modulus.
+  const TDensityClasses* Density() const { return density_ ? &*density_ : nullptr; }
+  // Whether the view's pixels can take their exact density: Density() and DensityFits(view).
+  bool ExactDensity(const TTriangleView& view) const { return density_.has_value() && DensityFits(view); }
 
   // Paints the view into `pixels` (of the view's size) and, unless `values`
   // is empty, the value of each pixel's cell into `values` (one per pixel,
@@ -148,6 +160,7 @@ class TViewPainter {
   }
 
  private:
+  std::optional<TDensityClasses> DensityClassesOf() const;
   bool PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
                    const TViewPass& pass) const;
   bool PaintRows(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values, int samples,
@@ -159,5 +172,6 @@ class TViewPainter {
   bool binomial_ = false;  // C(n, k) mod m: the exponent is Kummer's count of carries
   int primeExponent_ = 0;
   std::vector<TColor> valuationColors_;
+  std::optional<TDensityClasses> density_;
   std::shared_ptr<TCheckpointedRows> rows_;
 };

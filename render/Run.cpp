@@ -131,6 +131,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   recipe.BlackZero = options.BlackZero;
   recipe.Colors = RenderColors(options.Settings.Modulus, options.Drawing, options.BlackZero, given);
   job.Samples = options.Shade ? options.Samples : 1;
+  job.Density = options.Shade;
   std::uint64_t lastRow = 0;
   for (int y = plan.View.Height() - 1; y >= 0; --y) {
     if (plan.View.RowAt(y, lastRow)) break;

@@ -59,6 +59,55 @@ TRegionDigitCounts::TRegionDigitCounts(std::uint32_t p, int cap, std::uint64_t l
   }
 }
 
+// The programme over `digits` digits for `Classes` classes known when compiled
+// (0: `classes` at run time), from the start state to the counts of each
+// state, left in a.
+template <class T, int Classes>
+T* RunDigits(std::span<const std::vector<TRegionDigitCounts::TStep>> table, std::uint32_t p, int digits, int classes,
+             std::uint64_t rest, std::uint64_t& v, T* a, T* b) {
+  if constexpr (Classes > 0) classes = Classes;
+  const int cap = classes - 1;
+  const auto used = static_cast<std::size_t>(kStates * classes);
+  std::fill_n(a, used, T{0});
+  a[static_cast<std::size_t>(kStart * classes)] = 1;
+  unsigned alive = 1U << kStart;
+  for (int i = 0; i < digits; ++i) {
+    const std::vector<TRegionDigitCounts::TStep>& steps = table[(rest % p) * p + v % p];
+    rest /= p;
+    v /= p;
+    std::fill_n(b, used, T{0});
+    unsigned next = 0;
+    for (const TRegionDigitCounts::TStep& step : steps) {
+      if ((alive >> step.From & 1U) == 0) continue;
+      const T* from = a + static_cast<std::size_t>(step.From) * static_cast<std::size_t>(classes);
+      T* to = b + static_cast<std::size_t>(step.To) * static_cast<std::size_t>(classes);
+      const T times = step.Times;
+      if constexpr (Classes > 0) {
+        if ((step.To & kCarryN) != 0) {
+          for (int c = 0; c + 1 < Classes; ++c) to[c + 1] += times * from[c];
+          to[Classes - 1] += times * from[Classes - 1];
+        } else {
+          for (int c = 0; c < Classes; ++c) to[c] += times * from[c];
+        }
+      } else {
+        // After i digits at most i carries: classes 0 ... min(i, cap).
+        const int top = std::min(i, cap);
+        if ((step.To & kCarryN) != 0) {
+          for (int c = 0; c < top; ++c) to[c + 1] += times * from[c];
+          if (top == cap) to[cap] += times * from[cap];
+          else to[top + 1] += times * from[top];
+        } else {
+          for (int c = 0; c <= top; ++c) to[c] += times * from[c];
+        }
+      }
+      next |= 1U << step.To;
+    }
+    std::swap(a, b);
+    alive = next;
+  }
+  return a;
+}
+
 template <class T>
 void TRegionDigitCounts::PrefixOf(std::uint64_t N, std::int64_t U, std::span<T> out) const {
   if (out.size() != static_cast<std::size_t>(Classes())) throw std::invalid_argument("one count a class");
@@ -68,38 +117,17 @@ void TRegionDigitCounts::PrefixOf(std::uint64_t N, std::int64_t U, std::span<T> 
   U = std::clamp<std::int64_t>(U, -n, n + 1);
   // U + p^D, in 0 ... 2 p^D: digits 0 ... D-1 and a top digit of 0 or 1.
   std::uint64_t v = U < 0 ? power_ - static_cast<std::uint64_t>(-U) : power_ + static_cast<std::uint64_t>(U);
-  std::uint64_t rest = N;
   const int classes = Classes();
-  std::array<T, kStates*(kMaxCap + 1)> a;
-  std::array<T, kStates*(kMaxCap + 1)> b;
-  const auto used = static_cast<std::size_t>(kStates * classes);
-  std::fill_n(a.begin(), used, T{0});
-  a[static_cast<std::size_t>(kStart * classes)] = 1;
-  unsigned alive = 1U << kStart;
-  for (int i = 0; i < digits_; ++i) {
-    const std::vector<TStep>& steps = steps_[(rest % p_) * p_ + v % p_];
-    rest /= p_;
-    v /= p_;
-    std::fill_n(b.begin(), used, T{0});
-    // After i digits at most i carries: classes 0 ... min(i, cap).
-    const int top = std::min(i, cap_);
-    unsigned next = 0;
-    for (const TStep& step : steps) {
-      if ((alive >> step.From & 1U) == 0) continue;
-      const T* from = a.data() + static_cast<std::size_t>(step.From) * static_cast<std::size_t>(classes);
-      T* to = b.data() + static_cast<std::size_t>(step.To) * static_cast<std::size_t>(classes);
-      const T times = step.Times;
-      if ((step.To & kCarryN) != 0) {
-        for (int c = 0; c < top; ++c) to[c + 1] += times * from[c];
-        if (top == cap_) to[cap_] += times * from[cap_];
-        else to[top + 1] += times * from[top];
-      } else {
-        for (int c = 0; c <= top; ++c) to[c] += times * from[c];
-      }
-      next |= 1U << step.To;
-    }
-    std::swap(a, b);
-    alive = next;
+  std::array<T, kStates*(kMaxCap + 1)> first;
+  std::array<T, kStates*(kMaxCap + 1)> second;
+  const std::span<const std::vector<TStep>> table(steps_);
+  T* a = nullptr;
+  switch (classes) {
+    case 2: a = RunDigits<T, 2>(table, p_, digits_, classes, N, v, first.data(), second.data()); break;
+    case 3: a = RunDigits<T, 3>(table, p_, digits_, classes, N, v, first.data(), second.data()); break;
+    case 4: a = RunDigits<T, 4>(table, p_, digits_, classes, N, v, first.data(), second.data()); break;
+    case 5: a = RunDigits<T, 5>(table, p_, digits_, classes, N, v, first.data(), second.data()); break;
+    default: a = RunDigits<T, 0>(table, p_, digits_, classes, N, v, first.data(), second.data()); break;
   }
   // n < N: no carry out of k + r (n < p^D) and its digits below N's.
   // u < U: u + p^D, with its top digit, below U + p^D.
@@ -107,7 +135,7 @@ void TRegionDigitCounts::PrefixOf(std::uint64_t N, std::int64_t U, std::span<T> 
     if ((s & kCarryN) != 0 || (s & kBelowN) == 0) continue;
     const std::uint64_t top = (s & kCarryU) != 0 ? 1 : 0;
     if (!(top < v || (top == v && (s & kBelowU) != 0))) continue;
-    const T* counts = a.data() + static_cast<std::size_t>(s) * static_cast<std::size_t>(classes);
+    const T* counts = a + static_cast<std::size_t>(s) * static_cast<std::size_t>(classes);
     for (int c = 0; c < classes; ++c) out[static_cast<std::size_t>(c)] += counts[c];
   }
 }

@@ -57,12 +57,13 @@ class TRegionDigitCounts {
   void Region(std::uint64_t n0, std::uint64_t n1, std::int64_t u0, std::int64_t u1,
               std::span<TCellCount> out) const;
 
- private:
+  // One transition of a pair of digits: Times pairs of digits (of k and r) take state From to To.
   struct TStep {
     std::uint8_t From = 0;
     std::uint8_t To = 0;
     std::uint8_t Times = 0;
   };
+ private:
   template <class T>
   void PrefixOf(std::uint64_t N, std::int64_t U, std::span<T> out) const;
 
