@@ -85,7 +85,7 @@ struct TViewPass {
 
 // Paints views: every pixel takes the engine's value of the one cell
 // TTriangleView says it shows, and that value's colour (or the mean colour
-// of several points in it). Rules with a closed form (TCellFormula) are read
+// of several points in it, or of every cell in it: TViewPass::Density). Rules with a closed form (TCellFormula) are read
 // straight from n and k at any depth, the lines in bands on the workers; the
 // others go row by row (TCheckpointedRows), down to row MaxRowByRow()
 // (corvana-render's kMaxRowByRowRow), and keep the rows they computed: a view
