@@ -14,6 +14,8 @@ __extension__ typedef __int128 i128;
 // Pixel lines a band, the unit handed to a thread: its top corners are
 // counted twice, once for the band above.
 constexpr int kBandLines = 16;
+// Corners of a line counted together (TRegionDigitCounts::Prefixes).
+constexpr std::size_t kRunCorners = 16;
 constexpr std::uint64_t kRowsEnd = TTriangleView::kMaxRow + 1;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFU;
 
@@ -68,6 +70,7 @@ struct TPainting {
   const TRegionDigitCounts& Counter;
   std::vector<std::uint64_t> Rows;  // the row corners, Height() + 1
   std::vector<i128> Us;             // the position corners, Width() + 1
+  std::vector<std::int64_t> ClampedUs;  // the same within the counter's reach
   std::vector<std::uint32_t> ClassPixels;  // the pixel of each class
 };
 
@@ -111,11 +114,14 @@ bool PaintBand(const TPainting& p, const TPixelView& pixels, int y0, int y1, con
   std::vector<T> above(corners * classes);
   std::vector<T> below(corners * classes);
   std::vector<TCellCount> cells(classes);
+  // The corners of a line in runs of kRunCorners, which share their high digits.
   const auto cornersOf = [&](int y, std::vector<T>& into) {
     std::fill(into.begin(), into.end(), T{0});
     const std::uint64_t n = p.Rows[static_cast<std::size_t>(y)];
-    for (std::size_t x = 0; x < corners; ++x) {
-      p.Counter.Prefix(n, Clamped(p.Us[x]), std::span<T>(into.data() + x * classes, classes));
+    for (std::size_t x = 0; x < corners; x += kRunCorners) {
+      const std::size_t run = std::min(kRunCorners, corners - x);
+      p.Counter.Prefixes(n, std::span<const std::int64_t>(p.ClampedUs.data() + x, run),
+                         std::span<T>(into.data() + x * classes, run * classes));
     }
   };
   cornersOf(y0, above);
@@ -169,9 +175,10 @@ bool PaintDensity(const TDensityClasses& classes, std::span<const TColor> colors
   for (int y = 0; y <= view.Height(); ++y) rows[static_cast<std::size_t>(y)] = RowCorner(view, y);
   const std::uint64_t lastRow = std::max<std::uint64_t>(rows.back(), 1) - 1;
   const TRegionDigitCounts counter(classes.Prime, CapFor(classes, lastRow), lastRow);
-  TPainting p{classes, colors, view, counter, std::move(rows), {}, {}};
+  TPainting p{classes, colors, view, counter, std::move(rows), {}, {}, {}};
   p.Us.resize(static_cast<std::size_t>(view.Width()) + 1);
   for (int x = 0; x <= view.Width(); ++x) p.Us[static_cast<std::size_t>(x)] = UCorner(view, x);
+  for (const i128 u : p.Us) p.ClampedUs.push_back(Clamped(u));
   for (int c = 0; c < counter.Classes(); ++c) {
     const int index = classes.Colors[std::min<std::size_t>(static_cast<std::size_t>(c), classes.Colors.size() - 1)];
     p.ClassPixels.push_back(index < 0 || static_cast<std::size_t>(index) >= colors.size()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +139,115 @@ void TRegionDigitCounts::PrefixOf(std::uint64_t N, std::int64_t U, std::span<T> 
     const T* counts = a + static_cast<std::size_t>(s) * static_cast<std::size_t>(classes);
     for (int c = 0; c < classes; ++c) out[static_cast<std::size_t>(c)] += counts[c];
   }
+}
+
+template <class T>
+void TRegionDigitCounts::PrefixesOf(std::uint64_t N, std::span<const std::int64_t> us, std::span<T> out) const {
+  const auto classes = static_cast<std::size_t>(Classes());
+  if (out.size() != us.size() * classes) throw std::invalid_argument("one count a class for each U");
+  if (N + 3 > power_ + 1) throw std::invalid_argument("a row past the counter's last");
+  if (N == 0 || us.empty()) return;
+  const auto n = static_cast<std::int64_t>(N);
+  const auto shifted = [&](std::int64_t U) {
+    U = std::clamp<std::int64_t>(U, -n, n + 1);
+    return U < 0 ? power_ - static_cast<std::uint64_t>(-U) : power_ + static_cast<std::uint64_t>(U);
+  };
+  std::uint64_t lowest = UINT64_MAX;
+  std::uint64_t highest = 0;
+  for (const std::int64_t U : us) {
+    lowest = std::min(lowest, shifted(U));
+    highest = std::max(highest, shifted(U));
+  }
+  // The low digits: enough that the U values take a few high parts at most.
+  int split = 0;
+  std::uint64_t unit = 1;
+  while (split < digits_ && (highest - lowest) / unit > 2) {
+    unit *= p_;
+    ++split;
+  }
+  const std::span<const std::vector<TStep>> table(steps_);
+  const std::size_t used = kStates * classes;
+  std::vector<std::uint64_t> keys;  // the high parts met, v / p^split
+  std::vector<T> highs;             // for each: completions by state and carries, kStates x classes
+  std::vector<T> next(used);
+  const auto highOf = [&](std::uint64_t v) -> const T* {
+    const std::uint64_t key = v / unit;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return highs.data() + i * used;
+    }
+    // Backwards from the top: which states, after the low digits, end with n < N and u < U.
+    std::vector<std::uint32_t> nDigits(static_cast<std::size_t>(digits_));
+    std::vector<std::uint32_t> vDigits(static_cast<std::size_t>(digits_));
+    std::uint64_t rest = N;
+    std::uint64_t vr = v;
+    for (int i = 0; i < digits_; ++i) {
+      nDigits[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(rest % p_);
+      vDigits[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(vr % p_);
+      rest /= p_;
+      vr /= p_;
+    }
+    std::vector<T> h(used, T{0});
+    for (int s = 0; s < kStates; ++s) {
+      if ((s & kCarryN) != 0 || (s & kBelowN) == 0) continue;
+      const std::uint64_t top = (s & kCarryU) != 0 ? 1 : 0;
+      if (top < vr || (top == vr && (s & kBelowU) != 0)) h[static_cast<std::size_t>(s) * classes] = 1;
+    }
+    const int cap = Cap();
+    for (int i = digits_ - 1; i >= split; --i) {
+      std::fill(next.begin(), next.end(), T{0});
+      const std::vector<TStep>& steps =
+          table[nDigits[static_cast<std::size_t>(i)] * p_ + vDigits[static_cast<std::size_t>(i)]];
+      for (const TStep& step : steps) {
+        const T* to = h.data() + static_cast<std::size_t>(step.To) * classes;
+        T* from = next.data() + static_cast<std::size_t>(step.From) * classes;
+        const T times = step.Times;
+        if ((step.To & kCarryN) != 0) {
+          for (int j = 0; j < cap; ++j) from[j + 1] += times * to[j];
+          from[cap] += times * to[cap];
+        } else {
+          for (int j = 0; j <= cap; ++j) from[j] += times * to[j];
+        }
+      }
+      h.swap(next);
+    }
+    keys.push_back(key);
+    highs.insert(highs.end(), h.begin(), h.end());
+    return highs.data() + (keys.size() - 1) * used;
+  };
+  std::array<T, kStates*(kMaxCap + 1)> first;
+  std::array<T, kStates*(kMaxCap + 1)> second;
+  const int cap = Cap();
+  for (std::size_t i = 0; i < us.size(); ++i) {
+    const std::uint64_t v = shifted(us[i]);
+    const T* high = highOf(v);
+    std::uint64_t low = v;
+    T* a = nullptr;
+    const auto c = static_cast<int>(classes);
+    switch (classes) {
+      case 2: a = RunDigits<T, 2>(table, p_, split, c, N, low, first.data(), second.data()); break;
+      case 3: a = RunDigits<T, 3>(table, p_, split, c, N, low, first.data(), second.data()); break;
+      case 4: a = RunDigits<T, 4>(table, p_, split, c, N, low, first.data(), second.data()); break;
+      default: a = RunDigits<T, 0>(table, p_, split, c, N, low, first.data(), second.data()); break;
+    }
+    T* into = out.data() + i * classes;
+    for (std::size_t s = 0; s < kStates; ++s) {
+      const T* lowCounts = a + s * classes;
+      const T* completions = high + s * classes;
+      for (int x = 0; x <= cap; ++x) {
+        if (lowCounts[x] == 0) continue;
+        for (int j = 0; j <= cap; ++j) into[std::min(x + j, cap)] += lowCounts[x] * completions[j];
+      }
+    }
+  }
+}
+
+void TRegionDigitCounts::Prefixes(std::uint64_t N, std::span<const std::int64_t> us,
+                                  std::span<std::uint64_t> out) const {
+  PrefixesOf(N, us, out);
+}
+
+void TRegionDigitCounts::Prefixes(std::uint64_t N, std::span<const std::int64_t> us, std::span<TCellCount> out) const {
+  PrefixesOf(N, us, out);
 }
 
 void TRegionDigitCounts::Prefix(std::uint64_t N, std::int64_t U, std::span<std::uint64_t> out) const {

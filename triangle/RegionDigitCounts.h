@@ -52,6 +52,14 @@ class TRegionDigitCounts {
   void Prefix(std::uint64_t N, std::int64_t U, std::span<std::uint64_t> out) const;
   void Prefix(std::uint64_t N, std::int64_t U, std::span<TCellCount> out) const;
 
+  // Prefix(N, us[i]) into out[i * Classes() + c] (added), for many U at
+  // once: U values close together share their high digits, so the programme
+  // runs over the low digits for each, and over the high ones once for
+  // each value they take, backwards from the top; the two meet in the
+  // states between them. The same counts as one Prefix each.
+  void Prefixes(std::uint64_t N, std::span<const std::int64_t> us, std::span<std::uint64_t> out) const;
+  void Prefixes(std::uint64_t N, std::span<const std::int64_t> us, std::span<TCellCount> out) const;
+
   // The cells of rows n0 ... n1-1 at positions u0 ... u1-1 by class into
   // out (Classes() entries, overwritten), exactly.
   void Region(std::uint64_t n0, std::uint64_t n1, std::int64_t u0, std::int64_t u1,
@@ -64,6 +72,8 @@ class TRegionDigitCounts {
     std::uint8_t Times = 0;
   };
  private:
+  template <class T>
+  void PrefixesOf(std::uint64_t N, std::span<const std::int64_t> us, std::span<T> out) const;
   template <class T>
   void PrefixOf(std::uint64_t N, std::int64_t U, std::span<T> out) const;
 

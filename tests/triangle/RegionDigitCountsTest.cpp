@@ -153,4 +153,35 @@ TEST(RegionDigitCounts, PrefixesModulo64BitsGiveSmallRegionsExactly) {
   EXPECT_TRUE(exact[0] + exact[1] + exact[2] == TCellCount{4000} * 450000);
 }
 
+// Many U at once (the high digits shared) count as one prefix each: U close
+// together, spread over the row and past its ends, deep and near the top.
+TEST(RegionDigitCounts, PrefixesOfManyPositionsEqualOnePrefixEach) {
+  for (const std::uint32_t p : {2U, 3U, 5U, 7U}) {
+    for (const int cap : {1, 3, 9}) {
+      const TRegionDigitCounts counter(p, cap, 999999999999);
+      const auto classes = static_cast<std::size_t>(counter.Classes());
+      std::mt19937_64 random(p * 10 + static_cast<std::uint64_t>(cap));
+      for (const std::uint64_t N : {1ULL, 2ULL, 77ULL, 999999937ULL, 1000000000000ULL}) {
+        for (const std::int64_t spread : {std::int64_t{3}, std::int64_t{40000}, std::int64_t{3000000000000}}) {
+          std::vector<std::int64_t> us;
+          const std::int64_t middle = static_cast<std::int64_t>(random() % (2 * N + 1)) - static_cast<std::int64_t>(N);
+          for (int i = 0; i < 17; ++i) {
+            us.push_back(middle + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(spread)) - spread / 2);
+          }
+          std::vector<std::uint64_t> together(us.size() * classes, 0);
+          counter.Prefixes(N, us, together);
+          for (std::size_t i = 0; i < us.size(); ++i) {
+            std::vector<std::uint64_t> alone(classes, 0);
+            counter.Prefix(N, us[i], alone);
+            EXPECT_EQ(std::vector<std::uint64_t>(together.begin() + static_cast<std::ptrdiff_t>(i * classes),
+                                                 together.begin() + static_cast<std::ptrdiff_t>((i + 1) * classes)),
+                      alone)
+                << "p = " << p << ", cap " << cap << ", N = " << N << ", U = " << us[i];
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
