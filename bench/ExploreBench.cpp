@@ -6,7 +6,8 @@
 // and to its share of non-zero cells, counted after it, zoomed out also with
 // the window's 16 samples a pixel mixed (kFrameSamples); and, on a real
 // window, the longest the event loop is held while a drag pans deep down
-// (also over a whole triangle with samples mixed), and the longest repaint
+// (also over a whole triangle with samples mixed), exact density under
+// powers of small primes at row 10^12, and the longest repaint
 // with every overlay on (values in cells, numbers, block grid, outline).
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "explore/ExploreWindow.h"
@@ -143,6 +145,49 @@ void RenderThreadTimes() {
   }
 }
 
+// Exact density (TViewPass::Density) of whole 592 x 506 pictures at row
+// 10^12 by divisibility under powers of small primes, 8, 2^20 and 2*10^9
+// (the whole triangle) cells a pixel, beside the coarse first pass
+// (one point a pixel, every fourth line) shown before it, median of 5 (ms);
+// and by the valuation of 2 and of 7.
+void ExactDensityTimes() {
+  TWorkers workers;
+  std::printf("\nExact density at row 10^12 on %d threads, median of 5 (ms): 8 / 2^20 / 2*10^9 cells a pixel, "
+              "coarse first pass\n",
+              workers.Threads());
+  // Moduli by divisibility, then (as -p) by the valuation of p: every exponent a class.
+  for (const std::int32_t m : {2, 3, 4, 5, 7, 8, 9, 25, 27, -2, -7}) {
+    TExploreSettings settings = SettingsOf(m < 0 ? -m : m);
+    settings.Recipe.Coloring = m < 0 ? TExploreColoring::Valuation : TExploreColoring::Divisibility;
+    if (m < 0) settings.Recipe.Prime = static_cast<std::uint32_t>(-m);
+    TViewPainter painter(settings);
+    if (m < 0) {
+      std::printf("v%-7d", -m);
+    } else {
+      std::printf("%-8d", m);
+    }
+    for (const std::uint64_t scale : {8ULL, 1ULL << 20, 2000000000ULL}) {
+      const TTriangleView view = ViewAt(1000000000000ULL, TRatio{scale, 1});
+      TExploreImage image;
+      image.Resize(view.Width(), view.Height());
+      TViewPass pass;
+      pass.Density = true;
+      pass.Samples = kFrameSamples;
+      pass.Workers = &workers;
+      std::vector<double> ms;
+      for (int i = 0; i < 5; ++i) {
+        const auto start = TClock::now();
+        painter.Paint(view, image.PixelLines(), {}, pass);
+        ms.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+      }
+      std::sort(ms.begin(), ms.end());
+      std::printf(" %9.1f", ms[2]);
+    }
+    std::printf(" %9.2f\n", FrameMs(painter, ViewAt(1000000000000ULL, TRatio{1ULL << 20, 1}), TFrameRenderer::kCoarseStep,
+                                    workers, 5));
+  }
+}
+
 // `location` empty: at row 10^12 mod 10000, one cell a pixel; else that view.
 void EventLoopHold(const char* what, const QString& location = {}) {
   TExploreWindow window;
@@ -224,10 +269,16 @@ void OverlayRepaints() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication app(argc, argv);
+  // --density: only the exact density section.
+  if (argc > 1 && std::string_view(argv[1]) == "--density") {
+    ExactDensityTimes();
+    return 0;
+  }
   PaintingTimes();
   RenderThreadTimes();
+  ExactDensityTimes();
   EventLoopHold("at row 10^12, modulus 10000");
-  EventLoopHold("over the whole triangle of 2^20 rows mod 4, 16 samples a pixel mixed",
+  EventLoopHold("over the whole triangle of 2^20 rows mod 4, mixed (in exact density)",
                 QStringLiteral("corvana:m=4;rows=0:1048575;size=592x506"));
   OverlayRepaints();
   return 0;

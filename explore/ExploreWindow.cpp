@@ -635,6 +635,8 @@ void TExploreWindow::UpdateViewStatus() {
     if (frame->Share && frame->Share->Cells > 0) {
       text += QStringLiteral(" | ") + QString::fromStdString(NonZeroShareText(*frame->Share));
     }
+    // How the final picture mixed its pixels: every cell counted by digits.
+    if (frame->Final && frame->ExactDensity) text += QStringLiteral(" | exact density");
     text += QStringLiteral(" | %1 ms").arg(frame->Milliseconds, 0, 'f', 1);
     if (!frame->Note.empty()) note_->setText(QString::fromStdString(frame->Note));
   } else {

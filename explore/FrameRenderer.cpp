@@ -193,8 +193,10 @@ bool TFrameRenderer::MixSamples(const TRequest& request, TClock::time_point star
   pass.Samples = samples;
   pass.Workers = &workers_;
   pass.Cancel = &cancel_;
+  pass.Density = true;
   if (!painter_->Paint(request.View, frame.Image.PixelLines(), {}, pass)) return false;
   frame.Samples = samples;
+  frame.ExactDensity = painter_->ExactDensity(request.View);
   return true;
 }
 

@@ -62,6 +62,9 @@ struct TFrame {
   // The samples each pixel mixes (FrameSamples); Image.Values holds the
   // cell at each pixel's centre all the same.
   int Samples = 1;
+  // Where the painter's ExactDensity holds, the final picture mixes every
+  // cell of each pixel, counted by digits, in place of the samples.
+  bool ExactDensity = false;
   // The share of the view's cells not zero: counted after the final picture
   // is handed over, and handed over with a copy of it.
   std::optional<TCellShare> Share;
@@ -77,7 +80,9 @@ struct TFrame {
 // pool of workers: for a request a coarse picture (every fourth line) first,
 // then the whole one, each handed to `deliver` on the render thread; where a
 // pixel covers several cells (either kind of rule), the whole one with one
-// sample a pixel first and the final one mixing FrameSamples() samples a pixel. A new
+// sample a pixel first and the final one mixing FrameSamples() samples a pixel,
+// or, where the painter's ExactDensity(view) holds, every cell of each pixel
+// counted exactly by digits (TViewPass::Density). A new
 // request cancels the one in work at its next line; only the newest waiting
 // request is taken up. Rules without a closed form are computed row by row,
 // handing over the picture as it grows and, while rows above the picture are

@@ -47,6 +47,7 @@ void PaintRegion(const TTriangleView& view, const TRegionJob& job, TBitmap& into
   settings.MaxRowByRow = kMaxRowByRowRow;
   TViewPass pass;
   pass.Samples = job.Samples;
+  pass.Density = job.Density && job.Samples > 1;
   pass.Workers = job.Workers;
   pass.Progress = job.Progress;
   pass.RefuseTooDeep = true;

@@ -25,6 +25,12 @@ struct TRegionJob {
   // the colour of the cell it falls on or white, rounded to the nearest whole
   // value, halves up.
   int Samples = 1;
+  // With Samples > 1, where the painter's ExactDensity(view) holds (the
+  // binomials by divisibility under p^e or by valuation of p, p <= 7, a row
+  // and a cell a pixel or more): every pixel the mean colour of every cell
+  // whose centre lies in it, white for the places beside the triangle,
+  // counted exactly by digits (TViewPass::Density), instead of the samples.
+  bool Density = false;
   TWorkers* Workers = nullptr;  // threads for the lines or the rows; nullptr: this thread alone
   // Told on the calling thread now and then: done / total is the share of the work done.
   std::function<void(std::uint64_t done, std::uint64_t total)> Progress;

@@ -7,6 +7,7 @@
 #include "palette/ColorSelection.h"
 #include "palette/DistinctColors.h"
 #include "triangle/NumberTheory.h"
+#include "triangle/RegionDigitCounts.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -202,6 +203,34 @@ TViewPainter::TViewPainter(const TViewSettings& settings, std::shared_ptr<TCheck
   if (IsArithmeticColoring(recipe.Coloring) && ArithmeticColoringRefusal(recipe.Coloring, recipe.Rule, recipe.LockOnes).empty()) {
     arithmetic_.emplace(recipe);
   }
+  density_ = DensityClassesOf();
+}
+
+std::optional<TDensityClasses> TViewPainter::DensityClassesOf() const {
+  if (!binomial_) return std::nullopt;
+  const TPictureRecipe& recipe = settings_.Recipe;
+  if (recipe.Coloring == TColoring::Valuation) {
+    // The colour is the exponent's: ColorIndex of a cell with that many carries.
+    if (primeExponent_ == 0 || !TRegionDigitCounts::Supports(recipe.Prime)) return std::nullopt;
+    TDensityClasses d{recipe.Prime, {}};
+    for (std::size_t e = 0; e < valuationColors_.size(); ++e) d.Colors.push_back(Hidden(static_cast<int>(e)) ? -1 : static_cast<int>(e));
+    return d;
+  }
+  if (recipe.Coloring != TColoring::Divisibility) return std::nullopt;
+  // A modulus p^e: a binomial is 0 mod p^e exactly when p^e divides it, at e carries or more.
+  const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(recipe.Rule.Modulus));
+  if (primes.size() != 1 || !TRegionDigitCounts::Supports(primes[0])) return std::nullopt;
+  int e = 0;
+  for (std::int32_t m = recipe.Rule.Modulus; m > 1; m /= static_cast<std::int32_t>(primes[0])) ++e;
+  TDensityClasses d{primes[0], std::vector<int>(static_cast<std::size_t>(e), ColorIndex(1, 0, 1))};
+  d.Colors.push_back(ColorIndex(1, 0, 0));
+  // Row 0 takes colour 1 whatever its value: the same as a value not 0 here.
+  if (ColorIndex(0, 0, 1) != d.Colors[0]) return std::nullopt;
+  // Hidden colours are the background (white), as the cells' own painting has them.
+  for (int& c : d.Colors) {
+    if (c >= 0 && Hidden(c)) c = -1;
+  }
+  return d;
 }
 
 int TViewPainter::ColorIndex(std::uint64_t n, std::uint64_t k, std::int32_t v) const {
@@ -307,6 +336,11 @@ bool TViewPainter::Paint(const TTriangleView& view, const TPixelView& pixels, st
   const std::size_t size = static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height());
   if (!values.empty() && (values.size() != size || pass.Samples != 1)) {
     throw std::invalid_argument("values are painted one a pixel, for one sample a pixel");
+  }
+  if (pass.Density && pass.Step <= 1 && values.empty() && ExactDensity(view)) {
+    return PaintDensity(*density_, valuationColors_.empty() ? std::span<const TColor>(settings_.Recipe.Colors)
+                                                            : std::span<const TColor>(valuationColors_),
+                        view, pixels, pass.Workers, pass.Cancel, pass.Progress);
   }
   if (Direct()) return PaintDirect(view, pixels, values, pass);
   if (pass.RefuseTooDeep) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/ArithmeticColoring.h"
+#include "picture/DensityPaint.h"
 #include "picture/PictureRecipe.h"
 #include "picture/PixelView.h"
 #include "picture/RegionRender.h"
@@ -69,6 +70,10 @@ struct TViewPass {
   // point shows no painted cell.
   int Samples = 1;
   TWorkers* Workers = nullptr;  // threads for the lines or the rows; nullptr: this thread alone
+  // Where the painter's ExactDensity(view) holds (and Step is 1): each
+  // pixel the mean colour of every cell whose centre lies in it, counted
+  // exactly by digits (PaintDensity), instead of Samples samples.
+  bool Density = false;
   // Looked at between lines and between blocks of rows: set, the painting stops (false).
   const std::atomic<bool>* Cancel = nullptr;
   // Told on the calling thread now and then: done / total is the share of the work done.
@@ -81,7 +86,7 @@ struct TViewPass {
 
 // Paints views: every pixel takes the engine's value of the one cell
 // TTriangleView says it shows, and that value's colour (or the mean colour
-// of several points in it). Rules with a closed form (TCellFormula) are read
+// of several points in it, or of every cell in it: TViewPass::Density). Rules with a closed form (TCellFormula) are read
 // straight from n and k at any depth, the lines in bands on the workers; the
 // others go row by row (TCheckpointedRows), down to row MaxRowByRow()
 // (corvana-render's kMaxRowByRowRow), and keep the rows they computed: a view
@@ -129,6 +134,13 @@ class TViewPainter {
   // painted as the background, as if no colour took them.
   bool Hidden(int i) const { return static_cast<std::size_t>(i) < hidden_.size() && hidden_[static_cast<std::size_t>(i)]; }
   std::uint32_t PixelFor(std::uint64_t n, std::uint64_t k, std::int32_t v) const;
+  // The classes of cells exact density counts for this painter's pictures:
+  // the binomials (TCellFormula's Binomial rule) by divisibility under a
+  // modulus p^e or by valuation, p in 2, 3, 5, 7 (TRegionDigitCounts);
+  // nullptr for every other rule, colouring or modulus.
+  const TDensityClasses* Density() const { return density_ ? &*density_ : nullptr; }
+  // Whether the view's pixels can take their exact density: Density() and DensityFits(view).
+  bool ExactDensity(const TTriangleView& view) const { return density_.has_value() && DensityFits(view); }
 
   // Paints the view into `pixels` (of the view's size) and, unless `values`
   // is empty, the value of each pixel's cell into `values` (one per pixel,
@@ -154,6 +166,7 @@ class TViewPainter {
   }
 
  private:
+  std::optional<TDensityClasses> DensityClassesOf() const;
   bool PaintDirect(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values,
                    const TViewPass& pass) const;
   bool PaintRows(const TTriangleView& view, const TPixelView& pixels, std::span<std::int32_t> values, int samples,
@@ -169,5 +182,6 @@ class TViewPainter {
   // The colourings by the arithmetic of the entries; nothing for the others
   // and for a recipe ArithmeticColoringRefusal refuses (no cell is painted).
   std::optional<TArithmeticColors> arithmetic_;
+  std::optional<TDensityClasses> density_;
   std::shared_ptr<TCheckpointedRows> rows_;
 };

@@ -235,7 +235,8 @@ std::vector<TOptionSpec> MakeTable() {
        [](string_view v, C& c) { c.Options.Entries = Span("entries", v); }},
       {"", 0, "samples", "S",
        "with --shade over a region: each pixel is the mean of S entries sampled on a grid inside it, 1 to " +
-           Num(kMaxRegionSamples) + " (default 16)",
+           Num(kMaxRegionSamples) + " (default 16); exact instead for the binomials under a power of 2, 3, 5 or 7 "
+           "(see EXACT DENSITY in the manual)",
        [](string_view v, C& c) {
          c.Options.Samples = static_cast<int>(WholeIn("sample count", v, 1, kMaxRegionSamples));
          c.Options.SamplesGiven = true;

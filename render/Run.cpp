@@ -159,6 +159,7 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   SetJobColors(recipe, options, given);
   recipe.Hidden = hidden;
   job.Samples = options.Shade ? options.Samples : 1;
+  job.Density = options.Shade;
   std::uint64_t lastRow = 0;
   for (int y = plan.View.Height() - 1; y >= 0; --y) {
     if (plan.View.RowAt(y, lastRow)) break;

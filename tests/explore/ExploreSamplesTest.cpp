@@ -36,6 +36,18 @@ bool NotZero(std::uint64_t n, std::uint64_t k, int e) {
   return carries < e;
 }
 
+// Whether C(n, k) is not 0 mod p^e: fewer than e carries when k and n - k
+// are added in base p (Kummer).
+bool NotZeroUnder(std::uint64_t p, std::uint64_t n, std::uint64_t k, int e) {
+  int carries = 0;
+  std::uint64_t carry = 0;
+  for (std::uint64_t a = k, b = n - k; a > 0 || b > 0; a /= p, b /= p) {
+    carry = a % p + b % p + carry >= p ? 1 : 0;
+    carries += static_cast<int>(carry);
+  }
+  return carries < e;
+}
+
 using TNotZero = std::function<bool(std::uint64_t n, std::uint64_t k)>;
 
 // The colour of cell (n, k), divisibility colouring: the apex colour 1,
@@ -89,33 +101,38 @@ class ExploreSamplesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Rows 0 ... 2^k - 1 mod 2 in 592 x 506 pixels: one point a pixel showed
-  // every pixel one cell, mostly the even ones (a solid black triangle).
+  // Rows 0 ... 11^k - 1 mod 11 in 592 x 506 pixels: one point a pixel
+  // showed every pixel one cell. (Under the powers of 2, 3, 5 and 7 the
+  // pixels mix every cell instead: exactDensityUnderSmallPrimePowers.)
   void zoomedOutPixelsMixTheirSamples_data() {
     QTest::addColumn<QString>("location");
-    QTest::addColumn<int>("exponent");  // of 2 in the modulus
+    QTest::addColumn<int>("prime");     // of the modulus, or its first
+    QTest::addColumn<int>("exponent");  // of that prime in the modulus
     QTest::addColumn<int>("three");     // of 3 in the modulus
-    // Mod 4 zero and not zero are counted over every cell by Kummer's theorem.
-    QTest::newRow("the whole triangle of 2^20 rows mod 4")
-        << QStringLiteral("corvana:m=4;rows=0:1048575;size=592x506") << 2 << 0;
-    // Mod 6 the cells are too many to count: the share is over the samples.
+    // Mod 121 zero and not zero are counted over every cell by Kummer's theorem.
+    QTest::newRow("the whole triangle of 11^6 rows mod 121")
+        << QStringLiteral("corvana:m=121;rows=0:1771560;size=592x506") << 11 << 2 << 0;
+    // Mod 6 (no exact density: two primes) the cells are too many to count: the share is over the samples.
     QTest::newRow("the whole triangle of 2^20 rows mod 6")
-        << QStringLiteral("corvana:m=6;rows=0:1048575;size=592x506") << 1 << 1;
-    QTest::newRow("the whole triangle of 2^20 rows")
-        << QStringLiteral("corvana:m=2;rows=0:1048575;size=592x506") << 1 << 0;
+        << QStringLiteral("corvana:m=6;rows=0:1048575;size=592x506") << 2 << 1 << 1;
+    QTest::newRow("the whole triangle of 11^6 rows")
+        << QStringLiteral("corvana:m=11;rows=0:1771560;size=592x506") << 11 << 1 << 0;
     QTest::newRow("cells not square, 3 rows down and 10 cells across a pixel")
-        << QStringLiteral("corvana:m=2;top=0;left=-5920;rows-per-pixel=3/1;u-per-pixel=20/1;size=592x506") << 1 << 0;
-    QTest::newRow("a few cells a pixel") << QStringLiteral("corvana:m=2;top=0;left=-1500;scale=3/1;size=592x506") << 1
-                                         << 0;
+        << QStringLiteral("corvana:m=11;top=0;left=-5920;rows-per-pixel=3/1;u-per-pixel=20/1;size=592x506") << 11 << 1
+        << 0;
+    QTest::newRow("a few cells a pixel") << QStringLiteral("corvana:m=11;top=0;left=-1500;scale=3/1;size=592x506")
+                                         << 11 << 1 << 0;
   }
 
   void zoomedOutPixelsMixTheirSamples() {
     QFETCH(QString, location);
+    QFETCH(int, prime);
     QFETCH(int, exponent);
     QFETCH(int, three);
-    // Not 0 mod 2^exponent 3^three: not divisible by one of the two.
-    const auto notZero = [exponent, three](std::uint64_t n, std::uint64_t k) {
-      return NotZero(n, k, exponent) || (three > 0 && KummerCarries(n, k, 3) < three);
+    // Not 0 mod prime^exponent 3^three: not divisible by one of the two.
+    const auto notZero = [prime, exponent, three](std::uint64_t n, std::uint64_t k) {
+      return NotZeroUnder(static_cast<std::uint64_t>(prime), n, k, exponent) ||
+             (three > 0 && KummerCarries(n, k, 3) < three);
     };
     auto w = NewWindow();
     QString error;
@@ -123,6 +140,7 @@ class ExploreSamplesTest : public QObject {
     QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
     const TFrame* frame = w->Canvas()->LastFrame();
     QCOMPARE(frame->Samples, kFrameSamples);
+    QVERIFY(!frame->ExactDensity);
     TSampleCount count;
     const QString difference = DifferenceFromSampleMeans(*w, notZero, count);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -157,6 +175,72 @@ class ExploreSamplesTest : public QObject {
     QVERIFY(share.Cells == count.OnCells);
     QTRY_VERIFY2(w->ViewStatus()->text().contains(QStringLiteral(" sampled, of %1 samples, 16 a pixel").arg(count.OnCells)),
                  qPrintable(w->ViewStatus()->text()));
+  }
+
+  // The binomials under p^e, p <= 7, zoomed out: each pixel the mean colour
+  // of every place whose centre lies in it (row n + 1/2, position 2k - n + 1),
+  // a cell's colour or white beside the triangle, every cell counted here.
+  void exactDensityUnderSmallPrimePowers_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("prime");
+    QTest::addColumn<int>("exponent");
+    QTest::newRow("mod 4, 3 cells a pixel") << QStringLiteral("corvana:m=4;top=0;left=-1500;scale=3/1;size=592x506")
+                                            << 2 << 2;
+    QTest::newRow("mod 25, 3 rows down and 10 cells across a pixel")
+        << QStringLiteral("corvana:m=25;top=0;left=-5920;rows-per-pixel=3/1;u-per-pixel=20/1;size=592x506") << 5 << 2;
+  }
+
+  void exactDensityUnderSmallPrimePowers() {
+    QFETCH(QString, location);
+    QFETCH(int, prime);
+    QFETCH(int, exponent);
+    auto w = NewWindow();
+    QString error;
+    QVERIFY2(w->OpenLocation(location, error), qPrintable(error));
+    QVERIFY(WaitForFrame(*w, kFrameTimeoutMs));
+    const TFrame* frame = w->Canvas()->LastFrame();
+    QVERIFY(frame->ExactDensity);
+    const TTriangleView view = frame->View;
+    const std::vector<TColor> colors = frame->Settings.Recipe.Colors;
+    const TRatio r = view.RowsPerPixel();
+    const TRatio u = view.UPerPixel();
+    const auto width = static_cast<std::size_t>(view.Width());
+    std::vector<std::array<std::uint64_t, 4>> sums(width * static_cast<std::size_t>(view.Height()), {0, 0, 0, 0});
+    const auto p = static_cast<std::uint64_t>(prime);
+    for (std::uint64_t n = 0; n <= view.LastCoveredRow() + 1; ++n) {
+      // Line y holds centre n + 1/2: y R <= n + 1/2 - top < (y + 1) R.
+      const std::int64_t y = static_cast<std::int64_t>(((2 * (n - view.TopRow()) + 1) * r.Den) / (2 * r.Num));
+      if (n < view.TopRow() || y >= view.Height()) continue;
+      const std::int64_t first = view.LeftU() - 2 - static_cast<std::int64_t>((view.LeftU() + static_cast<std::int64_t>(n)) % 2 == 0 ? 0 : 1);
+      for (std::int64_t at = first; at < view.LeftU() + view.Width() * static_cast<std::int64_t>(u.Num / u.Den) + 4; at += 2) {
+        if (at + 1 < view.LeftU()) continue;
+        const auto x = static_cast<std::size_t>((static_cast<std::uint64_t>(at + 1 - view.LeftU()) * u.Den) / u.Num);
+        if (x >= width) continue;
+        const std::int64_t twiceK = at + static_cast<std::int64_t>(n);
+        TColor c = clWhite;
+        if (twiceK >= 0 && twiceK <= 2 * static_cast<std::int64_t>(n)) {
+          const auto k = static_cast<std::uint64_t>(twiceK / 2);
+          c = colors[n == 0 || NotZeroUnder(p, n, k, exponent) ? 1 : 0];
+        }
+        auto& s = sums[static_cast<std::size_t>(y) * width + x];
+        for (int ch = 0; ch < 3; ++ch) s[static_cast<std::size_t>(ch)] += (c >> (8 * ch)) & 0xFFU;
+        ++s[3];
+      }
+    }
+    const QImage shown = w->Canvas()->Picture();
+    for (int y = 0; y < view.Height(); ++y) {
+      for (int x = 0; x < view.Width(); ++x) {
+        const auto& s = sums[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+        QVERIFY2(s[3] > 0, qPrintable(QStringLiteral("pixel (%1, %2) holds no place").arg(x).arg(y)));
+        TColor expected = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+          expected |= static_cast<TColor>(((2 * s[static_cast<std::size_t>(ch)] + s[3]) / (2 * s[3])) << (8 * ch));
+        }
+        QVERIFY2(FromQColor(shown.pixelColor(x, y)) == expected,
+                 qPrintable(QStringLiteral("pixel (%1, %2) of %3 places").arg(x).arg(y).arg(s[3])));
+      }
+    }
+    QTRY_VERIFY2(w->ViewStatus()->text().contains(QStringLiteral("exact density")), qPrintable(w->ViewStatus()->text()));
   }
 
   // A rule without a closed form (K = 2, L = 3, M = 1 mod 7), row by row:

@@ -125,6 +125,8 @@ TEST_P(HiddenPictures, DrawHiddenIndicesAsTheBackground) {
         case TColoring::Valuation:
           index = static_cast<std::uint32_t>(KummerCarries(n, k, c.Prime));
           break;
+        default:
+          FAIL() << "a colouring this table has no case of";
       }
       bool hidden = false;
       for (const std::uint32_t h : c.Hidden) hidden |= h == index;

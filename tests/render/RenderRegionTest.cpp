@@ -11,6 +11,7 @@
 
 #include "tests/support/PngChunks.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
 #include "picture/RegionRender.h"
 #include "picture/ViewLocation.h"
@@ -100,6 +101,35 @@ TEST(RenderRegion, WritesTheRegionPictureAndTheLocationGivesTheSame) {
       LocationTexts("corvana:m=10000;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;"
                     "rows=1000000000000000:1000000000000505;entries=499999999999000:500000000001000;size=592x506"));
   EXPECT_EQ(Bytes(rows), std::string(png.begin(), png.end()));
+}
+
+// --shade over rows 1 ... 729 of the binomials under 9 (3 rows a pixel): every pixel in exact
+// density (held against every cell counted in the picture tests), not the
+// mean of its samples; --samples=1 keeps one point a pixel.
+TEST(RenderRegion, ShadesTheBinomialsUnderPowersOfSmallPrimesInExactDensity) {
+  TTemporaryDirectory temp;
+  const fs::path shaded = temp.Path() / "shaded.bmp";
+  const fs::path one = temp.Path() / "one.bmp";
+  ASSERT_EQ(Render({"-m", "9", "--rows=1:729", "--size=243x200", "--shade", shaded.string()}),
+            kExitOk);
+  ASSERT_EQ(Render({"-m", "9", "--rows=1:729", "--size=243x200", "--shade", "--samples=1", one.string()}),
+            kExitOk);
+  TRegionJob job;
+  job.Recipe.Rule = {1, 1, 0, 9};
+  job.Recipe.Colors = RenderColors(9, 1, true, {});
+  job.Samples = 16;
+  const TTriangleView view = TTriangleView::OfRows(1, 729, 243, 200);
+  const auto bmp = [](const TBitmap& b) {
+    const std::vector<std::uint8_t> bytes = EncodeBmp(b);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::string sampled = bmp(RenderRegion(view, job));
+  job.Density = true;
+  const std::string exact = bmp(RenderRegion(view, job));
+  EXPECT_TRUE(exact != sampled);
+  EXPECT_TRUE(Bytes(shaded) == exact);
+  job.Samples = 1;
+  EXPECT_TRUE(Bytes(one) == bmp(RenderRegion(view, job)));
 }
 
 TEST(RenderRegion, RefusesRowByRowRulesPastTheLimitAndWritesNothing) {
