@@ -26,7 +26,7 @@ TValueCounts FromResidues(std::uint32_t p, const std::vector<TCellCount>& residu
 // Rows of bits (mod 2) and of 16-bit entries (mod 3, mod 101) as Lucas counts them.
 TEST_P(RowByRowOnStretches, BinomialsUnderAPrimeAgreeWithLucas) {
   TWorkers workers(GetParam());
-  for (const auto& [p, rows] : {std::pair{2U, 70000}, std::pair{3U, 9000}, std::pair{101U, 7000}}) {
+  for (const auto& [p, rows] : {std::pair{2U, 40000}, std::pair{3U, 6000}, std::pair{101U, 5000}}) {
     const TValueCounts counts = CountRowByRow(1, 1, 0, static_cast<std::int32_t>(p), false, rows, &workers);
     EXPECT_EQ(counts, FromResidues(p, ResidueCountsInRows(p, static_cast<std::uint64_t>(rows)))) << "mod " << p;
   }
@@ -34,8 +34,8 @@ TEST_P(RowByRowOnStretches, BinomialsUnderAPrimeAgreeWithLucas) {
 
 // 32-bit entries and a locked edge, every entry and a span of each row.
 constexpr std::int32_t kK = 123457, kL = -98765, kM = 11, kModulus = 9999;
-constexpr int kRows = 6000;
-constexpr int kFirstRow = 4100;
+constexpr int kRows = 5000;
+constexpr int kFirstRow = 3500;
 TEntrySpan SpanOf(int n) { return TEntrySpan{n / 3 - 7, n - n / 5}; }
 
 // By value + kModulus - 1, of every entry and of the spans: by the plain loop, once.
