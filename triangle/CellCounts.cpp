@@ -64,14 +64,14 @@ std::vector<std::uint32_t> Digits(std::uint32_t p, std::uint64_t n) {
 // logarithm to a primitive root: a product of residues is a sum of logarithms.
 using TGroupCounts = std::vector<TCellCount>;
 
-// (a * b)[i] = sum over x + y = i (mod p - 1) of a[x] b[y]; zero entries of b
-// are passed over, so a sparse b (one digit's row) costs little. With
-// workers, each thread sums its own stretch of i (the sums are exact, so
-// the result does not depend on the split).
 // A convolution is split between threads in parts of at least this many
 // multiply-adds (a fraction of a millisecond).
 constexpr std::uint64_t kMinConvolvePartWork = 250'000;
 
+// (a * b)[i] = sum over x + y = i (mod p - 1) of a[x] b[y]; zero entries of b
+// are passed over, so a sparse b (one digit's row) costs little. With
+// workers, each thread sums its own stretch of i (the sums are exact, so
+// the result does not depend on the split).
 TGroupCounts Convolve(const TGroupCounts& a, const TGroupCounts& b, TWorkers* workers = nullptr) {
   const std::size_t g = a.size();
   TGroupCounts out(g, 0);
