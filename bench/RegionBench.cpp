@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "picture/RegionRender.h"
+#include "triangle/ThreadCount.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -30,7 +31,7 @@ int main() {
   job.Recipe.Rule = {1, 1, 0, 10000};
   job.Recipe.Coloring = TColoring::Residue;
   for (int i = 0; i < 10000; ++i) job.Recipe.Colors.push_back(static_cast<TColor>((i * 2654435761U) & 0xFFFFFFU));
-  const int all = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  const int all = UsableThreads();
   std::printf("592x506, rows 10^15 ... 10^15+505, modulus 10000, remainder colours (best of 5)\n");
   for (const int samples : {1, 16}) {
     for (const int threads : {1, all}) {

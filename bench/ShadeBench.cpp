@@ -27,6 +27,7 @@
 #include "palette/RenderPalette.h"
 #include "picture/ShadeColumns.h"
 #include "picture/ShadedRender.h"
+#include "triangle/ThreadCount.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -98,7 +99,7 @@ int Render(std::vector<std::string> args) {
       rest.push_back(a);
     }
   }
-  if (threads <= 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = UsableThreads();
   const TRenderOptions o = ParseCommandLine(rest).Options;
   TRenderJob job;
   job.Recipe.Rule = {o.Settings.K, o.Settings.L, o.Settings.M, o.Settings.Modulus};

@@ -124,7 +124,7 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>
   TCellStats stats;
   if (formula && formula->Rule() == TCellFormula::TRule::Binomial && IsPrime(static_cast<std::uint32_t>(s.Modulus))) {
     const std::vector<TCellCount> byResidue =
-        ResidueCountsInRows(static_cast<std::uint32_t>(s.Modulus), static_cast<std::uint64_t>(rows));
+        ResidueCountsInRows(static_cast<std::uint32_t>(s.Modulus), static_cast<std::uint64_t>(rows), job.Workers);
     stats.Counts = TValueCounts(s.Modulus);
     for (std::int32_t r = 0; r < s.Modulus; ++r) stats.Counts.Add(r, byResidue[static_cast<std::size_t>(r)]);
     stats.Method = "every cell, by Lucas' theorem digit by digit";

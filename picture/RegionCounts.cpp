@@ -304,7 +304,7 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
     return 2 * static_cast<std::uint64_t>(p) * p * (digits + 1);
   };
   if (prime && cells.WholeRows && wholeRowsWork() <= limits.WholeRowsWork) {
-    const std::vector<TCellCount> byResidue = ResidueCountsInRowRange(p, cells.First, cells.Last);
+    const std::vector<TCellCount> byResidue = ResidueCountsInRowRange(p, cells.First, cells.Last, workers);
     for (std::uint32_t r = 0; r < p; ++r) stats.Counts.Add(static_cast<std::int32_t>(r), byResidue[r]);
     stats.Method = "every cell, by Lucas' theorem digit by digit (rows 0 to " + std::to_string(cells.Last) +
                    " less rows 0 to " + (cells.First == 0 ? std::string("-1") : std::to_string(cells.First - 1)) + ")";

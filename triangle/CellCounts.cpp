@@ -64,19 +64,45 @@ std::vector<std::uint32_t> Digits(std::uint32_t p, std::uint64_t n) {
 // logarithm to a primitive root: a product of residues is a sum of logarithms.
 using TGroupCounts = std::vector<TCellCount>;
 
+// A convolution is split between threads in parts of at least this many
+// multiply-adds (a fraction of a millisecond).
+constexpr std::uint64_t kMinConvolvePartWork = 250'000;
+
 // (a * b)[i] = sum over x + y = i (mod p - 1) of a[x] b[y]; zero entries of b
-// are passed over, so a sparse b (one digit's row) costs little.
-TGroupCounts Convolve(const TGroupCounts& a, const TGroupCounts& b) {
+// are passed over, so a sparse b (one digit's row) costs little. With
+// workers, each thread sums its own stretch of i (the sums are exact, so
+// the result does not depend on the split).
+TGroupCounts Convolve(const TGroupCounts& a, const TGroupCounts& b, TWorkers* workers = nullptr) {
   const std::size_t g = a.size();
   TGroupCounts out(g, 0);
+  std::vector<std::size_t> terms;  // the y with b[y] != 0
   for (std::size_t y = 0; y < g; ++y) {
-    if (b[y] == 0) continue;
-    const TCellCount by = b[y];
-    for (std::size_t x = 0; x < g; ++x) {
-      if (a[x] == 0) continue;
-      const std::size_t i = x + y < g ? x + y : x + y - g;
-      out[i] += a[x] * by;
+    if (b[y] != 0) terms.push_back(y);
+  }
+  // Adds a[i - y] b[y] to out[i] for i in from ... to-1.
+  const auto sum = [&](std::size_t from, std::size_t to) {
+    for (const std::size_t y : terms) {
+      const TCellCount by = b[y];
+      for (std::size_t i = from; i < to; ++i) {
+        const std::size_t x = i >= y ? i - y : i + g - y;
+        if (a[x] != 0) out[i] += a[x] * by;
+      }
     }
+  };
+  const std::uint64_t work = static_cast<std::uint64_t>(g) * terms.size();
+  const int threads = workers != nullptr ? workers->Threads() : 1;
+  // Several parts a thread, claimed as threads come free: a thread that the
+  // system holds back for a while (a loaded machine) then delays the rest little.
+  const int parts = threads == 1 ? 1
+                                 : static_cast<int>(std::min<std::uint64_t>(
+                                       {static_cast<std::uint64_t>(threads) * 8, work / kMinConvolvePartWork + 1, g / 16 + 1}));
+  if (parts <= 1) {
+    sum(0, g);
+  } else {
+    workers->Run(parts, [&](int part) {
+      sum(g * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts),
+          g * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts));
+    });
   }
   return out;
 }
@@ -158,7 +184,7 @@ TCellCount NonZeroInRows(std::uint32_t p, std::uint64_t rows) {
   return count;
 }
 
-std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows) {
+std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows, TWorkers* workers) {
   CheckPrime(p);
   // The same sum as NonZeroInRows, with the counts of a set of rows by
   // residue in place of the number: the rows of one digit d hold the residues
@@ -185,7 +211,10 @@ std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows)
   TGroupCounts row(g, 0);
   for (std::uint32_t d = 0; d < p; ++d) {
     if (d > 0) {
-      for (std::uint32_t e = d; e > 0; --e) pascal[e] = (pascal[e] + pascal[e - 1]) % p;
+      for (std::uint32_t e = d; e > 0; --e) {
+        const std::uint32_t v = pascal[e] + pascal[e - 1];
+        pascal[e] = v >= p ? v - p : v;
+      }
     }
     std::fill(row.begin(), row.end(), 0);
     for (std::uint32_t e = 0; e <= d; ++e) row[logOf[pascal[e]]] += 1;
@@ -199,15 +228,15 @@ std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows)
   }
   std::vector<TGroupCounts> powers(1, TGroupCounts(g, 0));  // rows 0 ... p^j - 1
   powers[0][0] = 1;                                          // the empty product: residue 1
-  for (std::size_t j = 1; j < digits.size(); ++j) powers.push_back(Convolve(powers.back(), whole));
+  for (std::size_t j = 1; j < digits.size(); ++j) powers.push_back(Convolve(powers.back(), whole, workers));
   TGroupCounts count(g, 0);
   TGroupCounts above = powers[0];
   for (std::size_t j = digits.size(); j-- > 0;) {
     if (digits[j] > 0) {
-      const TGroupCounts part = Convolve(Convolve(powers[j], lower[j]), above);
+      const TGroupCounts part = Convolve(Convolve(powers[j], lower[j], workers), above, workers);
       for (std::size_t i = 0; i < g; ++i) count[i] += part[i];
     }
-    above = Convolve(above, digitRow[j]);
+    above = Convolve(above, digitRow[j], workers);
   }
   std::vector<TCellCount> byResidue(p, 0);
   TCellCount nonZero = 0;
@@ -222,9 +251,10 @@ std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows)
   return byResidue;
 }
 
-std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last) {
-  std::vector<TCellCount> counts = ResidueCountsInRows(p, last + 1);
-  const std::vector<TCellCount> above = ResidueCountsInRows(p, first);
+std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last,
+                                                TWorkers* workers) {
+  std::vector<TCellCount> counts = ResidueCountsInRows(p, last + 1, workers);
+  const std::vector<TCellCount> above = ResidueCountsInRows(p, first, workers);
   for (std::size_t r = 0; r < counts.size(); ++r) counts[r] -= above[r];
   return counts;
 }
@@ -310,12 +340,8 @@ void TLucasResidues::AddEntries(std::uint64_t n, std::uint64_t first, std::uint6
 
 namespace {
 
-// A row is counted in parts of at least this many entries, one per thread:
-// at about 0.3 ns an entry, a part then takes several times the 3 us a Run of
-// the workers costs.
-constexpr std::int64_t kMinPartEntries = 1 << 16;
-// Entries counted in one go.
-constexpr std::int64_t kBatchEntries = std::int64_t{1} << 22;
+// Rows computed and counted between two meetings of the threads.
+constexpr int kCountBlock = 1024;
 // Tables of at most this many values are kept four times over, entries
 // i, i+1, i+2, i+3 of a row counted in different tables, so that runs of equal
 // values do not wait on one counter.
@@ -361,6 +387,13 @@ std::uint64_t BitsSet(std::span<const std::uint64_t> words, std::int64_t first, 
   return set;
 }
 
+// What one stretch of the rows' blocks has counted.
+struct alignas(64) TStretchTally {
+  std::vector<std::uint64_t> Table;  // by value, interleaved as CountValues keeps it
+  std::uint64_t Ones = 0;            // of the rows held as bits
+  std::uint64_t BitCells = 0;
+};
+
 }  // namespace
 
 TValueCounts CountRowByRow(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus, bool lockOnes,
@@ -400,80 +433,78 @@ TValueCounts CountRowByRowIn(std::int32_t K, std::int32_t L, std::int32_t M, std
     }
     return counts;
   }
-  const int threads = workers != nullptr ? workers->Threads() : 1;
   const std::int32_t lo = counts.MinValue();
   const std::size_t size = static_cast<std::size_t>(counts.MaxValue() - lo + 1);
   const std::size_t copies = size <= kMaxInterleavedValues ? 4 : 1;
-  // Part i of every row adds to tables[i]: a Run gives each part to one thread.
-  std::vector<std::vector<std::uint64_t>> tables(static_cast<std::size_t>(threads),
-                                                 std::vector<std::uint64_t>(copies * size));
-  std::vector<std::uint64_t> ones(static_cast<std::size_t>(threads), 0);
-  std::uint64_t bitCells = 0;
-
-  // Rows of more than one bit an entry are copied into a batch, and a full
-  // batch is counted on every thread at once: one Run for millions of
-  // entries, where a Run per row would cost as much as the counting.
-  std::vector<std::int32_t> batch;
-  batch.reserve(static_cast<std::size_t>(kBatchEntries) + static_cast<std::size_t>(lastRow) + 1);
-  const auto flush = [&] {
-    const auto total = static_cast<std::int64_t>(batch.size());
-    const int parts = static_cast<int>(std::clamp<std::int64_t>(total / kMinPartEntries, 1, threads));
-    const auto count = [&](int part) {
-      const std::span<const std::int32_t> all(batch);
-      CountValues(all, total * part / parts, total * (part + 1) / parts, tables[static_cast<std::size_t>(part)].data(),
-                  size, lo);
-    };
-    if (parts == 1) {
-      count(0);
-    } else {
-      workers->Run(parts, count);
-    }
-    batch.clear();
-  };
 
   TRowRecurrence rec;
   rec.UseWorkers(workers);
   rec.Start(lastRow + 1);
   // The rows above the first counted go by in blocks, the threads meeting once a block.
-  constexpr int kBlock = 1024;
-  const std::vector<std::uint8_t> locks(kBlock, lockOnes ? 1 : 0);
+  const std::vector<std::uint8_t> locks(kCountBlock, lockOnes ? 1 : 0);
   while (rec.RowIndex() + 1 < firstRow) {
-    const int count = std::min(kBlock, firstRow - 1 - rec.RowIndex());
+    const int count = std::min(kCountBlock, firstRow - 1 - rec.RowIndex());
     rec.AdvanceRows(rec.RowIndex() + 1, std::span(locks).first(static_cast<std::size_t>(count)), K, L, M, modulus);
     if (progress) progress(rec.RowIndex());
   }
-  for (int n = rec.RowIndex() + 1; n <= lastRow; ++n) {
-    rec.Advance(n, K, L, M, modulus, lockOnes);
-    const TEntrySpan s = spanOf(n);
-    if (n < firstRow || s.First > s.Last) {
-      if (progress) progress(n);
-      continue;
+
+  // Each stretch of a row is counted by the thread that has just computed it,
+  // while it is in that core's cache, into the tally of its stretch: the
+  // stretches of one block are each on one thread, and blocks follow one
+  // another, so no tally is ever written by two threads at once.
+  std::vector<TStretchTally> tallies(static_cast<std::size_t>(rec.MaxStretches()));
+  std::vector<TEntrySpan> spans(static_cast<std::size_t>(kCountBlock));
+  int blockFirst = 0;
+  const TRowRecurrence::TStretchVisit visit = [&](const TRowRecurrence::TStretch& stretch) {
+    if (stretch.Tile < 0 || static_cast<std::size_t>(stretch.Tile) >= tallies.size()) {
+      throw std::logic_error("A row came in more stretches than the counts were made for");
     }
-    const std::int64_t entries = s.Last - s.First + 1;
-    const TRowRecurrence::TForm form = rec.Form();
-    if (form == TRowRecurrence::TForm::Bits) {
-      const std::uint64_t set = BitsSet(rec.Bits(), s.First, s.Last);
-      ones[0] += set;
-      bitCells += static_cast<std::uint64_t>(entries);
-    } else if (form == TRowRecurrence::TForm::Int16) {
-      const std::span<const std::int16_t> row = rec.Row16();
-      batch.insert(batch.end(), row.begin() + s.First, row.begin() + s.Last + 1);
+    const TEntrySpan& s = spans[static_cast<std::size_t>(stretch.Row - blockFirst)];
+    TStretchTally& tally = tallies[static_cast<std::size_t>(stretch.Tile)];
+    if (stretch.Form == TRowRecurrence::TForm::Bits) {
+      const std::int64_t from = std::max<std::int64_t>(s.First, std::int64_t{stretch.From} * 64);
+      const std::int64_t to = std::min<std::int64_t>(s.Last, std::int64_t{stretch.To} * 64 - 1);
+      if (from > to) return;
+      const std::int64_t offset = std::int64_t{stretch.From} * 64;
+      tally.Ones += BitsSet({stretch.Words(), static_cast<std::size_t>(stretch.To - stretch.From)}, from - offset,
+                            to - offset);
+      tally.BitCells += static_cast<std::uint64_t>(to - from + 1);
+      return;
+    }
+    const std::int64_t from = std::max<std::int64_t>(s.First, stretch.From);
+    const std::int64_t to = std::min<std::int64_t>(s.Last + 1, stretch.To);
+    if (from >= to) return;
+    if (tally.Table.empty()) tally.Table.assign(copies * size, 0);
+    const auto width = static_cast<std::size_t>(stretch.To - stretch.From);
+    if (stretch.Form == TRowRecurrence::TForm::Int16) {
+      CountValues(std::span(stretch.Entries16(), width), from - stretch.From, to - stretch.From, tally.Table.data(),
+                  size, lo);
     } else {
-      const std::span<const std::int32_t> row = rec.Row();
-      batch.insert(batch.end(), row.begin() + s.First, row.begin() + s.Last + 1);
+      CountValues(std::span(stretch.Entries32(), width), from - stretch.From, to - stretch.From, tally.Table.data(),
+                  size, lo);
     }
-    if (static_cast<std::int64_t>(batch.size()) >= kBatchEntries) flush();
-    if (progress) progress(n);
+  };
+  while (rec.RowIndex() < lastRow) {
+    blockFirst = rec.RowIndex() + 1;
+    const int count = std::min(kCountBlock, lastRow - rec.RowIndex());
+    for (int r = 0; r < count; ++r) {
+      const int n = blockFirst + r;
+      spans[static_cast<std::size_t>(r)] = n < firstRow ? TEntrySpan{} : spanOf(n);
+    }
+    rec.AdvanceRows(blockFirst, std::span(locks).first(static_cast<std::size_t>(count)), K, L, M, modulus, visit);
+    if (progress) progress(rec.RowIndex());
   }
-  flush();
+
   std::uint64_t allOnes = 0;
-  for (const std::uint64_t o : ones) allOnes += o;
+  std::uint64_t bitCells = 0;
+  for (const TStretchTally& tally : tallies) {
+    allOnes += tally.Ones;
+    bitCells += tally.BitCells;
+    for (std::size_t i = 0; i < tally.Table.size(); ++i) {
+      if (tally.Table[i] != 0) counts.Add(lo + static_cast<std::int32_t>(i % size), tally.Table[i]);
+    }
+  }
   counts.Add(1, allOnes);
   counts.Add(0, bitCells - allOnes);
-  for (const auto& table : tables) {
-    for (std::size_t i = 0; i < copies * size; ++i) {
-      if (table[i] != 0) counts.Add(lo + static_cast<std::int32_t>(i % size), table[i]);
-    }
-  }
   return counts;
 }

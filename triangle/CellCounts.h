@@ -55,11 +55,13 @@ TCellCount NonZeroInRowSpan(std::uint32_t p, std::uint64_t n, std::uint64_t firs
 // Cells of rows 0 ... rows-1 not divisible by p; (p(p+1)/2)^j for rows = p^j.
 TCellCount NonZeroInRows(std::uint32_t p, std::uint64_t rows);
 // Cells of rows 0 ... rows-1 by residue: entry r (0 <= r < p) counts the cells
-// with C(n, k) = r (mod p). O((p log_p rows + p) p) operations; rows up to 2^63.
-std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows);
+// with C(n, k) = r (mod p). O((p log_p rows + p) p) operations, most of them
+// on the workers' threads when given; rows up to 2^63.
+std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows, TWorkers* workers = nullptr);
 // The same over rows first ... last (first <= last < 2^63), every entry of each:
 // rows 0 ... last less rows 0 ... first-1.
-std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last);
+std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last,
+                                                TWorkers* workers = nullptr);
 
 bool IsPrime(std::uint32_t n);
 
@@ -99,8 +101,9 @@ class TLucasResidues {
 
 // Counts the values of every cell of rows 0 ... rows-1 (every entry of each)
 // of the row recurrence, computing the rows with the engine (TRowRecurrence)
-// and counting each row split between the workers' threads (nullptr: this
-// thread alone). progress(n) is told after row n. rows: 1 ... kMaxRange.
+// in blocks on the workers' threads (nullptr: this thread alone), each thread
+// counting the stretches of rows it has just computed. progress(n) is told
+// now and then, n the last row done. rows: 1 ... kMaxRange.
 TValueCounts CountRowByRow(std::int32_t K, std::int32_t L, std::int32_t M, std::int32_t modulus, bool lockOnes,
                            int rows, TWorkers* workers, const std::function<void(int)>& progress = {});
 

@@ -319,6 +319,11 @@ void TRowRecurrence::AdvanceRowsVisited(int firstRow, std::span<const std::uint8
   }
 }
 
+int TRowRecurrence::MaxStretches() const {
+  if (workers_ == nullptr || workers_->Threads() < 2) return 1;
+  return split_.Tiles > 0 ? split_.Tiles : 4 * workers_->Threads();
+}
+
 int TRowRecurrence::TilesFor(TForm form, int firstRow, int rows) const {
   if (workers_ == nullptr || workers_->Threads() < 2) return 1;
   // bench/corvana_bench: a Run of the workers costs about 3 us; a tile is
@@ -338,7 +343,7 @@ int TRowRecurrence::TilesFor(TForm form, int firstRow, int rows) const {
   const std::int64_t bytes = elements * (bits ? 8 : form == TForm::Int16 ? 2 : 4);
   const std::int64_t byCache = (bytes + (std::int64_t{1} << 17) - 1) >> 17;
   const std::int64_t wanted = split_.Tiles > 0 ? split_.Tiles : std::max(threads, std::min(byCache, 4 * threads));
-  return static_cast<int>(std::max<std::int64_t>(1, std::min({wanted, byWidth, byWork})));
+  return static_cast<int>(std::max<std::int64_t>(1, std::min({wanted, byWidth, byWork, std::int64_t{MaxStretches()}})));
 }
 
 namespace {

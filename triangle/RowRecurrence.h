@@ -130,6 +130,9 @@ class TRowRecurrence {
     split_ = split;
   }
 
+  // The most stretches a block of rows is split into (TStretch::Tile is below it).
+  int MaxStretches() const;
+
   // Entry i (0 ... RowIndex()) of the current row; entries past the row are 0.
   std::int32_t Value(int i) const;
   // The whole current row. Costs a pass over the row unless it is held as 32-bit entries.

@@ -1,5 +1,7 @@
 #include "triangle/Workers.h"
 
+#include "triangle/ThreadCount.h"
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -69,7 +71,7 @@ class TEndingSignalsHeld {
 
 TWorkers::TWorkers(int threads, TThreadStart start) : start_(std::move(start)) {
   if (threads < 0) throw std::invalid_argument("A pool cannot have fewer than 0 threads");
-  if (threads == 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  if (threads == 0) threads = UsableThreads();
   threads_ = threads;
 }
 

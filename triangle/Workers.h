@@ -50,7 +50,7 @@ class TWorkers {
   using TThreadStart = std::function<std::thread(std::function<void()> body)>;
 
   // threads: how many threads share the work, the caller included; 0 takes
-  // std::thread::hardware_concurrency(). 1 starts no thread at all.
+  // UsableThreads() (ThreadCount.h). 1 starts no thread at all.
   explicit TWorkers(int threads = 0, TThreadStart start = {});
   ~TWorkers();
   TWorkers(const TWorkers&) = delete;

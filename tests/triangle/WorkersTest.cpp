@@ -18,11 +18,20 @@
 #include <thread>
 #include <vector>
 
+#include "triangle/ThreadCount.h"
 #include "triangle/Workers.h"
 
 namespace {
 
 class WorkersByCount : public ::testing::TestWithParam<int> {};
+
+// 1, 2, 3 and the count the process may use, each once.
+std::vector<int> ThreadCountsToTry() {
+  std::vector<int> counts{1, 2, 3, UsableThreads()};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  return counts;
+}
 
 TEST_P(WorkersByCount, EveryPartRunsOnceAndIsDoneOnReturn) {
   TWorkers workers(GetParam());
@@ -97,11 +106,11 @@ TEST_P(WorkersByCount, RunsFromSeveralThreadsTakeTurns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WorkersByCount,
-                         ::testing::Values(1, 2, 3, static_cast<int>(std::max(1U, std::thread::hardware_concurrency()))),
+                         ::testing::ValuesIn(ThreadCountsToTry()),
                          [](const auto& info) { return "Threads" + std::to_string(info.param); });
 
-TEST(Workers, ZeroTakesTheHardwaresCount) {
-  EXPECT_EQ(TWorkers(0).Threads(), static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+TEST(Workers, ZeroTakesTheUsableCount) {
+  EXPECT_EQ(TWorkers(0).Threads(), UsableThreads());
   EXPECT_THROW(TWorkers(-1), std::invalid_argument);
 }
 

@@ -1,0 +1,146 @@
+// cores_bench: what the threads buy, each figure as the ratio it is judged
+// by, measured side by side in one run (the median of --repeats runs of each):
+//  1. the thread count the process may use (affinity mask, cgroup quota);
+//  2. rows computed row by row, in blocks: K=3 L=5 M=1 mod 97 and the 32-bit
+//     rule K=123457 L=-98765 M=11 mod 9999, on 1 thread, 2 and all;
+//  3. --stats of a modulus counted row by row: -m 6 -r 200000, 1 thread against all;
+//  4. residues of whole rows deep under a prime: -m 9973, rows 10^15 ... 10^15+505.
+// --cores=0,1 pins the whole run to those CPUs first (as taskset -c 0,1
+// would), so "all" is then their count; --rows=N shortens section 2.
+
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "triangle/CellCounts.h"
+#include "triangle/RowRecurrence.h"
+#include "triangle/ThreadCount.h"
+#include "triangle/Workers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile std::int64_t gSink = 0;
+
+double SecondsOf(const std::function<void()>& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double MedianOf(int repeats, const std::function<void()>& f) {
+  std::vector<double> times;
+  for (int i = 0; i < repeats; ++i) times.push_back(SecondsOf(f));
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The thread counts to compare: 1, 2 and all, each once.
+std::vector<int> CountsToTry(int all) {
+  std::vector<int> counts{1, 2, all};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  return counts;
+}
+
+struct TRule {
+  const char* Name;
+  std::int32_t K, L, M, Modulus;
+};
+
+// Rows 1 ... rows-1 in blocks, as the pictures compute them.
+void BlockedRows(const TRule& r, int rows, TWorkers* workers) {
+  TRowRecurrence engine;
+  engine.UseWorkers(workers);
+  engine.Start(rows);
+  const std::vector<std::uint8_t> locks(4096, 0);
+  for (int n = 1; n < rows;) {
+    const int count = std::min(rows - n, static_cast<int>(locks.size()));
+    engine.AdvanceRows(n, std::span(locks).first(static_cast<std::size_t>(count)), r.K, r.L, r.M, r.Modulus);
+    n += count;
+  }
+  gSink = gSink + engine.Value(rows / 2);
+}
+
+// Prints one line per thread count: the median time and the ratio to one thread.
+void RatioLines(const char* name, const std::string& goal, int all, int repeats,
+                const std::function<void(TWorkers*)>& run) {
+  double one = 0;
+  for (const int threads : CountsToTry(all)) {
+    TWorkers workers(threads);
+    const double t = MedianOf(repeats, [&] { run(threads == 1 ? nullptr : &workers); });
+    if (threads == 1) one = t;
+    std::printf("   %-44s %3d threads %9.3f s %7.2fx%s\n", name, threads, t, one / t,
+                threads == all && threads > 1 ? goal.c_str() : "");
+  }
+}
+
+bool PinTo(const std::string& list) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::stringstream in(list);
+  for (std::string cpu; std::getline(in, cpu, ',');) {
+    const int c = std::atoi(cpu.c_str());
+    if (c < 0 || c >= CPU_SETSIZE) return false;
+    CPU_SET(c, &set);
+  }
+  return ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rows = 500000;
+  int repeats = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--cores=", 0) == 0) {
+      if (!PinTo(arg.substr(8))) {
+        std::fprintf(stderr, "cores_bench: cannot run on CPUs %s\n", arg.substr(8).c_str());
+        return 2;
+      }
+    } else if (arg.rfind("--rows=", 0) == 0) {
+      rows = std::max(1000, std::atoi(arg.c_str() + 7));
+    } else if (arg.rfind("--repeats=", 0) == 0) {
+      repeats = std::max(1, std::atoi(arg.c_str() + 10));
+    } else {
+      std::fprintf(stderr, "usage: cores_bench [--cores=LIST] [--rows=N] [--repeats=N]\n");
+      return 2;
+    }
+  }
+  const int all = UsableThreads();
+  std::printf("1. Threads: %d usable (%u processors on the machine), medians of %d runs\n", all,
+              std::thread::hardware_concurrency(), repeats);
+
+  const std::string fifteen = all == 2 ? "  (goal 1.85x on 2)" : "  (goal 11x on 15)";
+  std::printf("\n2. %d whole rows in blocks, as the pictures compute them\n", rows);
+  for (const TRule& r : {TRule{"K=3 L=5 M=1 mod 97", 3, 5, 1, 97}, TRule{"K=123457 L=-98765 M=11 mod 9999", 123457, -98765, 11, 9999}}) {
+    RatioLines(r.Name, fifteen, all, repeats, [&](TWorkers* w) { BlockedRows(r, rows, w); });
+  }
+
+  std::printf("\n3. --stats counted row by row\n");
+  RatioLines("-m 6 -r 200000, every cell", "  (goal: faster than 1 thread)", all, repeats, [](TWorkers* w) {
+    gSink = gSink + static_cast<std::int64_t>(CountRowByRow(1, 1, 0, 6, false, 200000, w).Of(0));
+  });
+  RatioLines("K=3 L=5 M=1 mod 97 -r 100000, every cell", "", all, repeats, [](TWorkers* w) {
+    gSink = gSink + static_cast<std::int64_t>(CountRowByRow(3, 5, 1, 97, false, 100000, w).Of(0));
+  });
+
+  std::printf("\n4. Residues of whole rows deep under a prime\n");
+  RatioLines("-m 9973 rows 10^15 ... 10^15+505", all >= 15 ? "  (goal 8x on 15)" : "", all, repeats,
+             [](TWorkers* w) {
+               const std::uint64_t first = 1000000000000000ULL;
+               gSink = gSink + static_cast<std::int64_t>(ResidueCountsInRowRange(9973, first, first + 505, w)[1]);
+             });
+  return 0;
+}
