@@ -54,7 +54,9 @@ TEST_P(ShiftedViews, ShowTheCellsOfTheLargerViewShifted) {
       std::uint64_t k = 0, l = 0;
       const bool inRow = part.EntryAt(x, n, k);
       ASSERT_EQ(inRow, c.Whole.EntryAt(x + c.Dx, n, l)) << x << ", " << y;
-      if (inRow) ASSERT_EQ(k, l) << x << ", " << y;
+      if (inRow) {
+        ASSERT_EQ(k, l) << x << ", " << y;
+      }
     }
     // The runs: the larger view's, moved left by dx and cut to the width.
     part.Runs(n, runs);
