@@ -6,6 +6,7 @@
 
 #include "palette/Color.h"
 #include "palette/ColorSelection.h"
+#include "picture/CoveredRows.h"
 #include "picture/DrawingLayout.h"
 #include "picture/PixelView.h"
 #include "triangle/Limits.h"
@@ -99,6 +100,7 @@ class TTriangleDrawing {
   TDrawingArea area_;
   TDrawingLayout layout_;
   TRowTracker rows_;
+  TCoveredRows covered_;
   TRowDriver driver_;
   std::vector<int> X_;
   std::vector<int> shownEntries_;  // EntryOf(j) for every item j of the last row

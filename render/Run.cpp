@@ -24,6 +24,7 @@
 #include "palette/RenderPalette.h"
 #include "picture/SampledRender.h"
 #include "picture/ShadedRender.h"
+#include "render/SmallWork.h"
 #include "render/UsageError.h"
 #include "triangle/Workers.h"
 
@@ -205,7 +206,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
 
     TWorkers workers(options.Threads);
     TRenderJob job = JobOf(options, given);
-    if (workers.Threads() > 1) job.Workers = &workers;
+    if (workers.Threads() > 1 && !SmallPictureWork(options, region.has_value())) job.Workers = &workers;
     std::optional<TProgressBar> bar;
     if (errIsTerminal && !options.Quiet) bar.emplace(err);
     const TRowProgress progress = bar ? TRowProgress([&](int row, int range) { bar->Rows(row, range); })
