@@ -76,6 +76,13 @@ class TTriangleDrawing {
   TRect Reveal(const TPixelView& view, std::span<const TColor> colors);
   // The row to step to after row n; Range() when there is none.
   int NextRow(int n) const;
+  // The lines row n (n >= 1) is painted on.
+  TRowExtent Extent(int n) const { return ExtentOf(n); }
+  // Paints the current row once more, into another view (the next band of a
+  // poster painted band by band); nothing while it waits.
+  TRect Repaint(const TPixelView& view, std::span<const TColor> colors) {
+    return waiting_ || current_ == 0 ? TRect{} : PaintCurrent(view, colors);
+  }
 
   const TRowRecurrence& Recurrence() const { return driver_.Recurrence(); }
 

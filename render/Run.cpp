@@ -13,6 +13,7 @@
 #include "render/StatsReport.h"
 #include "render/PictureWrite.h"
 #include "render/PrintEntries.h"
+#include "render/PosterWrite.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
 #include "render/HelpText.h"
@@ -194,7 +195,12 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
     TGivenColors given;
     if (!options.ColorFile.empty()) given = ReadColorFile(options.ColorFile);
     std::optional<TRegionPlan> region = PlanRegion(options, given);
-    CheckMemory(options.Width, options.Height);
+    const bool bands = WantsBands(options);
+    if (bands) {
+      CheckBands(options, region.has_value());
+    } else {
+      CheckMemory(options.Width, options.Height);
+    }
     const bool animating = options.Animate.Kind != TAnimateKind::None;
     if (options.Print.Active) CheckPrintable(options);
     if (animating) CheckAnimationMemory(options);
@@ -252,6 +258,11 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       if (const std::string message = ReductionMessage(report); !message.empty()) {
         err << kProgram << ": " << message << '\n';
       }
+      return kExitOk;
+    }
+    if (output && bands) {
+      WriteBands(options, job, *output, progress);
+      if (bar) bar->Finish();
       return kExitOk;
     }
     if (output) {
