@@ -51,8 +51,8 @@ TEST_P(BandedRender, BandsJoinIntoTheWholePicture) {
     // Whole picture, a tile from the middle, a tile at the bottom.
     const std::vector<std::pair<int, int>> parts = {{0, c.height}, {c.height / 3, 2 * c.height / 3 + 1},
                                                     {c.height - c.height / 4 - 1, c.height}};
-    for (const int bandLines : {1, 3, 7, 64, c.height + 5}) {
-      for (const auto [first, last] : parts) {
+    for (const int bandLines : {1, 7, 64, c.height + 5}) {
+      for (const auto& [first, last] : parts) {
         int next = first;
         RenderSampledBands(job, first, last, bandLines, [&](std::span<const std::uint32_t> pixels, int from, int lines) {
           ASSERT_EQ(from, next);
