@@ -159,7 +159,8 @@ class TPngBands final : public TBandEncoder {
     sink_(head);
     if (!data.empty()) sink_(data);
     uLong crc = crc32(0, head.data() + 4, 4);
-    crc = crc32_z(crc, data.data(), data.size());
+    // zlib takes a null buffer (an empty span's) as asking for the initial value.
+    if (!data.empty()) crc = crc32_z(crc, data.data(), data.size());
     std::vector<std::uint8_t> tail;
     PutBig32(tail, static_cast<std::uint32_t>(crc));
     sink_(tail);

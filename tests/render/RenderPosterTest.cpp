@@ -3,6 +3,7 @@
 // libpng; what bands cannot give is refused with exit code 2.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,27 @@ TImage ReadBmp(const std::vector<std::uint8_t>& file) {
   return image;
 }
 
+std::uint32_t Big(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+// Every chunk's CRC holds (libpng's reader passes over some, IEND's among them).
+void ExpectChunkCrcs(const std::vector<std::uint8_t>& file) {
+  std::size_t at = 8;
+  while (at + 12 <= file.size()) {
+    const std::uint32_t length = Big(file, at);
+    ASSERT_LE(at + 12 + length, file.size());
+    const uLong crc = crc32(crc32(0, Z_NULL, 0), file.data() + at + 4, length + 4);
+    EXPECT_EQ(crc, Big(file, at + 8 + length))
+        << "chunk " << std::string(file.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                                   file.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+    at += 12 + length;
+  }
+  EXPECT_EQ(at, file.size());
+}
+
 TImage ReadPng(const std::vector<std::uint8_t>& file) {
+  ExpectChunkCrcs(file);
   TImage out;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
