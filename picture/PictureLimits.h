@@ -19,3 +19,9 @@ constexpr TDrawingArea RenderArea(int width, int height) {
 
 // The largest width and height of a rendered picture.
 inline constexpr int kMaxPictureSide = 16384;
+
+// Posters beyond kMaxPictureSide, up to this many pixels a side, and tiles
+// of any picture, are painted and encoded in bands (RenderSampledBands).
+inline constexpr int kMaxPosterSide = 65536;
+// The pixels of a poster's band: 64 MiB of picture at 4 bytes a pixel.
+inline constexpr long long kPosterBandPixels = 1LL << 24;

@@ -28,6 +28,7 @@ TTriangleDrawing::TTriangleDrawing(const TDrawingArea& area, const TDrawingSetti
       area_(area),
       layout_(area, settings.Range),
       rows_(area, layout_),
+      covered_(area, layout_),
       ruleFillsCells_(RuleFillsCells(settings)) {
   // The items of row n are the first PaintedCount(n) of the last row's, and
   // item j always shows entry EntryOf(j).
@@ -128,6 +129,8 @@ int TTriangleDrawing::NextRow(int n) const {
   // row, a block of them costs the threads one meeting, and the block is kept
   // short so that the caller gets control back often.
   const int most = driver_.Direct() ? settings_.Range : n + kMaxRowsPerStep;
+  // Rows not computed at all are found in O(rows shown) where the layout allows.
+  if (driver_.Direct() && covered_.Applies()) return covered_.FirstUncovered(n + 1);
   int r = n + 1;
   while (r < settings_.Range && r < most && Covered(r)) ++r;
   return r;

@@ -6,6 +6,7 @@
 
 #include "palette/Color.h"
 #include "palette/ColorSelection.h"
+#include "picture/CoveredRows.h"
 #include "picture/DrawingLayout.h"
 #include "picture/PixelView.h"
 #include "triangle/Limits.h"
@@ -75,6 +76,13 @@ class TTriangleDrawing {
   TRect Reveal(const TPixelView& view, std::span<const TColor> colors);
   // The row to step to after row n; Range() when there is none.
   int NextRow(int n) const;
+  // The lines row n (n >= 1) is painted on.
+  TRowExtent Extent(int n) const { return ExtentOf(n); }
+  // Paints the current row once more, into another view (the next band of a
+  // poster painted band by band); nothing while it waits.
+  TRect Repaint(const TPixelView& view, std::span<const TColor> colors) {
+    return waiting_ || current_ == 0 ? TRect{} : PaintCurrent(view, colors);
+  }
 
   const TRowRecurrence& Recurrence() const { return driver_.Recurrence(); }
 
@@ -99,6 +107,7 @@ class TTriangleDrawing {
   TDrawingArea area_;
   TDrawingLayout layout_;
   TRowTracker rows_;
+  TCoveredRows covered_;
   TRowDriver driver_;
   std::vector<int> X_;
   std::vector<int> shownEntries_;  // EntryOf(j) for every item j of the last row

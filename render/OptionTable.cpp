@@ -53,16 +53,30 @@ std::int32_t Coefficient(string_view what, string_view text) {
 void ParseSize(string_view text, TRenderOptions& options) {
   const auto invalid = [&] {
     return TUsageError("invalid size '" + std::string(text) + "': must be WIDTHxHEIGHT, each from 1 to " +
-                       std::to_string(kMaxPictureSide));
+                       std::to_string(kMaxPosterSide));
   };
   const std::size_t x = text.find_first_of("xX");
   if (x == string_view::npos) throw invalid();
   const std::optional<std::int64_t> width = ParseWhole(text.substr(0, x));
   const std::optional<std::int64_t> height = ParseWhole(text.substr(x + 1));
-  const auto fits = [](std::optional<std::int64_t> side) { return side && *side >= 1 && *side <= kMaxPictureSide; };
+  const auto fits = [](std::optional<std::int64_t> side) { return side && *side >= 1 && *side <= kMaxPosterSide; };
   if (!fits(width) || !fits(height)) throw invalid();
   options.Width = static_cast<int>(*width);
   options.Height = static_cast<int>(*height);
+}
+
+void ParseTile(string_view text, TRenderOptions& options) {
+  const auto invalid = [&] {
+    return TUsageError("invalid tile '" + std::string(text) + "': must be I/N, 1 <= I <= N <= " +
+                       std::to_string(kMaxPosterSide));
+  };
+  const std::size_t slash = text.find('/');
+  if (slash == string_view::npos) throw invalid();
+  const std::optional<std::int64_t> index = ParseWhole(text.substr(0, slash));
+  const std::optional<std::int64_t> count = ParseWhole(text.substr(slash + 1));
+  if (!index || !count || *count < 1 || *count > kMaxPosterSide || *index < 1 || *index > *count) throw invalid();
+  options.TileIndex = static_cast<int>(*index);
+  options.TileCount = static_cast<int>(*count);
 }
 
 TColorMode ParseMode(string_view text) {
@@ -278,9 +292,16 @@ std::vector<TOptionSpec> MakeTable() {
        [](string_view v, C& c) { ParsePalette(v, c.Options); }},
 
       {"Picture", 's', "size", "WxH",
-       "the picture's width and height, each 1 to " + Num(kMaxPictureSide) + " (default " +
-           Num(kDefaultPictureWidth) + "x" + Num(kDefaultPictureHeight) + ", the window's drawing area)",
+       "the picture's width and height, each 1 to " + Num(kMaxPosterSide) + " (default " +
+           Num(kDefaultPictureWidth) + "x" + Num(kDefaultPictureHeight) + ", the window's drawing area); beyond " +
+           Num(kMaxPictureSide) + " a side, a BMP or PNG of rows 0 to RANGE-1, not shaded, painted and written in "
+           "bands",
        [](string_view v, C& c) { ParseSize(v, c.Options); }},
+      {"", 0, "tile", "I/N",
+       "write only tile I of N (1 <= I <= N) of the picture: its lines from (I-1)*HEIGHT/N to I*HEIGHT/N-1, "
+       "rounded down, as a picture of their own, to be joined top to bottom (BMP or PNG, rows 0 to RANGE-1, not "
+       "shaded); e.g. --size=18316x27046 --tile=3/8 tile-3.png",
+       [](string_view v, C& c) { ParseTile(v, c.Options); }},
       {"", 0, "shade", "",
        "shade every pixel by the share of its area that each colour covers, white where no cell lies, instead of "
        "painting the window's cells and one-pixel columns; shows the structure of triangles with many more rows "

@@ -55,4 +55,7 @@ struct TRenderOptions {
   TPrintRequest Print;        // --print
   TStatsFormat Stats = TStatsFormat::None;  // --stats
   TAnimateRequest Animate;    // --animate, --frames, --delay
+  // --tile=I/N: lines of tile I (1 ... N) of N of the same picture, alone; 0: the whole picture.
+  int TileIndex = 0;
+  int TileCount = 0;
 };

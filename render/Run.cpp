@@ -16,6 +16,7 @@
 #include "picture/ValuationStats.h"
 #include "render/PictureWrite.h"
 #include "render/PrintEntries.h"
+#include "render/PosterWrite.h"
 #include "render/ColorFile.h"
 #include "render/CommandLine.h"
 #include "render/HelpText.h"
@@ -29,6 +30,7 @@
 #include "palette/RenderPalette.h"
 #include "picture/SampledRender.h"
 #include "picture/ShadedRender.h"
+#include "render/SmallWork.h"
 #include "render/UsageError.h"
 #include "triangle/Workers.h"
 
@@ -232,7 +234,12 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       options.OwnColors = true;
     }
     std::optional<TRegionPlan> region = PlanRegion(options, given);
-    CheckMemory(options.Width, options.Height);
+    const bool bands = WantsBands(options);
+    if (bands) {
+      CheckBands(options, region.has_value());
+    } else {
+      CheckMemory(options.Width, options.Height);
+    }
     const bool animating = options.Animate.Kind != TAnimateKind::None;
     if (options.Print.Active) CheckPrintable(options);
     if (animating) CheckAnimationMemory(options);
@@ -251,7 +258,7 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
 
     TWorkers workers(options.Threads);
     TRenderJob job = JobOf(options, given);
-    if (workers.Threads() > 1) job.Workers = &workers;
+    if (workers.Threads() > 1 && !SmallPictureWork(options, region.has_value())) job.Workers = &workers;
     std::optional<TProgressBar> bar;
     if (errIsTerminal && !options.Quiet) bar.emplace(err);
     const TRowProgress progress = bar ? TRowProgress([&](int row, int range) { bar->Rows(row, range); })
@@ -297,6 +304,11 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
       if (const std::string message = ReductionMessage(report); !message.empty()) {
         err << kProgram << ": " << message << '\n';
       }
+      return kExitOk;
+    }
+    if (output && bands) {
+      WriteBands(options, job, *output, progress);
+      if (bar) bar->Finish();
       return kExitOk;
     }
     if (output) {

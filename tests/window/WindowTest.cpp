@@ -378,7 +378,13 @@ class WindowTest : public QObject {
     // Rows go by in microseconds, and the pass between them delivers posted
     // events at every row but looks at timers and window-system input only
     // once a millisecond: a timer due in 5 ms must still fire mid-drawing.
+    // A rule with no closed form computes every row (rows read straight from
+    // n and k pass over the covered ones and take about a millisecond).
     form->RangeSpinEdit->SetValue(500000);
+    form->kspinedit->SetValue(3);
+    form->lspinedit->SetValue(5);
+    form->mspinedit->SetValue(1);
+    form->ModSpinEdit->SetValue(97);
     bool firedDuringTheDrawing = false;
     QTimer timer;  // goes with the test, also when it fails
     timer.setSingleShot(true);
