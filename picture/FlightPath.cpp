@@ -131,6 +131,15 @@ bool ViewContains(const TTriangleView& outer, const TTriangleView& inner) {
          ia.Start + ia.Extent <= oa.Start + oa.Extent;
 }
 
+TTriangleView FittedView(const TTriangleView& view, int width, int height) {
+  if (view.Width() == width && view.Height() == height) return view;
+  const TAxis down = Down(view), across = Across(view);
+  const long double factor = std::max(static_cast<long double>(view.Width()) / width,
+                                      static_cast<long double>(view.Height()) / height);
+  return Place({down.Middle(), down.Scale * factor}, {across.Middle(), across.Scale * factor}, Square(view), width,
+               height);
+}
+
 TTriangleView HomeView(std::uint64_t rows, int width, int height) {
   const std::uint64_t span = std::min<std::uint64_t>(std::max<std::uint64_t>(rows, 1), 2 * TTriangleView::kMaxRow) + 1;
   const auto side = static_cast<std::uint64_t>(std::min(width, height));

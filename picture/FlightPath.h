@@ -51,6 +51,11 @@ class TFlightPath {
 // (both as rectangles of rows and half cells).
 bool ViewContains(const TTriangleView& outer, const TTriangleView& inner);
 
+// `view` in a picture of width x height: the same view when the size is its
+// own; else the same middle, with both scales times one factor, the least
+// that shows all of the view's region.
+TTriangleView FittedView(const TTriangleView& view, int width, int height);
+
 // A view of width x height showing the whole triangle of rows 0 ... rows-1 in
 // square cells, the apex at the middle of the top: what the explorer's Home
 // shows (rows + 1 rows over the smaller side, as the main window leaves a

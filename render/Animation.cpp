@@ -13,6 +13,9 @@
 #include "picture/AnimationEncoder.h"
 #include "picture/OutputFormats.h"
 #include "render/FramePattern.h"
+#include "picture/FlightPath.h"
+#include "picture/PictureLimits.h"
+#include "picture/ViewLocation.h"
 #include "palette/RenderPalette.h"
 #include "render/UsageError.h"
 
@@ -40,7 +43,9 @@ TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const
                          const TGivenColors& given, int frame) {
   TRegionFrame f{view, job};
   const std::int64_t value = options.Animate.ValueOf(frame);
-  if (options.Animate.Kind == TAnimateKind::Modulus) {
+  if (options.Animate.Kind == TAnimateKind::Zoom) {
+    f.View = TFlightPath(options.Animate.ZoomFromView, options.Animate.ZoomToView, options.Animate.Frames).Frame(frame);
+  } else if (options.Animate.Kind == TAnimateKind::Modulus) {
     f.Job.Recipe.Rule.Modulus = static_cast<std::int32_t>(value);
     f.Job.Recipe.Colors = RenderColors(f.Job.Recipe.Rule.Modulus, options.Drawing, options.BlackZero, given);
   } else {
@@ -59,6 +64,14 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
     }
     return n;
   };
+  if (a.Kind == TAnimateKind::Zoom) {
+    const TFlightPath path(a.ZoomFromView, a.ZoomToView, a.Frames);
+    std::uint64_t deepest = 0;
+    for (int i = 0; i < a.Frames; ++i) deepest = std::max(deepest, lastShown(path.Frame(i)));
+    const std::string refusal = RegionRowRefusal(job.Recipe.Rule, job.Recipe.LockOnes, deepest);
+    if (!refusal.empty()) throw TUsageError(refusal);
+    return;
+  }
   if (a.Kind == TAnimateKind::Rows) {
     const auto deepest = static_cast<std::uint64_t>(std::max(a.From, a.To));
     const std::uint64_t tall = view.LastCoveredRow() - view.TopRow();
@@ -84,6 +97,59 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
     const std::string refusal = RegionRowRefusal(rule, job.Recipe.LockOnes, lastShown(view));
     if (!refusal.empty()) throw TUsageError(refusal);
   }
+}
+
+TZoomPlan PlanZoom(const TRenderOptions& options) {
+  const TAnimateRequest& a = options.Animate;
+  std::optional<TViewLocation> from, to;
+  try {
+    if (a.ZoomFrom != "home") from = ParseLocation(a.ZoomFrom);
+    if (a.ZoomTo != "home") to = ParseLocation(a.ZoomTo);
+  } catch (const TViewError& e) {
+    throw TUsageError(std::string("invalid --animate=zoom: ") + e.what());
+  }
+  TZoomPlan plan;
+  if (from && to && !(from->Recipe == to->Recipe)) {
+    throw TUsageError("the two locations of --animate=zoom draw different rules or colours; a flight keeps one "
+                      "(they may differ only in the view)");
+  }
+  if (from || to) {
+    plan.Recipe = (from ? from : to)->Recipe;
+  } else {
+    const TDrawingSettings& s = options.Settings;
+    plan.Recipe.Rule = {s.K, s.L, s.M, s.Modulus};
+    plan.Recipe.LockOnes = options.LockOnes;
+    plan.Recipe.SetMode(options.Mode);
+    plan.Recipe.Drawing = options.Drawing;
+    plan.Recipe.BlackZero = options.BlackZero;
+  }
+  // The size: --size's, else the locations' (which must agree), else the default.
+  const bool sized = std::find(options.Given.begin(), options.Given.end(), "size") != options.Given.end();
+  int width = options.Width, height = options.Height;
+  if (!sized && (from || to)) {
+    const TTriangleView& v = (from ? from : to)->View;
+    width = v.Width();
+    height = v.Height();
+    if (from && to && (from->View.Width() != to->View.Width() || from->View.Height() != to->View.Height())) {
+      throw TUsageError("the two locations of --animate=zoom are of different sizes (" +
+                        std::to_string(from->View.Width()) + "x" + std::to_string(from->View.Height()) + " and " +
+                        std::to_string(to->View.Width()) + "x" + std::to_string(to->View.Height()) +
+                        "); give --size for the flight's");
+    }
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    throw TUsageError("a flight's frames are at most " + std::to_string(kMaxPictureSide) +
+                      " pixels wide and high, not " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  const auto end = [&](const std::optional<TViewLocation>& l) {
+    return l ? FittedView(l->View, width, height) : HomeView(kHomeRows, width, height);
+  };
+  plan.From = end(from);
+  plan.To = end(to);
+  if (a.Frames == 1 && !(plan.From == plan.To)) {
+    throw TUsageError("invalid --animate=zoom: one frame cannot fly between two different views; give 2 or more");
+  }
+  return plan;
 }
 
 std::uint64_t PhysicalMemory() {

@@ -27,6 +27,21 @@ struct TRegionFrame {
 };
 TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options,
                          const TGivenColors& given, int frame);
+// A zoom flight's recipe (its colours aside) and its two views at the
+// picture's size, from --animate=zoom's ends: "home" (the explorer's Home:
+// rows 0 ... kHomeRows-1) or location strings, which must agree on everything
+// but the view; "home" takes the other end's recipe, or with two the command
+// line's. A location of another size than --size is fitted to it: the same
+// middle, both scales grown or shrunk by one factor so that its region shows.
+struct TZoomPlan {
+  TPictureRecipe Recipe;
+  TTriangleView From;
+  TTriangleView To;
+};
+inline constexpr std::uint64_t kHomeRows = 128;
+// `options` gives the recipe for two "home" ends and the size, if --size was given.
+TZoomPlan PlanZoom(const TRenderOptions& options);
+
 // Throws TUsageError, before anything is drawn, when a frame's rows would pass
 // row 10^18 or lie deeper than its rule reaches (RegionRowRefusal).
 void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options);

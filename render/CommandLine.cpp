@@ -52,8 +52,26 @@ void CheckRegionOptions(const TRenderOptions& options) {
       }
     }
   }
-  const bool region = options.Rows || options.Entries || !options.Location.empty();
   const TAnimateRequest& animate = options.Animate;
+  if (animate.Kind == TAnimateKind::Zoom) {
+    // The flight's ends give the views, and a location end the rule and colours too.
+    for (const string_view other : {"location", "rows", "entries", "range"}) {
+      if (WasGiven(options, other)) {
+        throw TUsageError("--animate=zoom flies between its own two views; it does not go with --" +
+                          std::string(other));
+      }
+    }
+    if (animate.ZoomFrom != "home" || animate.ZoomTo != "home") {
+      for (const string_view other : {"modulus", "k", "l", "m", "mode", "lock-ones", "black-zero", "no-black-zero",
+                                      "drawing"}) {
+        if (WasGiven(options, other)) {
+          throw TUsageError("the location of --animate=zoom gives the rule and the colours; it does not go with --" +
+                            std::string(other));
+        }
+      }
+    }
+  }
+  const bool region = options.Rows || options.Entries || !options.Location.empty();
   if (animate.Kind == TAnimateKind::Rows) {
     // Rows 0 ... range-1 grow; a region's view moves down (or up), its top row going from FROM to TO.
     const std::int64_t lo = region ? 0 : kMinRange;

@@ -120,7 +120,47 @@ TStatsFormat ParseStats(string_view text) {
   throw TUsageError("invalid --stats '" + std::string(text) + "': must be 'table' or 'csv'");
 }
 
+// zoom:FROM:TO:FRAMES, whose two ends are "home" or location strings, which
+// hold colons of their own: TO starts at the last ":corvana:" or is "home".
+void ParseZoom(string_view text, TAnimateRequest& animate) {
+  const auto invalid = [&](const std::string& why) {
+    return TUsageError("invalid --animate '" + std::string(text) + "': " + why);
+  };
+  string_view rest = text.substr(5);  // after "zoom:"
+  const std::size_t last = rest.rfind(':');
+  if (last == string_view::npos) throw invalid("must be zoom:FROM:TO:FRAMES");
+  const std::optional<std::int64_t> frames = ParseWhole(rest.substr(last + 1));
+  if (!frames || *frames < 1 || *frames > TAnimationEncoder::kMaxFrames) {
+    throw invalid("the frame count '" + std::string(rest.substr(last + 1)) + "' must be a whole number from 1 to " +
+                  std::to_string(TAnimationEncoder::kMaxFrames));
+  }
+  rest = rest.substr(0, last);
+  std::size_t split = string_view::npos;
+  if (rest.size() > 5 && rest.substr(rest.size() - 5) == ":home") {
+    split = rest.size() - 5;
+  } else if (const std::size_t at = rest.rfind(":corvana:"); at != string_view::npos && at > 0) {
+    split = at;
+  }
+  if (split == string_view::npos) {
+    throw invalid("FROM and TO must each be 'home' or a location string (corvana:...), as in "
+                  "--animate=zoom:home:corvana:m=2;rows=1000:1100;size=592x506:120");
+  }
+  animate.Kind = TAnimateKind::Zoom;
+  animate.ZoomFrom = std::string(rest.substr(0, split));
+  animate.ZoomTo = std::string(rest.substr(split + 1));
+  animate.Frames = static_cast<int>(*frames);
+  for (const std::string* end : {&animate.ZoomFrom, &animate.ZoomTo}) {
+    if (*end == "home") continue;
+    try {
+      (void)ParseLocation(*end);
+    } catch (const TViewError& e) {
+      throw invalid(std::string(end == &animate.ZoomFrom ? "FROM" : "TO") + ": " + e.what());
+    }
+  }
+}
+
 void ParseAnimate(string_view text, TAnimateRequest& animate) {
+  if (text.substr(0, 5) == "zoom:") return ParseZoom(text, animate);
   const std::vector<string_view> f = Fields(text);
   const auto number = [&](string_view what, string_view field, std::int64_t lo, std::int64_t hi) {
     const std::optional<std::int64_t> value = ParseWhole(field);
@@ -146,7 +186,8 @@ void ParseAnimate(string_view text, TAnimateRequest& animate) {
     animate.Frames = static_cast<int>(number("frame count", f[3], 1, TAnimationEncoder::kMaxFrames));
   } else {
     throw TUsageError("invalid --animate '" + std::string(text) +
-                      "': must be modulus:FROM:TO or rows:FROM:TO:FRAMES, as in --animate=modulus:2:30");
+                      "': must be modulus:FROM:TO, rows:FROM:TO:FRAMES or zoom:FROM:TO:FRAMES, as in "
+                      "--animate=modulus:2:30");
   }
   if (animate.Frames > TAnimationEncoder::kMaxFrames) {
     throw TUsageError("invalid --animate '" + std::string(text) + "': " + std::to_string(animate.Frames) +

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/TriangleView.h"
+
 // What corvana-render writes besides (or instead of) one picture: entries as
 // text (--print), counts of the cells (--stats), animations (--animate).
 
@@ -23,6 +25,7 @@ enum class TAnimateKind {
   None,
   Modulus,  // --animate=modulus:FROM:TO, one frame per modulus
   Rows,     // --animate=rows:FROM:TO:FRAMES, the range from FROM to TO
+  Zoom,     // --animate=zoom:FROM:TO:FRAMES, a flight between two locations (or home)
 };
 
 struct TAnimateRequest {
@@ -36,6 +39,12 @@ struct TAnimateRequest {
   std::int64_t To = 0;
   std::string FromText;
   std::string ToText;
+  // Zoom: the two ends as given, a location string or "home".
+  std::string ZoomFrom;
+  std::string ZoomTo;
+  // Zoom: the two views, at the picture's size, once the command line is read.
+  TTriangleView ZoomFromView;
+  TTriangleView ZoomToView;
   int Frames = 0;             // frames of the animation
   std::string FramePattern;   // --frames: numbered still pictures instead of one animated file
   int DelayMs = kDefaultDelayMs;

@@ -73,7 +73,25 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   const bool movesView = options.Animate.Kind == TAnimateKind::Rows;
   // A location coloured by valuation: its prime (the options have no such colouring).
   std::uint32_t valuationPrime = TPictureRecipe::kNoPrime;
-  if (!options.Location.empty()) {
+  if (options.Animate.Kind == TAnimateKind::Zoom) {
+    // A flight: the first view, and the rule and colours of its ends.
+    const TZoomPlan zoom = PlanZoom(options);
+    const TPictureRecipe& r = zoom.Recipe;
+    if (r.Coloring == TColoring::Valuation) valuationPrime = r.Prime;
+    options.Settings.Modulus = r.Rule.Modulus;
+    options.Settings.K = r.Rule.K;
+    options.Settings.L = r.Rule.L;
+    options.Settings.M = r.Rule.M;
+    options.LockOnes = r.LockOnes;
+    options.Mode = r.Mode();
+    options.Drawing = r.Drawing;
+    options.BlackZero = r.BlackZero;
+    options.Width = zoom.From.Width();
+    options.Height = zoom.From.Height();
+    options.Animate.ZoomFromView = zoom.From;
+    options.Animate.ZoomToView = zoom.To;
+    plan.View = zoom.From;
+  } else if (!options.Location.empty()) {
     const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
     const TPictureRecipe& r = l.Recipe;
     if (r.Coloring == TColoring::Valuation) valuationPrime = r.Prime;
