@@ -13,6 +13,7 @@
 #include "picture/AnimationEncoder.h"
 #include "picture/OutputFormats.h"
 #include "render/FramePattern.h"
+#include "render/PictureWrite.h"
 #include "picture/FlightPath.h"
 #include "picture/PictureLimits.h"
 #include "picture/ViewLocation.h"
@@ -176,7 +177,8 @@ void CheckAnimationMemory(const TRenderOptions& o, std::uint64_t memory) {
 
 TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBitmap(int)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
-                                const std::function<void(int)>& frameDone, TWorkers* workers) {
+                                const std::function<void(int)>& frameDone, TWorkers* workers,
+                                const std::function<TViewLocation(int)>& locationOf) {
   const int frames = o.Animate.Frames;
   TAnimationReport report;
   report.Frames = frames;
@@ -194,7 +196,11 @@ TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBi
     for (int i = 0; i < frames; ++i) {
       TOutputFile file(FrameName(o.Animate.FramePattern, i), o.Force);
       const TBitmap frame = render(i);
-      file.CommitPieces([&](const TOutputFile::TPieceSink& sink) { format.Write(frame, workers, sink); });
+      file.CommitPieces([&](const TOutputFile::TPieceSink& sink) {
+        if (!locationOf) return format.Write(frame, workers, sink);
+        const TViewLocation l = locationOf(i);
+        WritePicture(o.Format, frame, l.Recipe, l.View, workers, sink);
+      });
       if (frameDone) frameDone(i);
     }
     return report;

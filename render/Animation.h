@@ -7,6 +7,7 @@
 #include "picture/Bitmap.h"
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
+#include "picture/ViewLocation.h"
 #include "render/ColorFile.h"
 #include "picture/RenderJob.h"
 #include "render/RenderOptions.h"
@@ -66,10 +67,13 @@ struct TAnimationReport {
 // names checked before the first frame is drawn), or one animated file through
 // `commit`. frameDone(i) is told after frame i. `workers` (may be null) share
 // encoding the still pictures.
+// `locationOf` (may be empty) gives what frame i shows, which each numbered
+// PNG carries in its text chunks as the single picture does.
 TAnimationReport WriteAnimation(const TRenderOptions& options, const std::function<TBitmap(int frame)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
                                 const std::function<void(int frame)>& frameDone = {},
-                                TWorkers* workers = nullptr);
+                                TWorkers* workers = nullptr,
+                                const std::function<TViewLocation(int frame)>& locationOf = {});
 
 // The line stderr gets when GIF frames had their colours reduced; empty when none were.
 std::string ReductionMessage(const TAnimationReport& report);

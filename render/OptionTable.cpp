@@ -12,6 +12,7 @@
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "picture/ViewLocation.h"
+#include "picture/VideoEncoder.h"
 #include "picture/RegionCounts.h"
 #include "render/FramePattern.h"
 #include "render/UsageError.h"
@@ -333,6 +334,21 @@ std::vector<TOptionSpec> MakeTable() {
          c.Options.Animate.DelayMs = static_cast<int>(
              WholeIn("delay", v, TAnimationEncoder::kMinDelayMs, TAnimationEncoder::kMaxDelayMs));
          c.Options.Animate.DelayGiven = true;
+       }},
+      {"", 0, "fps", "N",
+       "frames a second of a video (.mp4, .webm, .mkv), " + Num(TVideoSettings::kMinFps) + " to " +
+           Num(TVideoSettings::kMaxFps) + " (default " + Num(TVideoSettings::kDefaultFps) + ")",
+       [](string_view v, C& c) {
+         c.Options.Animate.Fps =
+             static_cast<int>(WholeIn("fps", v, TVideoSettings::kMinFps, TVideoSettings::kMaxFps));
+         c.Options.Animate.FpsGiven = true;
+       }},
+      {"", 0, "quality", "Q",
+       "the picture quality of a .mp4 or .webm video, 0 (smallest file) to 100 (best picture; default " +
+           Num(TVideoSettings::kDefaultQuality) + "); a .mkv video is lossless",
+       [](string_view v, C& c) {
+         c.Options.Animate.Quality = static_cast<int>(WholeIn("quality", v, 0, 100));
+         c.Options.Animate.QualityGiven = true;
        }},
       {"Files and messages", 'f', "force", "", "replace FILE if it exists", [](string_view, C& c) { c.Options.Force = true; }},
       {"", 'q', "quiet", "", "show no progress bar", [](string_view, C& c) { c.Options.Quiet = true; }},

@@ -49,6 +49,11 @@ struct TAnimateRequest {
   std::string FramePattern;   // --frames: numbered still pictures instead of one animated file
   int DelayMs = kDefaultDelayMs;
   bool DelayGiven = false;
+  // Videos (.mp4, .webm, .mkv): frames a second and the lossy codecs' quality, 0 ... 100.
+  int Fps = 30;
+  bool FpsGiven = false;
+  int Quality = 75;
+  bool QualityGiven = false;
 
   // The value of frame i (0 ... Frames-1): the modulus, the range or the top
   // row, from From to To in equal steps, rounded to the nearest whole number

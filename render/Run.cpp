@@ -25,6 +25,8 @@
 #include "picture/SampledRender.h"
 #include "picture/ShadedRender.h"
 #include "render/UsageError.h"
+#include "render/VideoWrite.h"
+#include "picture/VideoEncoder.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -91,6 +93,11 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     options.Animate.ZoomFromView = zoom.From;
     options.Animate.ZoomToView = zoom.To;
     plan.View = zoom.From;
+    if (const std::optional<TVideoCodec> video = OutputFormatInfo(options.Format).Video) {
+      if (const std::string refusal = VideoSizeRefusal(*video, options.Width, options.Height); !refusal.empty()) {
+        throw TUsageError(refusal);
+      }
+    }
   } else if (!options.Location.empty()) {
     const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
     const TPictureRecipe& r = l.Recipe;
@@ -262,9 +269,21 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
         }
         return RenderRegion(f.View, f.Job);
       };
+      if (OutputFormatInfo(options.Format).Video) {
+        WriteVideo(options, renderFrame, *output, [&](int done) { frame = done + 1; });
+        if (bar) bar->Finish();
+        return kExitOk;
+      }
       const TAnimationReport report = WriteAnimation(
           options, renderFrame, [&](std::span<const std::uint8_t> bytes) { output->Commit(bytes); },
-          [&](int done) { frame = done + 1; }, job.Workers);
+          [&](int done) { frame = done + 1; }, job.Workers, [&](int i) {
+            if (!region) {
+              const TRenderJob f = FrameJob(job, options, given, i);
+              return TViewLocation{f.Recipe, WholeTriangleView(f.Range, options.Width, options.Height)};
+            }
+            const TRegionFrame f = RegionFrame(region->View, region->Job, options, given, i);
+            return TViewLocation{f.Job.Recipe, f.View};
+          });
       if (bar) bar->Finish();
       if (const std::string message = ReductionMessage(report); !message.empty()) {
         err << kProgram << ": " << message << '\n';
