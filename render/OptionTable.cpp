@@ -314,10 +314,13 @@ std::vector<TOptionSpec> MakeTable() {
        [](string_view v, C& c) { c.Options.Stats = ParseStats(v); }},
 
       {"Animations", 0, "animate", "WHAT",
-       "write FILE (.gif or .webp) as an animation, one frame a value: 'modulus:FROM:TO' one frame per "
+       "write FILE (.gif, .webp, or a video: .mp4, .webm, .mkv) as an animation, one frame a value: "
+       "'modulus:FROM:TO' one frame per "
        "modulus from FROM to TO, 'rows:FROM:TO:FRAMES' the triangle growing from FROM to TO rows in FRAMES "
        "frames, or over --rows, --entries or --location the view moving straight down (or up), its top row "
-       "going from FROM to TO, 0 to 10^18, each frame as tall and wide; at most " +
+       "going from FROM to TO, 0 to 10^18, each frame as tall and wide; 'zoom:FROM:TO:FRAMES' a flight from "
+       "view FROM to view TO, each 'home' (rows 0 to 127 in square cells) or a location string, the scale "
+       "changing by one factor a frame, out and in again when neither view holds the other; at most " +
            Num(TAnimationEncoder::kMaxFrames) +
            " frames; each frame is the picture corvana-render draws with that modulus, range or view; "
            "e.g. --animate=modulus:2:30 moduli.webp",
