@@ -7,10 +7,8 @@
 #include "render/RenderOptions.h"
 
 // Renders every frame with `render` (given its number) and encodes them into
-// `output` as the video its format names (--fps, --quality): frame i + 1 is
-// painted while frame i is encoded on a thread of its own, so that at most two
-// frames' bitmaps exist at a time. frameDone(i) is told once frame i is
-// painted. The file appears whole or not at all (TOutputFile); whatever fails,
-// painting or encoding or writing, is thrown from here.
+// `output` as the video its format names (--fps, --quality), as EncodeVideo
+// does (picture/VideoPipeline.h). frameDone(i) is told once frame i is
+// painted. The file appears whole or not at all (TOutputFile).
 void WriteVideo(const TRenderOptions& options, const std::function<TBitmap(int frame)>& render, TOutputFile& output,
                 const std::function<void(int frame)>& frameDone = {});
