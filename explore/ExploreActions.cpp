@@ -109,7 +109,7 @@ void AskPicture(TExploreWindow& window) {
 
 QList<QAction*> TExploreActions::All() const {
   QList<QAction*> all;
-  for (QAction* a : {OpenLocation, OpenPicture, SaveView, CopyLocation, PasteLocation, CopyPicture, Quit}) {
+  for (QAction* a : {OpenLocation, OpenPicture, SaveView, RecordFlight, CopyLocation, PasteLocation, CopyPicture, Quit}) {
     if (a != nullptr) all << a;
   }
   for (QAction* a : {UndoPalette, RedoPalette}) {
@@ -155,6 +155,10 @@ TExploreActions MakeExploreActions(TExploreWindow& window) {
                     QStringLiteral("writes the view as a PNG of the size set in the panel, with its location"),
                     {QKeySequence::Save});
   on(a.SaveView, [w] { w->SaveViewAsked(); });
+  a.RecordFlight = make("recordFlight", QStringLiteral("&Record flight..."),
+                        QStringLiteral("writes a video of the flight from Home, or the oldest view of the history, "
+                                       "to this view, every frame exact"));
+  on(a.RecordFlight, [w] { w->RecordFlightAsked(); });
   a.CopyLocation = make("copyLocation", QStringLiteral("Copy &location"),
                         QStringLiteral("copies the view as a location string"),
                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
@@ -272,7 +276,7 @@ void BuildExploreMenus(QMenuBar& bar, const TExploreActions& a) {
   QMenu* file = bar.addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("fileMenu"));
   add(file, {a.OpenLocation, a.OpenPicture});
-  add(file, {a.SaveView});
+  add(file, {a.SaveView, a.RecordFlight});
   add(file, {a.CopyLocation, a.PasteLocation, a.CopyPicture});
   add(file, {a.Quit});
   QMenu* edit = bar.addMenu(QStringLiteral("&Edit"));

@@ -20,6 +20,7 @@ struct TExploreActions {
   QAction* OpenLocation = nullptr;  // Ctrl+O
   QAction* OpenPicture = nullptr;   // a PNG's "Corvana location" text
   QAction* SaveView = nullptr;      // Ctrl+S
+  QAction* RecordFlight = nullptr;  // a video of the flight from Home to the view
   QAction* CopyLocation = nullptr;  // Ctrl+Shift+C
   QAction* PasteLocation = nullptr;  // Ctrl+V
   QAction* CopyPicture = nullptr;   // Ctrl+C

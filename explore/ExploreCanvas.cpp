@@ -1,11 +1,13 @@
 #include "explore/ExploreCanvas.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "explore/CellOutline.h"
@@ -60,6 +62,53 @@ TExploreCanvas::TExploreCanvas(QWidget* parent) : QWidget(parent) {
   connect(&glideTimer_, &QTimer::timeout, this, [this] { GlideStep(); });
   holdTimer_.setInterval(kTickMs);
   connect(&holdTimer_, &QTimer::timeout, this, [this] { HoldStep(); });
+  zoomTimer_.setInterval(kTickMs);
+  zoomTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&zoomTimer_, &QTimer::timeout, this, [this] { ZoomStep(); });
+}
+
+void TExploreCanvas::StartZooming(int direction, QPoint at) {
+  StopGlide();
+  holdTimer_.stop();
+  if (!zoomTimer_.isActive()) zoomFrom_ = view_;
+  zoomDirection_ = direction < 0 ? -1 : 1;
+  zoomAt_ = at;
+  zoomClock_.start();
+  zoomTimer_.start();
+}
+
+void TExploreCanvas::StopZooming() {
+  if (!zoomTimer_.isActive()) return;
+  ZoomStep();
+  zoomTimer_.stop();
+  zoomDirection_ = 0;
+  if (!(view_ == zoomFrom_)) {
+    history_.Leave(zoomFrom_);
+    emit historyChanged();
+  }
+}
+
+void TExploreCanvas::ZoomStep() {
+  // The factor of the time since the last step, so that the rate holds
+  // whatever the timer's jitter: 2 every kZoomDoublingMs, as a ratio of whole
+  // numbers (positions stay whole; the factor only says where to go).
+  const qint64 ms = zoomClock_.restart();
+  if (ms <= 0) return;
+  constexpr std::uint64_t kDen = std::uint64_t{1} << 20;
+  const double factor = std::exp2(static_cast<double>(ms) / kZoomDoublingMs);
+  const auto num = static_cast<std::uint64_t>(std::llround(static_cast<double>(kDen) / factor));
+  if (num == kDen || num == 0) return;
+  const QPoint at(std::clamp(zoomAt_.x(), 0, PixW() - 1), std::clamp(zoomAt_.y(), 0, PixH() - 1));
+  const TExploreView before = view_;
+  if (zoomDirection_ > 0) {
+    view_.ZoomAbout(at.x(), at.y(), num, kDen);
+  } else {
+    view_.ZoomAbout(at.x(), at.y(), kDen, num);
+  }
+  if (view_ == before) return;  // at the deepest or the widest scale
+  moved_ = true;
+  RequestFrame();
+  emit viewChanged();
 }
 
 TExploreCanvas::~TExploreCanvas() { renderer_.reset(); }
@@ -370,6 +419,10 @@ void TExploreCanvas::wheelEvent(QWheelEvent* event) {
 
 void TExploreCanvas::mousePressEvent(QMouseEvent* event) {
   StopGlide();
+  if (event->button() == Qt::MiddleButton) {
+    StartZooming((event->modifiers() & Qt::ShiftModifier) ? -1 : 1, Pixel(event->position()));
+    return;
+  }
   dragStart_ = dragLast_ = Pixel(event->position());
   dragFrom_ = view_;
   const bool frame = event->button() == Qt::RightButton ||
@@ -387,6 +440,7 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = Pixel(event->position());
   if (overlays_.Pointer && at != pointer_) update();
   pointer_ = at;
+  if (Zooming()) zoomAt_ = at;  // a held zoom follows the pointer
   if (drag_ == TDrag::Pan) {
     moved_ = true;
     view_.Pan(at.x() - dragLast_.x(), at.y() - dragLast_.y());
@@ -402,6 +456,10 @@ void TExploreCanvas::mouseMoveEvent(QMouseEvent* event) {
 
 void TExploreCanvas::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = Pixel(event->position());
+  if (event->button() == Qt::MiddleButton) {
+    StopZooming();
+    return;
+  }
   if (drag_ == TDrag::Pan) {
     if (!(view_ == dragFrom_)) {
       history_.Leave(dragFrom_);
@@ -434,6 +492,16 @@ void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
   const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   // The repeats of an arrow held down pan on smoothly from the first step,
   // which went to the history.
+  // Z and X held zoom in and out about the pointer (the middle of the
+  // picture when the pointer is elsewhere); their repeats change nothing.
+  if (!chord && (key == Qt::Key_Z || key == Qt::Key_X)) {
+    if (!event->isAutoRepeat()) {
+      const bool inside = rect().contains(mapFromGlobal(QCursor::pos()));
+      StartZooming(key == Qt::Key_Z ? 1 : -1, inside ? Pixel(mapFromGlobal(QCursor::pos()).toPointF())
+                                                     : QPoint(PixW() / 2, PixH() / 2));
+    }
+    return;
+  }
   if (!chord && arrow && event->isAutoRepeat()) {
     StopGlide();
     holdKey_ = key;
@@ -444,6 +512,10 @@ void TExploreCanvas::keyPressEvent(QKeyEvent* event) {
 }
 
 void TExploreCanvas::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat() && (event->key() == Qt::Key_Z || event->key() == Qt::Key_X)) {
+    StopZooming();
+    return;
+  }
   if (!event->isAutoRepeat() && event->key() == holdKey_) {
     holdTimer_.stop();
     holdKey_ = 0;
@@ -496,5 +568,6 @@ void TExploreCanvas::focusOutEvent(QFocusEvent* event) {
   // The key's release goes elsewhere now.
   holdTimer_.stop();
   holdKey_ = 0;
+  StopZooming();
   update();
 }

@@ -28,7 +28,9 @@ class QRubberBand;
 // gliding there over a few frames (View() is already the view it goes to,
 // and a burst of wheel steps is one step of the history), a
 // left drag pans, a right drag (or Shift with the left button) frames a
-// region, a double click zooms in; arrows pan, + / - and PgUp / PgDn zoom,
+// region, a double click zooms in, the middle button held zooms in smoothly
+// (with Shift out); arrows pan, + / - and PgUp / PgDn zoom, Z and X held
+// zoom in and out smoothly about the pointer,
 // an arrow held down pans on smoothly until it is let go (one step of the
 // history), Home shows rows 0 ... HomeRows()-1, Backspace goes back, B snaps to the
 // enclosing block of p^j rows for the chosen prime, Escape cancels a rubber
@@ -83,6 +85,15 @@ class TExploreCanvas : public QWidget {
   bool Gliding() const { return glide_.has_value(); }
   // An arrow key is held down and pans the view on.
   bool Holding() const { return holdTimer_.isActive(); }
+  // Z or the middle button is held down and zooms in about the pointer at the
+  // display's frame rate, X or Shift with the middle button zooms out: one
+  // step of the history from its start to its end.
+  bool Zooming() const { return zoomTimer_.isActive(); }
+  // Zooming in (+1) or out (-1) about pixel (x, y) from now on, until
+  // StopZooming; the rate is kZoomDoublingMs for a factor of 2.
+  void StartZooming(int direction, QPoint at);
+  void StopZooming();
+  static constexpr int kZoomDoublingMs = 700;
   const TFrame* LastFrame() const { return shown_.get(); }
   // The picture's size in the screen's pixels: the widget's size times its
   // device pixel ratio. Views, pictures and the pointer's positions
@@ -179,6 +190,14 @@ class TExploreCanvas : public QWidget {
   // The arrow held down, panning on at each tick.
   int holdKey_ = 0;
   QTimer holdTimer_;
+  // A held zoom: its direction, where it zooms about, the clock of its last
+  // step, and the view it started from (for the history).
+  int zoomDirection_ = 0;
+  QPoint zoomAt_;
+  QElapsedTimer zoomClock_;
+  TExploreView zoomFrom_;
+  QTimer zoomTimer_;
+  void ZoomStep();
   // The cell outlined, and the view that shows it at its middle.
   std::optional<TCell> mark_;
   TExploreView markView_;

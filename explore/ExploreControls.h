@@ -16,6 +16,7 @@ struct TExploreControl {
     Mouse,    // done with the mouse on the picture
     ViewKey,  // keys ViewKey takes, wherever the focus is but in a text field
     Focus,    // keys that move the focus
+    HeldKey,  // keys held down over the picture while it has the focus
   };
   TKind Kind;
   const char* Input;  // as the help shows it

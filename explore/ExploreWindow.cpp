@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -42,6 +43,8 @@
 #include "explore/SaveLegend.h"
 #include "explore/PixelSamples.h"
 #include "explore/RowCounts.h"
+#include "explore/FlightJob.h"
+#include "explore/RecordFlightDialog.h"
 #include "explore/SaveJob.h"
 #include "explore/SaveProgressDialog.h"
 #include "palette/ColorCycle.h"
@@ -53,6 +56,7 @@
 #include "picture/RecipeColors.h"
 #include "picture/CellStats.h"
 #include "picture/ColorLegend.h"
+#include "picture/FlightPath.h"
 #include "picture/PngEncoder.h"
 #include "picture/RuleForm.h"
 #include "platform/Application.h"
@@ -824,6 +828,98 @@ void TExploreWindow::SaveEnded() {
       break;
     }
   }
+}
+
+TFlightRecordRequest TExploreWindow::FlightRequest(const QString& path, int width, int height, int frames, int fps,
+                                                   int quality, bool fromOldest) const {
+  TFlightRecordRequest r;
+  r.Path = std::filesystem::path(QFile::encodeName(path).toStdString());
+  r.Settings = canvas_->Settings();
+  r.Frames = frames;
+  r.Fps = fps;
+  r.Quality = quality;
+  r.To = FittedView(canvas_->View().View(), width, height);
+  const std::optional<TExploreView> oldest = canvas_->History().Oldest();
+  if (fromOldest && oldest) {
+    r.From = FittedView(oldest->View(), width, height);
+  } else if (canvas_->HomeRows() == kHomeFlightRows) {
+    // corvana-render's "home" is the explorer's Home of 128 rows.
+    r.From = HomeView(kHomeFlightRows, width, height);
+    r.FromHome = true;
+  } else {
+    r.From = FittedView(TExploreView::Whole(canvas_->HomeRows(), width, height).View(), width, height);
+  }
+  return r;
+}
+
+bool TExploreWindow::RecordFlight(TFlightRecordRequest request) {
+  if (SaveRefused()) return false;
+  if (flightJob_) {
+    saveStatus_->setText(QStringLiteral("Not recorded: a flight is being recorded; wait for it or cancel it first"));
+    return false;
+  }
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(request.Path.string()))).fileName();
+  flightJob_ = std::make_unique<TFlightJob>(std::move(request));
+  saveStatus_->setText(QStringLiteral("Recording %1 ...").arg(name));
+  flightProgress_ = new QProgressDialog(QStringLiteral("Recording %1").arg(name), QStringLiteral("Cancel"), 0,
+                                        flightJob_->Request().Frames, this);
+  flightProgress_->setObjectName(QStringLiteral("flightProgress"));
+  flightProgress_->setWindowTitle(QStringLiteral("Record flight"));
+  flightProgress_->setAutoClose(false);
+  flightProgress_->setAutoReset(false);
+  flightProgress_->setMinimumDuration(0);
+  TFlightJob* job = flightJob_.get();
+  connect(flightProgress_, &QProgressDialog::canceled, job, [job] { job->Cancel(); });
+  connect(job, &TFlightJob::progressed, flightProgress_, [this, name](int done, int frames) {
+    flightProgress_->setValue(done);
+    flightProgress_->setLabelText(QStringLiteral("Recording %1: frame %2 of %3").arg(name).arg(done).arg(frames));
+  });
+  connect(job, &TFlightJob::finished, this, [this] { FlightEnded(); });
+  flightProgress_->show();
+  return true;
+}
+
+void TExploreWindow::FlightEnded() {
+  TFlightJob* job = flightJob_.release();
+  job->setParent(this);
+  job->deleteLater();
+  if (flightProgress_ != nullptr) {
+    flightProgress_->hide();
+    flightProgress_->deleteLater();
+    flightProgress_ = nullptr;
+  }
+  const TViewSaveOutcome& outcome = job->Outcome();
+  const QString path = QFile::decodeName(QByteArray::fromStdString(job->Request().Path.string()));
+  switch (outcome.State) {
+    case TViewSaveOutcome::TState::Saved:
+      saveStatus_->setText(QStringLiteral("Recorded %1 (%2 frames); the command that makes it again is on the clipboard")
+                               .arg(path)
+                               .arg(job->Request().Frames));
+      QApplication::clipboard()->setText(QString::fromStdString(FlightCommand(job->Request())));
+      break;
+    case TViewSaveOutcome::TState::Cancelled:
+      saveStatus_->setText(QStringLiteral("Recording of %1 cancelled: nothing was written").arg(path));
+      break;
+    case TViewSaveOutcome::TState::Failed: {
+      const QString message = QString::fromStdString(outcome.Message);
+      const QString reason = QString::fromStdString(outcome.Reason);
+      saveStatus_->setText(QStringLiteral("Not recorded: %1: %2").arg(message, reason));
+      TApplication::ShowException(message, reason);
+      break;
+    }
+  }
+}
+
+void TExploreWindow::RecordFlightAsked() {
+  if (SaveRefused()) return;
+  CommitTyping();
+  TRecordFlightDialog dialog(*this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Record flight"), QStringLiteral("flight.mp4"),
+                                                    QStringLiteral("Videos (*.mp4 *.webm *.mkv)"));
+  if (path.isEmpty()) return;
+  RecordFlight(FlightRequest(path, dialog.VideoWidth(), dialog.VideoHeight(), dialog.Frames(), dialog.Fps(),
+                             dialog.Quality(), dialog.FromOldest()));
 }
 
 void TExploreWindow::SaveViewAsked() {

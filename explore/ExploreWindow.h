@@ -9,6 +9,7 @@
 
 #include "explore/ExploreActions.h"
 #include "explore/ExploreCanvas.h"
+#include "explore/FlightRecord.h"
 #include "explore/HistoryActions.h"
 #include "explore/PaletteState.h"
 #include "explore/SaveFraming.h"
@@ -28,6 +29,7 @@ class TLegendView;
 class TLocationInput;
 class TPaletteTools;
 class TSaveJob;
+class TFlightJob;
 
 // The explorer's main window: the view, a side panel with the main window's
 // settings (same meanings), a "Go to" bar, and a status bar with the number
@@ -141,6 +143,21 @@ class TExploreWindow : public QMainWindow {
   // and framing set in the side panel.
   void SaveViewAsked();
 
+  // A flight from Home (or the oldest view of the history) to the view shown
+  // now, as a video of width x height: both ends fitted to that size as
+  // corvana-render fits a location to --size, in the current rule and colours.
+  static constexpr std::uint64_t kHomeFlightRows = 128;
+  TFlightRecordRequest FlightRequest(const QString& path, int width, int height, int frames, int fps, int quality,
+                                     bool fromOldest) const;
+  // Starts recording, as SaveView starts a save: on a thread of its own, its
+  // progress in a dialog with Cancel, how it ended in SaveStatus() (the
+  // command that makes it again goes to the clipboard). False, saying why,
+  // while a save or another recording is in work.
+  bool RecordFlight(TFlightRecordRequest request);
+  TFlightJob* FlightInWork() const { return flightJob_.get(); }
+  // The dialog of "Record flight", then the file's name, then RecordFlight.
+  void RecordFlightAsked();
+
   // How long typing in a number field pauses before the picture follows it
   // (Return, leaving the field or the arrows apply it at once).
   static constexpr int kTypingPauseMs = 400;
@@ -203,6 +220,9 @@ class TExploreWindow : public QMainWindow {
   QLabel* saveStatus_ = nullptr;
   QProgressDialog* saveProgress_ = nullptr;
   std::unique_ptr<TSaveJob> saveJob_;
+  std::unique_ptr<TFlightJob> flightJob_;
+  QProgressDialog* flightProgress_ = nullptr;
+  void FlightEnded();
   std::vector<QPushButton*> swatches_;
   QLineEdit* rowField_ = nullptr;
   QLineEdit* entryField_ = nullptr;

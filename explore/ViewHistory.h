@@ -24,6 +24,11 @@ class TViewHistory {
   // (and nothing changed) when there is none.
   std::optional<TExploreView> Forward(const TExploreView& current);
 
+  // The oldest view kept on the back list (where a flight of the history starts).
+  std::optional<TExploreView> Oldest() const {
+    if (back_.empty()) return std::nullopt;
+    return back_.front();
+  }
   std::size_t BackSize() const { return back_.size(); }
   std::size_t ForwardSize() const { return forward_.size(); }
 

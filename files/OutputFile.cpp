@@ -73,6 +73,30 @@ void TOutputFile::CommitPieces(const std::function<void(const TPieceSink&)>& pro
   GiveName();
 }
 
+void TOutputFile::CommitRandomAccess(const std::function<void(const TRandomAccess&)>& produce) {
+  if (!staged_) Fail(EBADF);
+  const TRandomAccess access{
+      [this](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+        if (!staged_) Fail(EBADF);
+        if (const int error = staged_->WriteAt(offset, bytes); error != 0) RemoveTemporaryAndFail(error);
+      },
+      [this](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+        if (!staged_) Fail(EBADF);
+        std::size_t got = 0;
+        if (const int error = staged_->ReadAt(offset, bytes, got); error != 0) RemoveTemporaryAndFail(error);
+        return got;
+      }};
+  try {
+    produce(access);
+  } catch (...) {
+    RemoveTemporary();
+    throw;
+  }
+  if (!staged_) Fail(EBADF);
+  if (const int error = staged_->Finish(); error != 0) RemoveTemporaryAndFail(error);
+  GiveName();
+}
+
 void TOutputFile::GiveName() {
   const TNaming naming = replace_ ? TNaming::ReplaceExisting : TNaming::KeepExisting;
   int error = 0;

@@ -39,6 +39,16 @@ class TOutputFile {
   using TPieceSink = std::function<void(std::span<const std::uint8_t>)>;
   void CommitPieces(const std::function<void(const TPieceSink&)>& produce);
 
+  // Commit by random access, for writers that go back over what they wrote:
+  // `produce` writes and reads through the two functions it is given
+  // (Read returns the bytes read, fewer at the end). As CommitPieces, an
+  // exception from `produce` leaves nothing and reaches the caller.
+  struct TRandomAccess {
+    std::function<void(std::uint64_t offset, std::span<const std::uint8_t> bytes)> Write;
+    std::function<std::size_t(std::uint64_t offset, std::span<std::uint8_t> bytes)> Read;
+  };
+  void CommitRandomAccess(const std::function<void(const TRandomAccess&)>& produce);
+
  private:
   [[noreturn]] void Fail(int error) const;
   [[noreturn]] void RemoveTemporaryAndFail(int error);

@@ -27,7 +27,7 @@ TStagedFile::TStagedFile(int dirFd, std::string_view forName, TStaging staging) 
 bool TStagedFile::OpenUnnamed() {
   // Naming an unnamed file goes through its entry among the open files.
   if (::access(kOpenFiles, X_OK) != 0) return false;
-  const int fd = ::openat(dirFd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, kFileMode);
+  const int fd = ::openat(dirFd_, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, kFileMode);
   if (fd >= 0) {
     file_.Reset(fd);
     return true;
@@ -40,7 +40,7 @@ bool TStagedFile::OpenUnnamed() {
 void TStagedFile::OpenNamed(std::string_view forName) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string name = TemporaryNameFor(forName);
-    const int fd = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    const int fd = ::openat(dirFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd >= 0) {
       file_.Reset(fd);
       temporaryName_ = std::move(name);
@@ -62,6 +62,26 @@ int TStagedFile::Write(std::span<const std::uint8_t> bytes) {
 int TStagedFile::Append(std::span<const std::uint8_t> bytes) {
   if (!file_.Valid()) return EBADF;
   return WriteAll(file_.Get(), bytes);
+}
+
+int TStagedFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (!file_.Valid()) return EBADF;
+  return WriteAllAt(file_.Get(), offset, bytes);
+}
+
+int TStagedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes, std::size_t& got) {
+  got = 0;
+  if (!file_.Valid()) return EBADF;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(file_.Get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;  // the end of the file
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
 
 int TStagedFile::Finish() {

@@ -50,6 +50,11 @@ class TStagedFile {
   // flushes them all to disk (and closes a file with a temporary name).
   int Append(std::span<const std::uint8_t> bytes);
   int Finish();
+  // Random access, for writers that go back (a video's container fills in
+  // sizes and indexes at the end): WriteAt writes at `offset`, ReadAt reads
+  // what is there (`got` bytes, fewer at the end of the file). Finish as above.
+  int WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  int ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes, std::size_t& got);
 
   // Gives the written file the name `name` in the directory. With
   // KeepExisting, EEXIST means that the name is taken, by an entry of any

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <stdexcept>
+#include <string>
 
 #include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
@@ -14,6 +15,9 @@ constexpr std::array<std::string_view, 1> kBmpSuffixes = {".bmp"};
 constexpr std::array<std::string_view, 1> kPngSuffixes = {".png"};
 constexpr std::array<std::string_view, 1> kGifSuffixes = {".gif"};
 constexpr std::array<std::string_view, 1> kWebpSuffixes = {".webp"};
+constexpr std::array<std::string_view, 1> kMp4Suffixes = {".mp4"};
+constexpr std::array<std::string_view, 1> kWebmSuffixes = {".webm"};
+constexpr std::array<std::string_view, 1> kMkvSuffixes = {".mkv"};
 
 template <TAnimationFormat kFormat>
 std::vector<std::uint8_t> EncodeOneFrame(const TBitmap& bitmap, TWorkers* /*workers*/) {
@@ -22,15 +26,21 @@ std::vector<std::uint8_t> EncodeOneFrame(const TBitmap& bitmap, TWorkers* /*work
   return encoder->Finish().Bytes;
 }
 
-const std::array<TOutputFormatInfo, 4> kFormats = {{
+const std::array<TOutputFormatInfo, 7> kFormats = {{
     {TOutputFormat::Bmp, "BMP", "a 24-bit BMP picture", kBmpSuffixes,
-     [](const TBitmap& b, TWorkers* w) { return EncodeBmp(b, w); }, std::nullopt, WriteBmp},
+     [](const TBitmap& b, TWorkers* w) { return EncodeBmp(b, w); }, std::nullopt, WriteBmp, std::nullopt},
     {TOutputFormat::Png, "PNG", "a PNG picture", kPngSuffixes,
-     [](const TBitmap& b, TWorkers* w) { return EncodePng(b, w); }, std::nullopt},
+     [](const TBitmap& b, TWorkers* w) { return EncodePng(b, w); }, std::nullopt, nullptr, std::nullopt},
     {TOutputFormat::Gif, "GIF", "a looping GIF animation", kGifSuffixes, EncodeOneFrame<TAnimationFormat::Gif>,
-     TAnimationFormat::Gif},
+     TAnimationFormat::Gif, nullptr, std::nullopt},
     {TOutputFormat::Webp, "WebP", "a looping lossless WebP animation", kWebpSuffixes,
-     EncodeOneFrame<TAnimationFormat::Webp>, TAnimationFormat::Webp},
+     EncodeOneFrame<TAnimationFormat::Webp>, TAnimationFormat::Webp, nullptr, std::nullopt},
+    {TOutputFormat::Mp4, "MP4", "an H.264 video (for --animate)", kMp4Suffixes, nullptr, std::nullopt, nullptr,
+     TVideoCodec::H264},
+    {TOutputFormat::Webm, "WebM", "a VP9 video (for --animate)", kWebmSuffixes, nullptr, std::nullopt, nullptr,
+     TVideoCodec::Vp9},
+    {TOutputFormat::Mkv, "Matroska", "a lossless FFV1 video (for --animate)", kMkvSuffixes, nullptr, std::nullopt,
+     nullptr, TVideoCodec::Ffv1},
 }};
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
@@ -44,6 +54,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 void TOutputFormatInfo::Write(const TBitmap& bitmap, TWorkers* workers, const TPieceSink& sink) const {
+  if (Encode == nullptr) throw std::invalid_argument(std::string(Name) + " holds videos, not one picture");
   if (WritePieces != nullptr) {
     WritePieces(bitmap, workers, sink);
   } else {

@@ -14,6 +14,10 @@
 #include "picture/ArithmeticColoring.h"
 #include "picture/OutputFormats.h"
 #include "render/FramePattern.h"
+#include "render/PictureWrite.h"
+#include "picture/FlightPath.h"
+#include "picture/PictureLimits.h"
+#include "picture/ViewLocation.h"
 #include "palette/RenderPalette.h"
 #include "render/UsageError.h"
 #include "palette/PaletteTable.h"
@@ -47,7 +51,9 @@ TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const
                          const TGivenColors& given, int frame) {
   TRegionFrame f{view, job};
   const std::int64_t value = options.Animate.ValueOf(frame);
-  if (options.Animate.Kind == TAnimateKind::Modulus) {
+  if (options.Animate.Kind == TAnimateKind::Zoom) {
+    f.View = TFlightPath(options.Animate.ZoomFromView, options.Animate.ZoomToView, options.Animate.Frames).Frame(frame);
+  } else if (options.Animate.Kind == TAnimateKind::Modulus) {
     f.Job.Recipe.Rule.Modulus = static_cast<std::int32_t>(value);
     SetJobColors(f.Job.Recipe, options, given);
   } else if (options.Animate.Kind == TAnimateKind::Palette) {
@@ -69,6 +75,14 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
     }
     return n;
   };
+  if (a.Kind == TAnimateKind::Zoom) {
+    const TFlightPath path(a.ZoomFromView, a.ZoomToView, a.Frames);
+    std::uint64_t deepest = 0;
+    for (int i = 0; i < a.Frames; ++i) deepest = std::max(deepest, lastShown(path.Frame(i)));
+    const std::string refusal = RegionRowRefusal(job.Recipe.Rule, job.Recipe.LockOnes, deepest);
+    if (!refusal.empty()) throw TUsageError(refusal);
+    return;
+  }
   if (a.Kind == TAnimateKind::Rows) {
     const auto deepest = static_cast<std::uint64_t>(std::max(a.From, a.To));
     const std::uint64_t tall = view.LastCoveredRow() - view.TopRow();
@@ -100,6 +114,59 @@ void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, cons
   }
 }
 
+TZoomPlan PlanZoom(const TRenderOptions& options) {
+  const TAnimateRequest& a = options.Animate;
+  std::optional<TViewLocation> from, to;
+  try {
+    if (a.ZoomFrom != "home") from = ParseLocation(a.ZoomFrom);
+    if (a.ZoomTo != "home") to = ParseLocation(a.ZoomTo);
+  } catch (const TViewError& e) {
+    throw TUsageError(std::string("invalid --animate=zoom: ") + e.what());
+  }
+  TZoomPlan plan;
+  if (from && to && !(from->Recipe == to->Recipe)) {
+    throw TUsageError("the two locations of --animate=zoom draw different rules or colours; a flight keeps one "
+                      "(they may differ only in the view)");
+  }
+  if (from || to) {
+    plan.Recipe = (from ? from : to)->Recipe;
+  } else {
+    const TDrawingSettings& s = options.Settings;
+    plan.Recipe.Rule = {s.K, s.L, s.M, s.Modulus};
+    plan.Recipe.LockOnes = options.LockOnes;
+    plan.Recipe.SetMode(options.Mode);
+    plan.Recipe.Drawing = options.Drawing;
+    plan.Recipe.BlackZero = options.BlackZero;
+  }
+  // The size: --size's, else the locations' (which must agree), else the default.
+  const bool sized = std::find(options.Given.begin(), options.Given.end(), "size") != options.Given.end();
+  int width = options.Width, height = options.Height;
+  if (!sized && (from || to)) {
+    const TTriangleView& v = (from ? from : to)->View;
+    width = v.Width();
+    height = v.Height();
+    if (from && to && (from->View.Width() != to->View.Width() || from->View.Height() != to->View.Height())) {
+      throw TUsageError("the two locations of --animate=zoom are of different sizes (" +
+                        std::to_string(from->View.Width()) + "x" + std::to_string(from->View.Height()) + " and " +
+                        std::to_string(to->View.Width()) + "x" + std::to_string(to->View.Height()) +
+                        "); give --size for the flight's");
+    }
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    throw TUsageError("a flight's frames are at most " + std::to_string(kMaxPictureSide) +
+                      " pixels wide and high, not " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  const auto end = [&](const std::optional<TViewLocation>& l) {
+    return l ? FittedView(l->View, width, height) : HomeView(kHomeRows, width, height);
+  };
+  plan.From = end(from);
+  plan.To = end(to);
+  if (a.Frames == 1 && !(plan.From == plan.To)) {
+    throw TUsageError("invalid --animate=zoom: one frame cannot fly between two different views; give 2 or more");
+  }
+  return plan;
+}
+
 std::uint64_t PhysicalMemory() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long size = ::sysconf(_SC_PAGESIZE);
@@ -124,7 +191,8 @@ void CheckAnimationMemory(const TRenderOptions& o, std::uint64_t memory) {
 
 TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBitmap(int)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
-                                const std::function<void(int)>& frameDone, TWorkers* workers) {
+                                const std::function<void(int)>& frameDone, TWorkers* workers,
+                                const std::function<TViewLocation(int)>& locationOf) {
   const int frames = o.Animate.Frames;
   TAnimationReport report;
   report.Frames = frames;
@@ -142,7 +210,11 @@ TAnimationReport WriteAnimation(const TRenderOptions& o, const std::function<TBi
     for (int i = 0; i < frames; ++i) {
       TOutputFile file(FrameName(o.Animate.FramePattern, i), o.Force);
       const TBitmap frame = render(i);
-      file.CommitPieces([&](const TOutputFile::TPieceSink& sink) { format.Write(frame, workers, sink); });
+      file.CommitPieces([&](const TOutputFile::TPieceSink& sink) {
+        if (!locationOf) return format.Write(frame, workers, sink);
+        const TViewLocation l = locationOf(i);
+        WritePicture(o.Format, frame, l.Recipe, l.View, workers, sink);
+      });
       if (frameDone) frameDone(i);
     }
     return report;

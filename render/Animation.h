@@ -7,6 +7,7 @@
 #include "picture/Bitmap.h"
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
+#include "picture/ViewLocation.h"
 #include "render/ColorFile.h"
 #include "picture/RenderJob.h"
 #include "render/RenderOptions.h"
@@ -30,6 +31,21 @@ struct TRegionFrame {
 };
 TRegionFrame RegionFrame(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options,
                          const TGivenColors& given, int frame);
+// A zoom flight's recipe (its colours aside) and its two views at the
+// picture's size, from --animate=zoom's ends: "home" (the explorer's Home:
+// rows 0 ... kHomeRows-1) or location strings, which must agree on everything
+// but the view; "home" takes the other end's recipe, or with two the command
+// line's. A location of another size than --size is fitted to it: the same
+// middle, both scales grown or shrunk by one factor so that its region shows.
+struct TZoomPlan {
+  TPictureRecipe Recipe;
+  TTriangleView From;
+  TTriangleView To;
+};
+inline constexpr std::uint64_t kHomeRows = 128;
+// `options` gives the recipe for two "home" ends and the size, if --size was given.
+TZoomPlan PlanZoom(const TRenderOptions& options);
+
 // Throws TUsageError, before anything is drawn, when a frame's rows would pass
 // row 10^18 or lie deeper than its rule reaches (RegionRowRefusal).
 void CheckRegionAnimation(const TTriangleView& view, const TRegionJob& job, const TRenderOptions& options);
@@ -54,10 +70,13 @@ struct TAnimationReport {
 // names checked before the first frame is drawn), or one animated file through
 // `commit`. frameDone(i) is told after frame i. `workers` (may be null) share
 // encoding the still pictures.
+// `locationOf` (may be empty) gives what frame i shows, which each numbered
+// PNG carries in its text chunks as the single picture does.
 TAnimationReport WriteAnimation(const TRenderOptions& options, const std::function<TBitmap(int frame)>& render,
                                 const std::function<void(std::span<const std::uint8_t>)>& commit,
                                 const std::function<void(int frame)>& frameDone = {},
-                                TWorkers* workers = nullptr);
+                                TWorkers* workers = nullptr,
+                                const std::function<TViewLocation(int frame)>& locationOf = {});
 
 // The line stderr gets when GIF frames had their colours reduced; empty when none were.
 std::string ReductionMessage(const TAnimationReport& report);

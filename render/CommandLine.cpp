@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picture/OutputFormats.h"
+#include "picture/VideoEncoder.h"
 #include "render/OptionTable.h"
 #include "triangle/Limits.h"
 #include "render/UsageError.h"
@@ -52,8 +53,26 @@ void CheckRegionOptions(const TRenderOptions& options) {
       }
     }
   }
-  const bool region = options.Rows || options.Entries || !options.Location.empty();
   const TAnimateRequest& animate = options.Animate;
+  if (animate.Kind == TAnimateKind::Zoom) {
+    // The flight's ends give the views, and a location end the rule and colours too.
+    for (const string_view other : {"location", "rows", "entries", "range"}) {
+      if (WasGiven(options, other)) {
+        throw TUsageError("--animate=zoom flies between its own two views; it does not go with --" +
+                          std::string(other));
+      }
+    }
+    if (animate.ZoomFrom != "home" || animate.ZoomTo != "home") {
+      for (const string_view other : {"modulus", "k", "l", "m", "mode", "lock-ones", "black-zero", "no-black-zero",
+                                      "drawing"}) {
+        if (WasGiven(options, other)) {
+          throw TUsageError("the location of --animate=zoom gives the rule and the colours; it does not go with --" +
+                            std::string(other));
+        }
+      }
+    }
+  }
+  const bool region = options.Rows || options.Entries || !options.Location.empty();
   if (animate.Kind == TAnimateKind::Rows) {
     // Rows 0 ... range-1 grow; a region's view moves down (or up), its top row going from FROM to TO.
     const std::int64_t lo = region ? 0 : kMinRange;
@@ -107,6 +126,7 @@ void CheckOutputs(TRenderOptions& o, const std::string* file) {
   }
   if (animating && o.Stats != TStatsFormat::None) throw TUsageError("--stats and --animate cannot be given together");
   if (animating && !animate.FramePattern.empty()) {
+    if (animate.FpsGiven || animate.QualityGiven) throw TUsageError("--fps and --quality are for videos, not --frames");
     if (file != nullptr) throw TUsageError("--frames writes numbered pictures: give no FILE ('" + *file + "')");
     o.Format = OutputFormatOfName(animate.FramePattern)->Format;
     return;
@@ -117,10 +137,27 @@ void CheckOutputs(TRenderOptions& o, const std::string* file) {
   }
   o.Format = FormatOf(*file);
   o.Output = *file;
-  const bool animatedFormat = OutputFormatInfo(o.Format).Animation.has_value();
+  const TOutputFormatInfo& format = OutputFormatInfo(o.Format);
+  if (format.Video) {
+    if (!animating) throw TUsageError("'" + *file + "' names a video, which needs --animate");
+    if (animate.DelayGiven) throw TUsageError("a video's frames all last 1/FPS s: give --fps, not --delay");
+    if (animate.QualityGiven && *format.Video == TVideoCodec::Ffv1) {
+      throw TUsageError("a .mkv video is lossless: --quality is for .mp4 and .webm");
+    }
+    if (const std::string refusal = VideoSizeRefusal(*format.Video, o.Width, o.Height); !refusal.empty()) {
+      // The size of a flight's locations is checked once they are read (Run).
+      if (animate.Kind != TAnimateKind::Zoom) throw TUsageError(refusal);
+    }
+    return;
+  }
+  if (animate.FpsGiven || animate.QualityGiven) {
+    throw TUsageError(std::string("--") + (animate.FpsGiven ? "fps" : "quality") +
+                      " is for videos (.mp4, .webm, .mkv)" + (animate.FpsGiven ? "; GIF and WebP take --delay" : ""));
+  }
+  const bool animatedFormat = format.Animation.has_value();
   if (animating && !animatedFormat) {
     throw TUsageError("cannot animate '" + *file + "': " + std::string(OutputFormatInfo(o.Format).Name) +
-                      " holds one picture; name a .gif or .webp file, or give --frames=PATTERN");
+                      " holds one picture; name a .gif, .webp, .mp4, .webm or .mkv file, or give --frames=PATTERN");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "picture/RegionRender.h"
 #include "picture/TriangleView.h"
 #include "picture/ViewLocation.h"
+#include "picture/VideoEncoder.h"
 #include "picture/RegionCounts.h"
 #include "render/FramePattern.h"
 #include "render/UsageError.h"
@@ -139,7 +140,47 @@ TStatsFormat ParseStats(string_view text) {
   throw TUsageError("invalid --stats '" + std::string(text) + "': must be 'table', 'csv' or 'valuation'");
 }
 
+// zoom:FROM:TO:FRAMES, whose two ends are "home" or location strings, which
+// hold colons of their own: TO starts at the last ":corvana:" or is "home".
+void ParseZoom(string_view text, TAnimateRequest& animate) {
+  const auto invalid = [&](const std::string& why) {
+    return TUsageError("invalid --animate '" + std::string(text) + "': " + why);
+  };
+  string_view rest = text.substr(5);  // after "zoom:"
+  const std::size_t last = rest.rfind(':');
+  if (last == string_view::npos) throw invalid("must be zoom:FROM:TO:FRAMES");
+  const std::optional<std::int64_t> frames = ParseWhole(rest.substr(last + 1));
+  if (!frames || *frames < 1 || *frames > TAnimationEncoder::kMaxFrames) {
+    throw invalid("the frame count '" + std::string(rest.substr(last + 1)) + "' must be a whole number from 1 to " +
+                  std::to_string(TAnimationEncoder::kMaxFrames));
+  }
+  rest = rest.substr(0, last);
+  std::size_t split = string_view::npos;
+  if (rest.size() > 5 && rest.substr(rest.size() - 5) == ":home") {
+    split = rest.size() - 5;
+  } else if (const std::size_t at = rest.rfind(":corvana:"); at != string_view::npos && at > 0) {
+    split = at;
+  }
+  if (split == string_view::npos) {
+    throw invalid("FROM and TO must each be 'home' or a location string (corvana:...), as in "
+                  "--animate=zoom:home:corvana:m=2;rows=1000:1100;size=592x506:120");
+  }
+  animate.Kind = TAnimateKind::Zoom;
+  animate.ZoomFrom = std::string(rest.substr(0, split));
+  animate.ZoomTo = std::string(rest.substr(split + 1));
+  animate.Frames = static_cast<int>(*frames);
+  for (const std::string* end : {&animate.ZoomFrom, &animate.ZoomTo}) {
+    if (*end == "home") continue;
+    try {
+      (void)ParseLocation(*end);
+    } catch (const TViewError& e) {
+      throw invalid(std::string(end == &animate.ZoomFrom ? "FROM" : "TO") + ": " + e.what());
+    }
+  }
+}
+
 void ParseAnimate(string_view text, TAnimateRequest& animate) {
+  if (text.substr(0, 5) == "zoom:") return ParseZoom(text, animate);
   const std::vector<string_view> f = Fields(text);
   const auto number = [&](string_view what, string_view field, std::int64_t lo, std::int64_t hi) {
     const std::optional<std::int64_t> value = ParseWhole(field);
@@ -168,7 +209,7 @@ void ParseAnimate(string_view text, TAnimateRequest& animate) {
     animate.Frames = static_cast<int>(number("frame count", f[1], 1, TAnimationEncoder::kMaxFrames));
   } else {
     throw TUsageError("invalid --animate '" + std::string(text) +
-                      "': must be modulus:FROM:TO, rows:FROM:TO:FRAMES or palette:FRAMES, as in "
+                      "': must be modulus:FROM:TO, rows:FROM:TO:FRAMES, palette:FRAMES or zoom:FROM:TO:FRAMES, as in "
                       "--animate=modulus:2:30");
   }
   if (animate.Frames > TAnimationEncoder::kMaxFrames) {
@@ -335,13 +376,16 @@ std::vector<TOptionSpec> MakeTable() {
        [](string_view v, C& c) { c.Options.Stats = ParseStats(v); }},
 
       {"Animations", 0, "animate", "WHAT",
-       "write FILE (.gif or .webp) as an animation, one frame a value: 'modulus:FROM:TO' one frame per "
+       "write FILE (.gif, .webp, or a video: .mp4, .webm, .mkv) as an animation, one frame a value: "
+       "'modulus:FROM:TO' one frame per "
        "modulus from FROM to TO, 'rows:FROM:TO:FRAMES' the triangle growing from FROM to TO rows in FRAMES "
        "frames, or over --rows, --entries or --location the view moving straight down (or up), its top row "
        "going from FROM to TO, 0 to 10^18, each frame as tall and wide; 'palette:FRAMES' the colours turning "
        "through the values in FRAMES frames (value i of frame f takes the colour of value i + f*n/FRAMES, "
        "rounded down, of the n values 0 to m-1 counted round, or 1 to m-1 while colour 0 is black), a loop "
-       "whose frame FRAMES would be frame 0; at most " +
+       "whose frame FRAMES would be frame 0; 'zoom:FROM:TO:FRAMES' a flight from "
+       "view FROM to view TO, each 'home' (rows 0 to 127 in square cells) or a location string, the scale "
+       "changing by one factor a frame, out and in again when neither view holds the other; at most " +
            Num(TAnimationEncoder::kMaxFrames) +
            " frames; each frame is the picture corvana-render draws with that modulus, range or view; "
            "e.g. --animate=modulus:2:30 moduli.webp",
@@ -358,6 +402,21 @@ std::vector<TOptionSpec> MakeTable() {
          c.Options.Animate.DelayMs = static_cast<int>(
              WholeIn("delay", v, TAnimationEncoder::kMinDelayMs, TAnimationEncoder::kMaxDelayMs));
          c.Options.Animate.DelayGiven = true;
+       }},
+      {"", 0, "fps", "N",
+       "frames a second of a video (.mp4, .webm, .mkv), " + Num(TVideoSettings::kMinFps) + " to " +
+           Num(TVideoSettings::kMaxFps) + " (default " + Num(TVideoSettings::kDefaultFps) + ")",
+       [](string_view v, C& c) {
+         c.Options.Animate.Fps =
+             static_cast<int>(WholeIn("fps", v, TVideoSettings::kMinFps, TVideoSettings::kMaxFps));
+         c.Options.Animate.FpsGiven = true;
+       }},
+      {"", 0, "quality", "Q",
+       "the picture quality of a .mp4 or .webm video, 0 (smallest file) to 100 (best picture; default " +
+           Num(TVideoSettings::kDefaultQuality) + "); a .mkv video is lossless",
+       [](string_view v, C& c) {
+         c.Options.Animate.Quality = static_cast<int>(WholeIn("quality", v, 0, 100));
+         c.Options.Animate.QualityGiven = true;
        }},
       {"Files and messages", 'f', "force", "", "replace FILE if it exists", [](string_view, C& c) { c.Options.Force = true; }},
       {"", 'q', "quiet", "", "show no progress bar", [](string_view, C& c) { c.Options.Quiet = true; }},

@@ -22,7 +22,17 @@ void TProgressBar::Rows(int row, int range) {
 }
 
 void TProgressBar::Frames(int frame, int frames, double rowShare) {
-  Show(std::min(1.0, (frame + std::clamp(rowShare, 0.0, 1.0)) / frames));
+  const double share = std::min(1.0, (frame + std::clamp(rowShare, 0.0, 1.0)) / frames);
+  // "frame 12 of 300, 0:42 left": the time left as the frames so far took it.
+  suffix_ = "  frame " + std::to_string(std::min(frame + 1, frames)) + " of " + std::to_string(frames);
+  const double spent = clock_() - start_;
+  if (share > 0 && share < 1) {
+    const auto left = static_cast<long long>(spent * (1 - share) / share + 0.5);
+    const std::string seconds = std::to_string(left % 60);
+    suffix_ += ", " + std::to_string(left / 60) + ":" + (seconds.size() < 2 ? "0" : "") + seconds + " left";
+  }
+  suffix_ += "   ";  // over a longer text drawn before
+  Show(share);
 }
 
 void TProgressBar::Show(double share) {
@@ -46,6 +56,6 @@ void TProgressBar::Draw(double share) {
   const std::string percentText = std::to_string(percent);
   out_ << "\rcorvana-render: [" << std::string(static_cast<std::size_t>(filled), '#')
        << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] "
-       << std::string(3 - std::min<std::size_t>(3, percentText.size()), ' ') << percentText << '%' << std::flush;
+       << std::string(3 - std::min<std::size_t>(3, percentText.size()), ' ') << percentText << '%' << suffix_ << std::flush;
   shown_ = true;
 }

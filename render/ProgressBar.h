@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 // A progress bar on a terminal for renders that take longer than a second:
 // nothing for the first kDelaySeconds, then one line redrawn in place at most
@@ -18,7 +19,7 @@ class TProgressBar {
   // Rows 0 ... row of range are done.
   void Rows(int row, int range);
   // Frames 0 ... frame-1 of an animation of `frames` are done, and `rowShare`
-  // of frame `frame` (0 to 1).
+  // of frame `frame` (0 to 1). The bar then names the frame and the time left.
   void Frames(int frame, int frames, double rowShare = 0);
   // Shows 100% and ends the line, if the bar was shown.
   void Finish();
@@ -32,4 +33,5 @@ class TProgressBar {
   double start_ = 0;
   double lastDrawn_ = 0;
   bool shown_ = false;
+  std::string suffix_;  // after the percentage: the frame and the time left
 };

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/TriangleView.h"
+
 // What corvana-render writes besides (or instead of) one picture: entries as
 // text (--print), counts of the cells (--stats), animations (--animate).
 
@@ -24,6 +26,7 @@ enum class TAnimateKind {
   Modulus,  // --animate=modulus:FROM:TO, one frame per modulus
   Rows,     // --animate=rows:FROM:TO:FRAMES, the range from FROM to TO
   Palette,  // --animate=palette:FRAMES, the colours turning through the residues
+  Zoom,     // --animate=zoom:FROM:TO:FRAMES, a flight between two locations (or home)
 };
 
 struct TAnimateRequest {
@@ -37,10 +40,21 @@ struct TAnimateRequest {
   std::int64_t To = 0;
   std::string FromText;
   std::string ToText;
+  // Zoom: the two ends as given, a location string or "home".
+  std::string ZoomFrom;
+  std::string ZoomTo;
+  // Zoom: the two views, at the picture's size, once the command line is read.
+  TTriangleView ZoomFromView;
+  TTriangleView ZoomToView;
   int Frames = 0;             // frames of the animation
   std::string FramePattern;   // --frames: numbered still pictures instead of one animated file
   int DelayMs = kDefaultDelayMs;
   bool DelayGiven = false;
+  // Videos (.mp4, .webm, .mkv): frames a second and the lossy codecs' quality, 0 ... 100.
+  int Fps = 30;
+  bool FpsGiven = false;
+  int Quality = 75;
+  bool QualityGiven = false;
 
   // The value of frame i (0 ... Frames-1): the modulus, the range or the top
   // row, from From to To in equal steps, rounded to the nearest whole number

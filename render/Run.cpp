@@ -32,6 +32,8 @@
 #include "picture/ShadedRender.h"
 #include "render/SmallWork.h"
 #include "render/UsageError.h"
+#include "render/VideoWrite.h"
+#include "picture/VideoEncoder.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -82,9 +84,8 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
   std::uint32_t valuationPrime = TPictureRecipe::kNoPrime;
   // A location's hidden colour indices, drawn as the background by the region's painter.
   std::vector<std::uint32_t> hidden;
-  if (!options.Location.empty()) {
-    const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
-    const TPictureRecipe& r = l.Recipe;
+  // The rule and colours of a location, as the options would give them.
+  const auto take = [&](const TPictureRecipe& r) {
     if (r.Coloring == TColoring::Valuation) valuationPrime = r.Prime;
     hidden = r.Hidden;
     if (IsArithmeticColoring(r.Coloring)) options.Arithmetic = r.Coloring;
@@ -99,6 +100,25 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
     options.Palette = r.Palette;
     options.OwnColors = r.OwnColors;
     options.Colors = r.Colors;
+  };
+  if (options.Animate.Kind == TAnimateKind::Zoom) {
+    // A flight: the first view, and the rule and colours of its ends (the
+    // options' when both are home).
+    const TZoomPlan zoom = PlanZoom(options);
+    if (options.Animate.ZoomFrom != "home" || options.Animate.ZoomTo != "home") take(zoom.Recipe);
+    options.Width = zoom.From.Width();
+    options.Height = zoom.From.Height();
+    options.Animate.ZoomFromView = zoom.From;
+    options.Animate.ZoomToView = zoom.To;
+    plan.View = zoom.From;
+    if (const std::optional<TVideoCodec> video = OutputFormatInfo(options.Format).Video) {
+      if (const std::string refusal = VideoSizeRefusal(*video, options.Width, options.Height); !refusal.empty()) {
+        throw TUsageError(refusal);
+      }
+    }
+  } else if (!options.Location.empty()) {
+    const TViewLocation l = ParseLocation(options.Location);  // checked by the parser
+    take(l.Recipe);
     options.Width = l.View.Width();
     options.Height = l.View.Height();
     if (options.Width > kMaxPictureSide || options.Height > kMaxPictureSide) {
@@ -297,9 +317,21 @@ int RunRender(std::span<const std::string> args, std::ostream& out, std::ostream
         }
         return RenderRegion(f.View, f.Job);
       };
+      if (OutputFormatInfo(options.Format).Video) {
+        WriteVideo(options, renderFrame, *output, [&](int done) { frame = done + 1; });
+        if (bar) bar->Finish();
+        return kExitOk;
+      }
       const TAnimationReport report = WriteAnimation(
           options, renderFrame, [&](std::span<const std::uint8_t> bytes) { output->Commit(bytes); },
-          [&](int done) { frame = done + 1; }, job.Workers);
+          [&](int done) { frame = done + 1; }, job.Workers, [&](int i) {
+            if (!region) {
+              const TRenderJob f = FrameJob(job, options, given, i);
+              return TViewLocation{f.Recipe, WholeTriangleView(f.Range, options.Width, options.Height)};
+            }
+            const TRegionFrame f = RegionFrame(region->View, region->Job, options, given, i);
+            return TViewLocation{f.Job.Recipe, f.View};
+          });
       if (bar) bar->Finish();
       if (const std::string message = ReductionMessage(report); !message.empty()) {
         err << kProgram << ": " << message << '\n';

@@ -9,6 +9,7 @@ packages=(
   libpng-dev zlib1g-dev groff-base
   libgtest-dev
   libgif-dev libwebp-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   fonts-liberation fonts-liberation2
   "$@"
 )

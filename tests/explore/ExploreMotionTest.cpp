@@ -167,6 +167,74 @@ class ExploreMotionTest : public QObject {
     QVERIFY(c->Back());
     QVERIFY(c->View() == start);
   }
+
+  // Z or the middle button held zooms on about the pointer, the cell under
+  // it staying there, until let go: one step of the history.
+  void heldZoomGoesOnAboutThePointerUntilLetGo_data() {
+    QTest::addColumn<bool>("mouse");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("Z zooms in") << false << 1;
+    QTest::newRow("X zooms out") << false << -1;
+    QTest::newRow("middle button zooms in") << true << 1;
+    QTest::newRow("Shift and the middle button zoom out") << true << -1;
+  }
+
+  void heldZoomGoesOnAboutThePointerUntilLetGo() {
+    QFETCH(bool, mouse);
+    QFETCH(int, direction);
+    auto w = NewWindow();
+    TExploreCanvas* c = w->Canvas();
+    QVERIFY(w->GoTo(QStringLiteral("1e9"), QStringLiteral("+1000")));
+    const TExploreView start = c->View();
+    const std::size_t history = c->HistorySize();
+    const QPoint at(150, 200);
+    QTest::mouseMove(c, at);
+    const auto cell = CellAt(start, at);
+    const Qt::KeyboardModifiers shift = direction < 0 ? Qt::ShiftModifier : Qt::NoModifier;
+    if (mouse) {
+      QTest::mousePress(c, Qt::MiddleButton, shift, at);
+    } else {
+      c->StartZooming(direction, at);  // as Z or X pressed with the pointer at `at`
+    }
+    QVERIFY(c->Zooming());
+    // Twice in or out at least, a tick at a time.
+    const double startScale = ToDouble(start.Scale());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const double ratio = ToDouble(c->View().Scale()) / startScale;
+          return direction > 0 ? ratio <= 0.5 : ratio >= 2;
+        },
+        kTimeoutMs));
+    if (direction > 0) QVERIFY(CellAt(c->View(), at) == cell);
+    if (mouse) {
+      QTest::mouseRelease(c, Qt::MiddleButton, shift, at);
+    } else {
+      c->StopZooming();
+    }
+    QVERIFY(!c->Zooming());
+    const TExploreView released = c->View();
+    QTest::qWait(100);
+    QVERIFY(c->View() == released);
+    QCOMPARE(c->HistorySize(), history + 1);
+    QVERIFY(c->Back());
+    QVERIFY(c->View() == start);
+  }
+
+  void heldZKeyZoomsUntilItsRelease() {
+    auto w = NewWindow();
+    TExploreCanvas* c = w->Canvas();
+    QVERIFY(w->GoTo(QStringLiteral("1e9"), QStringLiteral("+1000")));
+    const TExploreView start = c->View();
+    SendKey(c, QEvent::KeyPress, Qt::Key_Z, false);
+    QVERIFY(c->Zooming());
+    // The platform's repeats change nothing; only the last release ends it.
+    SendKey(c, QEvent::KeyRelease, Qt::Key_Z, true);
+    SendKey(c, QEvent::KeyPress, Qt::Key_Z, true);
+    QVERIFY(c->Zooming());
+    QVERIFY(QTest::qWaitFor([&] { return ToDouble(c->View().Scale()) < ToDouble(start.Scale()) / 1.5; }, kTimeoutMs));
+    SendKey(c, QEvent::KeyRelease, Qt::Key_Z, false);
+    QVERIFY(!c->Zooming());
+  }
 };
 
 CORVANA_EXPLORE_TEST_MAIN(ExploreMotionTest)

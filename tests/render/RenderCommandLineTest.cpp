@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "invalid location: unknown field 'zoom'"},
         TBadLine{"no output file", {"-m", "3"}, "missing output file"},
         TBadLine{"two output files", {"a.bmp", "b.png"}, "extra operand 'b.png'"},
-        TBadLine{"unknown format", {"a.jpg"}, "cannot tell the format of 'a.jpg': the name must end in .bmp, .png, .gif or .webp"},
-        TBadLine{"no extension", {"bmp"}, "cannot tell the format of 'bmp': the name must end in .bmp, .png, .gif or .webp"},
+        TBadLine{"unknown format", {"a.jpg"}, "cannot tell the format of 'a.jpg': the name must end in .bmp, .png, .gif, .webp, .mp4, .webm or .mkv"},
+        TBadLine{"no extension", {"bmp"}, "cannot tell the format of 'bmp': the name must end in .bmp, .png, .gif, .webp, .mp4, .webm or .mkv"},
         TBadLine{"an error before --help", {"--modulus=0", "--help"},
                  "invalid modulus '0': must be a whole number from 1 to 10000"}));
 

@@ -117,6 +117,8 @@ TEST(RenderLimits, MemoryRunningOutWhileAnAnimationIsEncodedIsNamed) {
                                         "--size=2000x1700", "m.webp"},
                                        work.Path(), RLIMIT_AS, mebibytes << 20, false);
     ASSERT_TRUE(WIFEXITED(run.Status)) << mebibytes << " MiB: " << run.Err;
+    // Too little room to load the program's libraries (FFmpeg's among them): no render at all.
+    if (run.Err.find("error while loading shared libraries") != std::string::npos) continue;
     ASSERT_LT(WEXITSTATUS(run.Status), 120) << "the child could not be set up";
     if (WEXITSTATUS(run.Status) == 0) {
       EXPECT_EQ(run.Err, "") << mebibytes << " MiB";

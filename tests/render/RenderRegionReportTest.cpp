@@ -359,8 +359,8 @@ TEST(RegionAnimation, NumberedFramesAreTheSingleRendersOfTheirRegions) {
   const fs::path single = temp.Path() / "single.png";
   // Moved down 160 rows: entries 80 ... 161 + 80 of row 241 + 80.
   ASSERT_EQ(Render({"-m", "3", "--size=64x48", "--rows=241:321", "--entries=80:241", single.string()}).Code, kExitOk);
-  // Frames carry no location; the single picture has its own in a text chunk.
-  EXPECT_EQ(ContentOf(temp.Path() / "f1.png"), WithoutTextChunks(ContentOf(single)));
+  // Each frame carries its own location in a text chunk, as the single picture does.
+  EXPECT_EQ(ContentOf(temp.Path() / "f1.png"), ContentOf(single));
 }
 
 struct TBadRegionLine {

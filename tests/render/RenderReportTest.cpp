@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/PngChunks.h"
 #include "tests/support/DecodedAnimation.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/NumberTheoryOracles.h"
@@ -312,7 +313,13 @@ TEST(RenderAnimation, NumberedFramesAreTheSingleRendersAsPng) {
   const int ranges[] = {5, 7, 9};
   for (int i = 0; i < 3; ++i) {
     const std::vector<std::uint8_t> png = EncodePng(RenderSampled(Job(2, ranges[i], 40, 30, TColorMode::DivisibleOnly)));
-    EXPECT_EQ(ContentOf(temp.Path() / FrameName("frame-%03d.png", i)), std::string(png.begin(), png.end())) << i;
+    // The picture, and the location of the frame's whole triangle in a text chunk.
+    const std::string frame = ContentOf(temp.Path() / FrameName("frame-%03d.png", i));
+    EXPECT_EQ(WithoutTextChunks(frame), std::string(png.begin(), png.end())) << i;
+    EXPECT_NE(frame.find("rows=0:" + std::to_string(ranges[i] - 1) + ";entries=0:" + std::to_string(ranges[i] - 1) +
+                         ";size=40x30"),
+              std::string::npos)
+        << i;
   }
   // Again without --force: refused before a frame is drawn, the frames left as they were.
   const TRun again = Render({"--animate=rows:5:9:3", "--size=40x30", "--frames=" + pattern});
@@ -412,10 +419,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBadReport{"animate_modulus_out_of_range", {"--animate=modulus:0:5", "OUTa.gif"},
                    "invalid modulus '0' in --animate: must be a whole number from 1 to 10000"},
         TBadReport{"animate_malformed", {"--animate=colours:1:2", "OUTa.gif"},
-                   "invalid --animate 'colours:1:2': must be modulus:FROM:TO, rows:FROM:TO:FRAMES or palette:FRAMES, as in "
-                   "--animate=modulus:2:30"},
+                   "invalid --animate 'colours:1:2': must be modulus:FROM:TO, rows:FROM:TO:FRAMES, palette:FRAMES or "
+                   "zoom:FROM:TO:FRAMES, as in --animate=modulus:2:30"},
         TBadReport{"animate_a_still_format", {"--animate=modulus:2:3", "OUTa.png"},
-                   "cannot animate 'OUTa.png': PNG holds one picture; name a .gif or .webp file, or give --frames=PATTERN"},
+                   "cannot animate 'OUTa.png': PNG holds one picture; name a .gif, .webp, .mp4, .webm or .mkv file, or give --frames=PATTERN"},
         TBadReport{"animate_without_a_file", {"--animate=modulus:2:3"}, "missing output file"},
         TBadReport{"frames_without_animate", {"--frames=OUTf%d.png", "OUTa.png"}, "--frames needs --animate"},
         TBadReport{"frames_without_a_number", {"--animate=modulus:2:3", "--frames=OUTf.png"},
