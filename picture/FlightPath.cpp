@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -28,14 +29,14 @@ struct TAxis {
 
 TAxis Down(const TTriangleView& v) {
   const TRatio s = v.RowsPerPixel();
-  return {static_cast<i128>(v.TopRow()) * kOne,
+  return {static_cast<i128>(v.TopRow()) * kOne + static_cast<i128>(v.RowPart()) * kOne / static_cast<i128>(s.Den),
           static_cast<i128>(v.Height()) * static_cast<i128>(s.Num) * kOne / static_cast<i128>(s.Den),
           static_cast<long double>(s.Num) / static_cast<long double>(s.Den)};
 }
 
 TAxis Across(const TTriangleView& v) {
   const TRatio s = v.UPerPixel();
-  return {static_cast<i128>(v.LeftU()) * kOne,
+  return {static_cast<i128>(v.LeftU()) * kOne + static_cast<i128>(v.UPart()) * kOne / static_cast<i128>(s.Den),
           static_cast<i128>(v.Width()) * static_cast<i128>(s.Num) * kOne / static_cast<i128>(s.Den),
           static_cast<long double>(s.Num) / static_cast<long double>(s.Den)};
 }
@@ -79,7 +80,9 @@ TPlace Between(const TAxis& a, const TAxis& b, long double t) {
   return {mb + static_cast<i128>(std::nearbyint(d * share)), scale};
 }
 
-TTriangleView Place(const TPlace& down, const TPlace& across, bool square, int width, int height) {
+// topAtMost: the top edge no lower than this (in 1/2^32 of a row).
+TTriangleView Place(const TPlace& down, const TPlace& across, bool square, int width, int height,
+                    i128 topAtMost = std::numeric_limits<i128>::max()) {
   const TRatio rows = RatioOf(down.Scale);
   // Square cells: exactly two half cells across for every row down.
   const TRatio u = !square ? RatioOf(across.Scale)
@@ -87,11 +90,29 @@ TTriangleView Place(const TPlace& down, const TPlace& across, bool square, int w
                                        : TRatio::Of(2 * rows.Num, rows.Den);
   const i128 extentDown = static_cast<i128>(height) * static_cast<i128>(rows.Num) * kOne / static_cast<i128>(rows.Den);
   const i128 extentAcross = static_cast<i128>(width) * static_cast<i128>(u.Num) * kOne / static_cast<i128>(u.Den);
-  const i128 top = FloorDiv(down.Middle - extentDown / 2 + kOne / 2, kOne);
-  const i128 left = FloorDiv(across.Middle - extentAcross / 2 + kOne / 2, kOne);
-  const auto topRow = static_cast<std::uint64_t>(std::clamp<i128>(top, 0, TTriangleView::kMaxRow));
-  const auto leftU = static_cast<std::int64_t>(std::clamp<i128>(left, -TTriangleView::kMaxU, TTriangleView::kMaxU));
-  return TTriangleView::OfScales(topRow, leftU, rows, u, width, height);
+  // The edges in whole rows and half cells and the parts of one past them
+  // (in 1 / Den of a row or half cell, Den the scale's denominator, so at
+  // least a pixel's worth), which keep a magnified flight moving smoothly.
+  const i128 top = std::min(down.Middle - extentDown / 2, topAtMost);
+  const i128 left = across.Middle - extentAcross / 2;
+  const i128 topRow = FloorDiv(top, kOne);
+  const i128 leftU = FloorDiv(left, kOne);
+  if (topRow < 0 || topRow > static_cast<i128>(TTriangleView::kMaxRow)) {
+    const auto clamped = static_cast<std::uint64_t>(std::clamp<i128>(topRow, 0, TTriangleView::kMaxRow));
+    const auto l = static_cast<std::int64_t>(std::clamp<i128>(leftU, -TTriangleView::kMaxU, TTriangleView::kMaxU));
+    return TTriangleView::OfScales(clamped, l, rows, u, width, height);
+  }
+  if (leftU < -TTriangleView::kMaxU || leftU >= TTriangleView::kMaxU) {
+    const auto l = static_cast<std::int64_t>(std::clamp<i128>(leftU, -TTriangleView::kMaxU, TTriangleView::kMaxU));
+    return TTriangleView::OfScales(static_cast<std::uint64_t>(topRow), l, rows, u, width, height);
+  }
+  const TTriangleView whole = TTriangleView::OfScales(static_cast<std::uint64_t>(topRow), static_cast<std::int64_t>(leftU),
+                                                      rows, u, width, height);
+  // OfScales keeps its ratios in lowest terms: the parts count in its denominators.
+  const TRatio r = whole.RowsPerPixel(), c = whole.UPerPixel();
+  const auto rowPart = static_cast<std::uint64_t>((top - topRow * kOne) * static_cast<i128>(r.Den) / kOne);
+  const auto uPart = static_cast<std::uint64_t>((left - leftU * kOne) * static_cast<i128>(c.Den) / kOne);
+  return whole.WithParts(rowPart, uPart);
 }
 
 // The smallest view of the size of `a` whose scales are those of the wider of
@@ -112,7 +133,7 @@ TTriangleView Holding(const TTriangleView& a, const TTriangleView& b) {
   // Not above row 0: moved down, it still holds both (it is taller than both together).
   const auto extent = static_cast<i128>(static_cast<long double>(a.Height()) * down * static_cast<long double>(kOne));
   middleDown = std::max(middleDown, extent / 2);
-  return Place({middleDown, down}, {(left + right) / 2, wa.Scale * factor}, Square(wider), a.Width(), a.Height());
+  return Place({middleDown, down}, {(left + right) / 2, wa.Scale * factor}, Square(wider), a.Width(), a.Height(), top);
 }
 
 TTriangleView LegFrame(const TTriangleView& a, const TTriangleView& b, int step, int steps) {

@@ -112,6 +112,24 @@ TEST(FlightPathTest, ZoomingInKeepsThePointBothViewsShareInOnePlace) {
   }
 }
 
+TEST(FlightPathTest, MagnifiedFramesMoveByPartsOfACell) {
+  // 4 to 64 pixels a cell about the middle of row 1000: the middle stays
+  // within a pixel in every frame, not a whole row or half cell off.
+  const TTriangleView outer = TTriangleView::OfScale(1000 - 25, -50, TRatio::Of(1, 4), 200, 200);
+  const TTriangleView inner = TTriangleView::OfScale(1000 - 2, -4, TRatio::Of(1, 64), 200, 200).WithParts(28, 28);
+  const long double row = MiddleRow(outer), u = MiddleU(outer);
+  ASSERT_NEAR(static_cast<double>(MiddleRow(inner) + static_cast<long double>(inner.RowPart()) / 64), static_cast<double>(row), 1e-9);
+  const TFlightPath path(outer, inner, 17);
+  for (int i = 0; i < path.Frames(); ++i) {
+    const TTriangleView f = path.Frame(i);
+    const long double scale = RowScale(f);
+    const long double middle = MiddleRow(f) + static_cast<long double>(f.RowPart()) / f.RowsPerPixel().Den;
+    const long double middleU = MiddleU(f) + static_cast<long double>(f.UPart()) / f.UPerPixel().Den;
+    EXPECT_LE(std::fabs(static_cast<double>(middle - row)), static_cast<double>(scale)) << i;
+    EXPECT_LE(std::fabs(static_cast<double>(middleU - u)), static_cast<double>(2 * scale)) << i;
+  }
+}
+
 TEST(FlightPathTest, HomeShowsTheApexAtTheMiddleOfTheTop) {
   const TTriangleView home = HomeView(128, 592, 506);
   std::uint64_t n = 0, k = 0;
