@@ -216,7 +216,7 @@ TVideoEncoder::TVideoEncoder(const TVideoSettings& settings, TVideoFile file) : 
   const int q = s.Settings.Quality;
   switch (settings.Codec) {
     case TVideoCodec::H264:
-      av_opt_set(c.priv_data, "preset", "faster", 0);
+      av_opt_set(c.priv_data, "preset", "veryfast", 0);
       av_opt_set(c.priv_data, "profile", "high", 0);
       av_opt_set_double(c.priv_data, "crf", std::round(51.0 - 0.41 * q), 0);
       break;
