@@ -202,7 +202,7 @@ def picture(location=None, *, modulus=2, rows=None, entries=None, size=_DEFAULT_
 
     Either location (a Location, or its text as corvana-explore's "Copy location" gives it),
     or the keywords:
-        modulus    m (binomials up to 65535 at any depth, other rules up to 10000)
+        modulus    m, 1 ... 10000 (as both programs draw)
         rows       (first, last), default (0, 127); down to row 10^18
         entries    (first, last) of the rows shown, default the whole of the last row
         size       (width, height) in pixels, default the window's (592, 506)

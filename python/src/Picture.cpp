@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <pybind11/stl/filesystem.h>
+
 #include "files/OutputFile.h"
 #include "picture/Bitmap.h"
 #include "triangle/CellFormula.h"
