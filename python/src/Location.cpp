@@ -6,12 +6,13 @@
 namespace py = pybind11;
 
 void AddLocation(py::module_& m) {
-  py::class_<TViewLocation>(m, "Location",
+  py::class_<TViewLocation> location(m, "Location",
                             "A place in the triangle and how it is drawn: the line of text that corvana-explore's\n"
                             "'Copy location' gives and that corvana-render --location=TEXT draws.\n\n"
                             "  loc = corvana.Location.parse('corvana:m=3;rows=0:80;size=400x300')\n"
-                            "  str(loc)   # every field written, in the programs' order")
-      .def_static("parse", &ParseLocation, py::arg("text"),
+                            "  str(loc)   # every field written, in the programs' order");
+  location.attr("__module__") = "corvana";
+  location.def_static("parse", &ParseLocation, py::arg("text"),
                   "The location the text gives; ValueError, naming the field, for anything malformed,\n"
                   "out of range, repeated or unknown.")
       .def("__str__", &FormatLocation)

@@ -128,14 +128,15 @@ py::bytes Bytes(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 void AddPicture(py::module_& m) {
-  py::class_<TPicture>(m, "Picture",
+  py::class_<TPicture> picture(m, "Picture",
                        "A location painted as corvana-render paints it. Jupyter shows it (as a PNG).\n\n"
                        "  image     numpy uint8 array (height, width, 3), RGB, a view of the picture's own pixels\n"
                        "  values    numpy int32 array (height, width): the value of the cell each pixel shows,\n"
                        "            -1 where it shows none\n"
                        "  location  the location text (corvana-render --location=..., corvana-explore)\n"
-                       "  save(path), png()")
-      .def_property_readonly(
+                       "  save(path), png()");
+  picture.attr("__module__") = "corvana";
+  picture.def_property_readonly(
           "image",
           [](py::object self) {
             const TPicture& p = self.cast<const TPicture&>();
