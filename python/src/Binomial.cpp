@@ -34,9 +34,12 @@ py::array_t<std::int32_t> BinomialMod(const py::array_t<std::int64_t, py::array:
     py::gil_scoped_release release;
     // One table per modulus that occurs.
     std::map<std::int32_t, std::unique_ptr<TBinomialModulo>> tables;
+    std::int32_t seen = 0;  // the modulus of the last entry, whose table is made
     for (std::size_t i = 0; i < size; ++i) {
       if (ms[i] < 1 || ms[i] > TBinomialModulo::kMaxModulus) throw std::invalid_argument("m out of range");
       if (ns[i] < 0 || ks[i] < 0 || ks[i] > ns[i]) throw std::invalid_argument("n and k out of range");
+      if (ms[i] == seen) continue;
+      seen = ms[i];
       auto& table = tables[ms[i]];
       if (!table) {
         table = std::make_unique<TBinomialModulo>();

@@ -48,14 +48,15 @@ void FillValues(const TTriangleView& view, const TRowRule& rule, bool lockOnes, 
   values.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -1);
   const std::optional<TCellFormula> formula = TCellFormula::For(rule.K, rule.L, rule.M, rule.Modulus, lockOnes);
   if (formula) {
-    for (int y = 0; y < height; ++y) {
+    // Lines on the threads; the formula's queries are const and share nothing.
+    ModuleWorkers().Run(height, [&](int y) {
       std::uint64_t n = 0;
-      if (!view.RowAt(y, n)) continue;
+      if (!view.RowAt(y, n)) return;
       for (int x = 0; x < width; ++x) {
         std::uint64_t k = 0;
         if (view.EntryAt(x, n, k)) values[static_cast<std::size_t>(y) * width + x] = formula->Value(n, k);
       }
-    }
+    });
     return;
   }
   // Rows shown, in increasing order (each pixel line shows one row, lines go down the triangle).
