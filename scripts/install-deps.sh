@@ -11,6 +11,7 @@ packages=(
   libgif-dev libwebp-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   fonts-liberation fonts-liberation2
+  pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-dev
   "$@"
 )
 
