@@ -209,8 +209,8 @@ TEST(PrimePowerResidues, AgreeWithPascalsRule) {
 // row: ranges of rows starting and ending on either side of blocks of p^j rows.
 TEST(PrimePowerResidues, RowRangesAgreeWithPascalsRule) {
   for (const TPrimePower pp : {TPrimePower{2, 1}, TPrimePower{2, 2}, TPrimePower{2, 3}, TPrimePower{2, 4},
-                               TPrimePower{3, 1}, TPrimePower{3, 2}, TPrimePower{3, 3}, TPrimePower{5, 2},
-                               TPrimePower{7, 2}}) {
+                               TPrimePower{2, 6}, TPrimePower{3, 1}, TPrimePower{3, 2}, TPrimePower{3, 3},
+                               TPrimePower{5, 2}, TPrimePower{5, 3}, TPrimePower{7, 2}}) {
     const TPrimePowerResidues residues(pp.P, pp.E);
     const std::uint32_t m = pp.Modulus();
     constexpr int kRows = 260;
