@@ -37,7 +37,11 @@ class TPrimePowerResidues {
 
   // Adds to byResidue (Modulus() entries) every entry of rows first ... last
   // (first <= last) by residue, in one programme over the digits of n and k
-  // together: rows 0 ... last less rows 0 ... first-1, at any depth.
+  // together: rows 0 ... last less rows 0 ... first-1, at any depth. (Blocks
+  // of p^j rows are not C(a, b) times the top block mod p^e: the windows
+  // N_t, K_t, R_t of the positions t just below j take digits from both
+  // sides of position j, so the digit of n, like those of k and r, is a
+  // choice of the programme, with its own window of e-1 digits above.)
   void AddRows(std::uint64_t first, std::uint64_t last, std::vector<TCellCount>& byResidue) const;
   // About how many multiply-adds AddRows takes (at most): grows as p^(4e-1),
   // small for 4, 8, 9, 25, 27, 49 and out of reach for 2^10 and the like.
