@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "explore/PixelSamples.h"
+#include "picture/DensityShare.h"
 #include "picture/SampleShare.h"
 
 namespace {
@@ -206,6 +207,12 @@ void TFrameRenderer::DeliverShare(const std::shared_ptr<TFrame>& frame) {
   std::string failure;
   try {
     share = CountViewShare(frame->View, frame->Settings, frame->Image, &workers_, &cancel_);
+    if (!share->Exact) {
+      // Under powers of small primes the picture's cells are counted by digits at any depth.
+      const std::optional<TCellShare> exact =
+          DensityNonZeroShare(frame->View, frame->Settings.Recipe.Rule, frame->Settings.Recipe.LockOnes);
+      if (exact) share = exact;
+    }
     if (!share->Exact && frame->Samples > 1 && painter_->Direct()) {
       share = SampledNonZeroShare(*painter_, frame->View, frame->Samples, &workers_, &cancel_);
     }

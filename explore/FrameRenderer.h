@@ -91,8 +91,10 @@ struct TFrame {
 // goes on from the row reached or from the nearest checkpoint above its view.
 // A new request stops such a computation between two blocks of rows.
 // After a final picture the view's share of non-zero cells is counted
-// (CountViewShare; when that only reaches the cells the pixels show, over all
-// the samples of a sampled picture instead: SampledNonZeroShare) and handed
+// (CountViewShare; when that only reaches the cells the pixels show, over
+// every cell whose centre lies in the picture by digits where
+// DensityNonZeroShare applies, else over all the samples of a sampled
+// picture: SampledNonZeroShare) and handed
 // over with a copy of the frame; a new request
 // cancels the count.
 class TFrameRenderer {

@@ -140,11 +140,18 @@ TCellStats CountCells(const TRenderJob& job, const std::function<void(int, int)>
     const bool primePower = binomial && PrimePowerOf(static_cast<std::uint32_t>(s.Modulus), p, e);
     std::uint64_t work = 0;
     std::optional<TPrimePowerResidues> granville;
-    if (primePower) {
-      granville.emplace(p, e);
+    if (primePower) granville.emplace(p, e);
+    const bool together = primePower && granville->RowsCost(static_cast<std::uint64_t>(rows - 1)) <= granvilleWork;
+    if (primePower && !together) {
       for (int n = 0; n < rows && work <= granvilleWork; ++n) work += granville->Cost(static_cast<std::uint64_t>(n));
     }
-    if (primePower && work <= granvilleWork) {
+    if (together) {
+      std::vector<TCellCount> byResidue(granville->Modulus(), 0);
+      granville->AddRows(0, static_cast<std::uint64_t>(rows - 1), byResidue);
+      stats.Counts = TValueCounts(s.Modulus);
+      for (std::int32_t r = 0; r < s.Modulus; ++r) stats.Counts.Add(r, byResidue[static_cast<std::size_t>(r)]);
+      stats.Method = "every cell, by Granville's theorem over the digits of n and k together";
+    } else if (primePower && work <= granvilleWork) {
       // Blocks of rows split over the workers, each part with counts of its own.
       const int threads = job.Workers != nullptr ? job.Workers->Threads() : 1;
       std::vector<std::vector<TCellCount>> parts(static_cast<std::size_t>(threads),

@@ -44,8 +44,9 @@ std::string TwoPrimesNote(std::int32_t modulus);
 //    ResidueCountsInRows); modulus 1: every cell (all 0 but row 0 and a locked edge);
 //  - otherwise, up to maxCells cells: every cell, row by row on the workers;
 //  - binomials under a prime power p^e, e >= 2, beyond: every cell by
-//    Granville's theorem row by row (TPrimePowerResidues) while the work stays
-//    within granvilleWork;
+//    Granville's theorem over the digits of n and k together
+//    (TPrimePowerResidues::AddRows), or else row by row, while the work
+//    stays within granvilleWork;
 //  - beyond: the cells the pixels of the sampled picture show (each pixel row
 //    shows the last row painted over it, each pixel column one entry of it),
 //    each cell counted once; under a prime power zero and not zero still over

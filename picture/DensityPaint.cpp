@@ -214,10 +214,14 @@ bool PaintDensity(const TDensityClasses& classes, std::span<const TColor> colors
 }
 
 TPixelDensity PixelDensity(const TDensityClasses& classes, const TTriangleView& view, int x, int y) {
-  const std::uint64_t n0 = RowCorner(view, y);
-  const std::uint64_t n1 = RowCorner(view, y + 1);
-  const i128 u0 = UCorner(view, x);
-  const i128 u1 = UCorner(view, x + 1);
+  return PixelsDensity(classes, view, x, y, x + 1, y + 1);
+}
+
+TPixelDensity PixelsDensity(const TDensityClasses& classes, const TTriangleView& view, int x0, int y0, int x1, int y1) {
+  const std::uint64_t n0 = RowCorner(view, y0);
+  const std::uint64_t n1 = RowCorner(view, y1);
+  const i128 u0 = UCorner(view, x0);
+  const i128 u1 = UCorner(view, x1);
   const std::uint64_t lastRow = std::max<std::uint64_t>(n1, 1) - 1;
   const TRegionDigitCounts counter(classes.Prime, CapFor(classes, lastRow), lastRow);
   TPixelDensity d;

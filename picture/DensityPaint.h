@@ -52,3 +52,6 @@ struct TPixelDensity {
   std::vector<TCellCount> Cells;
 };
 TPixelDensity PixelDensity(const TDensityClasses& classes, const TTriangleView& view, int x, int y);
+// The same over pixels x0 ... x1-1 of lines y0 ... y1-1 together: the places
+// and cells whose centre lies in that rectangle of the picture.
+TPixelDensity PixelsDensity(const TDensityClasses& classes, const TTriangleView& view, int x0, int y0, int x1, int y1);

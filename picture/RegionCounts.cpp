@@ -319,6 +319,18 @@ TCellStats CountRegionCells(const TTriangleView& view, const TRowRule& rule, boo
   int exponent = 0;
   const bool primePower = formula && formula->Rule() == TCellFormula::TRule::Binomial &&
                           PrimePowerOf(static_cast<std::uint32_t>(rule.Modulus), powerPrime, exponent);
+  if (primePower && exponent >= 2 && cells.WholeRows) {
+    const TPrimePowerResidues granville(powerPrime, exponent);
+    if (granville.RowsCost(cells.Last) <= limits.GranvilleWork) {
+      std::vector<TCellCount> byResidue(granville.Modulus(), 0);
+      granville.AddRows(cells.First, cells.Last, byResidue);
+      for (std::uint32_t r = 0; r < granville.Modulus(); ++r) stats.Counts.Add(static_cast<std::int32_t>(r), byResidue[r]);
+      stats.Method = "every cell, by Granville's theorem over the digits of n and k together (rows 0 to " +
+                     std::to_string(cells.Last) + " less rows 0 to " +
+                     (cells.First == 0 ? std::string("-1") : std::to_string(cells.First - 1)) + ")";
+      return stats;
+    }
+  }
   if (primePower && exponent >= 2 && !cells.Spans.empty()) {
     const TPrimePowerResidues granville(powerPrime, exponent);
     std::uint64_t work = 0;

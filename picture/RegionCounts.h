@@ -22,7 +22,8 @@ struct TRegionCountLimits {
   // about 10^9, seconds on one thread).
   std::uint64_t WholeRowsWork = ~std::uint64_t{0};
   // Multiply-adds of the residue counts under a prime power p^e, e >= 2, row
-  // by row by Granville's theorem (TPrimePowerResidues::Cost).
+  // by row by Granville's theorem (TPrimePowerResidues::Cost), or over whole
+  // rows at once (TPrimePowerResidues::RowsCost).
   std::uint64_t GranvilleWork = 100'000'000'000;
 };
 
@@ -45,6 +46,9 @@ struct TCountCancelled {};
 //    ResidueCountsInRowRange(F, L);
 //  - binomials under a prime, part of each of up to SummedRows rows: every
 //    cell, row by row by TLucasResidues, while its work stays within LucasWork;
+//  - binomials under a prime power p^e, whole rows F ... L: every cell, at
+//    any depth, by TPrimePowerResidues::AddRows while its RowsCost stays
+//    within GranvilleWork;
 //  - binomials under a prime power p^e, up to SummedRows rows: every cell,
 //    row by row by TPrimePowerResidues, while its work stays within GranvilleWork;
 //  - modulus 1, whole rows or up to SummedRows rows: every cell (0 but row 0

@@ -370,7 +370,7 @@ std::vector<TOptionSpec> MakeTable() {
            Num(kMaxStatsCells) + " cells of the rows 0 to the last (rows 0 to 199999); beyond, the counts are over "
            "the cells the pixels show, and the output says so; under a prime power p^e zero and not zero are "
            "counted over every cell at any depth (Kummer's theorem), the values where Granville's theorem can "
-           "count them row by row; FORMAT 'valuation' counts instead, for each prime p of the modulus, the cells "
+           "count them (whole rows at any depth for small prime powers such as 4, 8, 9, 25, 27, 49; part rows row by row); FORMAT 'valuation' counts instead, for each prime p of the modulus, the cells "
            "whose C(n, k) has exponent 0, 1, 2, ... of p, exact at any depth (binomials only); "
            "e.g. --stats=csv -m 6 -r 1000",
        [](string_view v, C& c) { c.Options.Stats = ParseStats(v); }},

@@ -118,21 +118,123 @@ void TPrimePowerResidues::AddPrefix(std::uint64_t n, std::uint64_t last, std::ve
   }
 }
 
+void TPrimePowerResidues::AddUnits(const std::vector<TCellCount>& units, std::vector<TCellCount>& byResidue) const {
+  std::uint64_t power = 1;  // p^c
+  for (int c = 0; c < e_; ++c, power *= p_) {
+    for (std::uint32_t u = 0; u < modulus_; ++u) {
+      const TCellCount count = units[static_cast<std::size_t>(c) * modulus_ + u];
+      if (count != 0) byResidue[static_cast<std::size_t>(power * u % modulus_)] += count;
+    }
+  }
+}
+
+namespace {
+
+TCellCount NonZeroOf(const std::vector<TCellCount>& units) {
+  TCellCount nonZero = 0;
+  for (const TCellCount c : units) nonZero += c;
+  return nonZero;
+}
+
+}  // namespace
+
 void TPrimePowerResidues::AddEntries(std::uint64_t n, std::uint64_t first, std::uint64_t last,
                                      std::vector<TCellCount>& byResidue) const {
   if (first > last || last > n) throw std::invalid_argument("entries first ... last of row n: first <= last <= n");
   std::vector<TCellCount> units(static_cast<std::size_t>(e_) * modulus_, 0);
   AddPrefix(n, last, units, false);
   if (first > 0) AddPrefix(n, first - 1, units, true);
-  TCellCount nonZero = 0;
-  std::uint64_t power = 1;  // p^c
-  for (int c = 0; c < e_; ++c, power *= p_) {
+  AddUnits(units, byResidue);
+  byResidue[0] += static_cast<TCellCount>(last - first + 1) - NonZeroOf(units);
+}
+
+std::uint64_t TPrimePowerResidues::RowsCost(std::uint64_t last) const {
+  std::uint64_t digits = 1;
+  for (std::uint64_t n = last + 1; n >= p_; n /= p_) ++digits;
+  // states: window^3 digits of n, k and r, 2 borrows, e carry counts, 2
+  // flags; each tries p^2 digits and 2 borrows over the units; twice over.
+  const std::uint64_t states = static_cast<std::uint64_t>(window_) * window_ * window_ * 2 * static_cast<std::uint64_t>(e_) * 2;
+  return 2 * digits * states * 2 * p_ * p_ * modulus_;
+}
+
+// Every entry of rows 0 ... rows-1: AddPrefix's programme with the digit of
+// n chosen too, kept below rows' digit while n follows rows from the top.
+// Positions above a row's top digit hold zeros in n, k and r, whose factor
+// (0!)_p / ((0!)_p (0!)_p) is 1 and which give no carries, so every row is
+// counted over the same number of positions, those of rows - 1.
+void TPrimePowerResidues::AddRowsBelow(std::uint64_t rows, std::vector<TCellCount>& units, bool subtract) const {
+  if (rows == 0) return;
+  std::vector<std::uint32_t> bound;  // the digits of rows
+  for (std::uint64_t x = rows; x > 0; x /= p_) bound.push_back(static_cast<std::uint32_t>(x % p_));
+  const bool plusOne = p_ == 2 && e_ >= 3;
+  // Key: n's, k's and r's windows above the current digit, the borrow the
+  // current digit must give the one above, the carries so far, and whether
+  // n's digits so far equal those of rows.
+  struct TKey {
+    std::uint32_t NWindow, KWindow, RWindow;
+    int Borrow, Carries;
+    bool Tight;
+    bool operator<(const TKey& o) const {
+      if (NWindow != o.NWindow) return NWindow < o.NWindow;
+      if (KWindow != o.KWindow) return KWindow < o.KWindow;
+      if (RWindow != o.RWindow) return RWindow < o.RWindow;
+      if (Borrow != o.Borrow) return Borrow < o.Borrow;
+      if (Carries != o.Carries) return Carries < o.Carries;
+      return Tight < o.Tight;
+    }
+  };
+  using TUnits = std::vector<TCellCount>;
+  std::map<TKey, TUnits> states;
+  TUnits start(modulus_, 0);
+  start[1] = 1;
+  states.emplace(TKey{0, 0, 0, 0, 0, true}, std::move(start));
+  for (std::size_t t = bound.size(); t-- > 0;) {
+    std::map<TKey, TUnits> next;
+    for (const auto& [key, counts] : states) {
+      const std::uint32_t topN = key.Tight ? bound[t] : p_ - 1;
+      for (std::uint32_t n = 0; n <= topN; ++n) {
+        const std::uint32_t nWindow = n + p_ * key.NWindow;  // digits t ... t+e-1 of n
+        for (std::uint32_t k = 0; k < p_; ++k) {
+          for (int borrowIn = 0; borrowIn <= (t == 0 ? 0 : 1); ++borrowIn) {
+            const std::int64_t r = static_cast<std::int64_t>(n) - k - borrowIn + static_cast<std::int64_t>(p_) * key.Borrow;
+            if (r < 0 || r >= static_cast<std::int64_t>(p_)) continue;
+            const int carries = key.Carries + key.Borrow;
+            if (carries >= e_) continue;  // C(n, k) = 0 mod p^e
+            const std::uint32_t kWindow = k + p_ * key.KWindow;
+            const std::uint32_t rWindow = static_cast<std::uint32_t>(r) + p_ * key.RWindow;
+            std::uint64_t factor = static_cast<std::uint64_t>(factorial_[nWindow]) * inverseFactorial_[kWindow] %
+                                   modulus_ * inverseFactorial_[rWindow] % modulus_;
+            if (key.Borrow == 1 && t + 1 >= static_cast<std::size_t>(e_) && !plusOne) factor = (modulus_ - factor) % modulus_;
+            const TKey to{nWindow % window_, kWindow % window_, rWindow % window_, borrowIn, carries,
+                          key.Tight && n == topN};
+            TUnits& out = next[to];
+            if (out.empty()) out.assign(modulus_, 0);
+            for (std::uint32_t u = 0; u < modulus_; ++u) {
+              if (counts[u] != 0) out[static_cast<std::size_t>(u * factor % modulus_)] += counts[u];
+            }
+          }
+        }
+      }
+    }
+    states.swap(next);
+  }
+  for (const auto& [key, counts] : states) {
+    if (key.Borrow != 0 || key.Tight) continue;  // k > n, or n = rows
     for (std::uint32_t u = 0; u < modulus_; ++u) {
-      const TCellCount count = units[static_cast<std::size_t>(c) * modulus_ + u];
-      if (count == 0) continue;
-      byResidue[static_cast<std::size_t>(power * u % modulus_)] += count;
-      nonZero += count;
+      TCellCount& slot = units[static_cast<std::size_t>(key.Carries) * modulus_ + u];
+      slot = subtract ? slot - counts[u] : slot + counts[u];
     }
   }
-  byResidue[0] += static_cast<TCellCount>(last - first + 1) - nonZero;
+}
+
+void TPrimePowerResidues::AddRows(std::uint64_t first, std::uint64_t last, std::vector<TCellCount>& byResidue) const {
+  if (first > last || last == ~std::uint64_t{0}) throw std::invalid_argument("rows first ... last: first <= last < 2^64 - 1");
+  std::vector<TCellCount> units(static_cast<std::size_t>(e_) * modulus_, 0);
+  AddRowsBelow(last + 1, units, false);
+  AddRowsBelow(first, units, true);
+  AddUnits(units, byResidue);
+  const auto triangle = [](std::uint64_t rows) {
+    return static_cast<TCellCount>(rows) * (static_cast<TCellCount>(rows) + 1) / 2;
+  };
+  byResidue[0] += triangle(last + 1) - triangle(first) - NonZeroOf(units);
 }

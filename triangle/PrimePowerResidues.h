@@ -35,10 +35,26 @@ class TPrimePowerResidues {
   // prime powers and out of reach for 2^10 and the like.
   std::uint64_t Cost(std::uint64_t n) const;
 
+  // Adds to byResidue (Modulus() entries) every entry of rows first ... last
+  // (first <= last) by residue, in one programme over the digits of n and k
+  // together: rows 0 ... last less rows 0 ... first-1, at any depth. (Blocks
+  // of p^j rows are not C(a, b) times the top block mod p^e: the windows
+  // N_t, K_t, R_t of the positions t just below j take digits from both
+  // sides of position j, so the digit of n, like those of k and r, is a
+  // choice of the programme, with its own window of e-1 digits above.)
+  void AddRows(std::uint64_t first, std::uint64_t last, std::vector<TCellCount>& byResidue) const;
+  // About how many multiply-adds AddRows takes (at most): grows as p^(4e-1),
+  // small for 4, 8, 9, 25, 27, 49 and out of reach for 2^10 and the like.
+  std::uint64_t RowsCost(std::uint64_t last) const;
+
  private:
   // Adds (or takes away) the counts of entries 0 ... last of row n, by unit
   // part and carries: units[c * modulus_ + u].
   void AddPrefix(std::uint64_t n, std::uint64_t last, std::vector<TCellCount>& units, bool subtract) const;
+  // The same for every entry of rows 0 ... rows-1.
+  void AddRowsBelow(std::uint64_t rows, std::vector<TCellCount>& units, bool subtract) const;
+  // units (by carries, then unit part) into byResidue.
+  void AddUnits(const std::vector<TCellCount>& units, std::vector<TCellCount>& byResidue) const;
 
   std::uint32_t p_;
   int e_;

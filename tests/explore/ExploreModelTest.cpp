@@ -17,6 +17,7 @@
 #include "explore/FrameRenderer.h"
 #include "explore/ExploreSettings.h"
 #include "fuzz/PlainRows.h"
+#include "picture/DensityShare.h"
 #include "palette/ColorTable.h"
 #include "palette/ColorTableText.h"
 #include "triangle/NumberText.h"
@@ -1022,6 +1023,31 @@ TEST(FrameRenderer, TheShareOfNonZeroCellsFollowsThePictureOverEveryCell) {
   EXPECT_EQ(NonZeroShareText(share), "non-zero 3.96% exact, of 13682240 cells");
   const TCellShare stats = NonZeroShare(CountRegionCells(view, s.Recipe.Rule, s.Recipe.LockOnes, nullptr));
   EXPECT_EQ(NonZeroShareText(stats), NonZeroShareText(share));
+}
+
+
+// Deep down, zoomed out under a power of a small prime, the picture is in
+// exact density and so is its share of non-zero cells: every cell whose
+// centre lies in the picture, counted by digits, not the pixels' samples.
+TEST(FrameRenderer, TheShareOfAnExactDensityPictureIsExact) {
+  TExploreView v = TExploreView::Of(0, 0, TRatio{1ULL << 20, 1}, 592, 506);
+  v.CentreOn(1'000'000'000'000ULL, 1'000'000'000'000ULL / 3);
+  const TTriangleView view = v.View();
+  TExploreSettings s = SettingsOf(4);
+  s.Recipe.Coloring = TExploreColoring::Divisibility;
+  s.Samples = 16;  // as the explorer mixes a zoomed-out picture
+  TFrameLog log;
+  TFrameRenderer renderer(4, log.Deliver());
+  renderer.Request(1, view, s);
+  const auto counted = log.WaitFor([](const TFrame& f) { return f.Final && f.Share.has_value(); });
+  ASSERT_NE(counted, nullptr);
+  EXPECT_TRUE(counted->ExactDensity);
+  const TCellShare& share = *counted->Share;
+  EXPECT_TRUE(share.Exact) << NonZeroShareText(share);
+  EXPECT_EQ(share.SamplesPerPixel, 0);
+  const std::optional<TCellShare> exact = DensityNonZeroShare(view, s.Recipe.Rule, s.Recipe.LockOnes);
+  ASSERT_TRUE(exact.has_value());
+  EXPECT_EQ(NonZeroShareText(share), NonZeroShareText(*exact));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "picture/RegionCounts.h"
 #include "picture/RenderJob.h"
+#include "triangle/ValuationCounts.h"
 #include "triangle/Workers.h"
 
 struct TPowerCase {
@@ -30,7 +31,8 @@ TEST_P(WholeTriangleUnderPrimePowers, AreCountedOverEveryCellBeyondTheRowByRowBo
   const TCellStats every = CountCells(job);
   ASSERT_EQ(every.Method, "every cell, row by row");
   const TCellStats granville = CountCells(job, {}, 10);
-  EXPECT_EQ(granville.Method, "every cell, by Granville's theorem digit by digit, row by row");
+  EXPECT_EQ(granville.Method,
+            "every cell, by Granville's theorem over the digits of n and k together");
   EXPECT_EQ(granville.Counted, TCountedCells::Every);
   EXPECT_EQ(granville.Counts, every.Counts);
   const TCellStats split = CountCells(job, {}, 10, 0);
@@ -46,6 +48,23 @@ INSTANTIATE_TEST_SUITE_P(Moduli, WholeTriangleUnderPrimePowers,
                                          TPowerCase{"TwentyFive", 25}, TPowerCase{"TwentySeven", 27},
                                          TPowerCase{"ThirtyTwo", 32}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A whole triangle of more rows than are summed one by one (2 * 10^6) is
+// still counted over every cell by residue: its zeros agree with Kummer's
+// count of entries with e carries or more and the classes sum to every cell.
+TEST_P(WholeTriangleUnderPrimePowers, AreCountedOverEveryCellBeyondTheSummedRows) {
+  TRenderJob job;
+  job.Recipe.Rule.Modulus = GetParam().Modulus;
+  job.Range = 3'000'000;
+  const TCellStats stats = CountCells(job);
+  EXPECT_EQ(stats.Counted, TCountedCells::Every) << stats.Method;
+  std::uint32_t p = 0;
+  int e = 0;
+  ASSERT_TRUE(PrimePowerOf(static_cast<std::uint32_t>(job.Recipe.Rule.Modulus), p, e));
+  const std::uint64_t last = job.Range - 1;
+  EXPECT_EQ(CountText(stats.Counts.NonZero()), CountText(NonZeroUnderPrimePower(p, e, {0, last, 0, last})));
+  EXPECT_EQ(CountText(stats.Counts.Total()), CountText(TCellCount{3'000'000} * 3'000'001 / 2));
+}
 
 struct TRegionCase {
   const char* Name;
@@ -67,7 +86,11 @@ TEST_P(DeepRegionsUnderPrimePowers, AgreeWithTheCellsReadOneByOne) {
   const TCellStats oneByOne = CountRegionCells(view, rule, false, &workers, {}, direct);
   ASSERT_EQ(oneByOne.Method, "every cell, each read straight from n and k");
   const TCellStats granville = CountRegionCells(view, rule, false, &workers);
-  EXPECT_EQ(granville.Method, "every cell, by Granville's theorem digit by digit, row by row");
+  // Whole rows (the shallow case) are counted in one programme over n and k.
+  const bool wholeRows = c.A == 0 && c.B == c.Last;
+  EXPECT_EQ(granville.Method, wholeRows ? "every cell, by Granville's theorem over the digits of n and k together (rows " +
+                                              std::to_string(c.First) + " to " + std::to_string(c.Last) + " less rows 0 to -1)"
+                                        : std::string("every cell, by Granville's theorem digit by digit, row by row"));
   EXPECT_EQ(granville.Counts, oneByOne.Counts);
   TRegionCountLimits none = direct;
   none.DirectCells = 0;

@@ -205,6 +205,55 @@ TEST(PrimePowerResidues, AgreeWithPascalsRule) {
   }
 }
 
+// Many rows at once under p^e against Pascal's rule mod p^e, summed row by
+// row: ranges of rows starting and ending on either side of blocks of p^j rows.
+TEST(PrimePowerResidues, RowRangesAgreeWithPascalsRule) {
+  for (const TPrimePower pp : {TPrimePower{2, 1}, TPrimePower{2, 2}, TPrimePower{2, 3}, TPrimePower{2, 4},
+                               TPrimePower{2, 6}, TPrimePower{3, 1}, TPrimePower{3, 2}, TPrimePower{3, 3},
+                               TPrimePower{5, 2}, TPrimePower{5, 3}, TPrimePower{7, 2}}) {
+    const TPrimePowerResidues residues(pp.P, pp.E);
+    const std::uint32_t m = pp.Modulus();
+    constexpr int kRows = 260;
+    // below[n]: the residues of rows 0 ... n-1.
+    std::vector<std::vector<TCellCount>> below(kRows + 1, std::vector<TCellCount>(m, 0));
+    TPascalRows pascal(m);
+    for (int n = 0; n < kRows; ++n, pascal.Next()) {
+      below[n + 1] = below[n];
+      for (const std::uint32_t v : pascal.Row()) ++below[n + 1][v];
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges{{0, 0}, {0, 1}, {1, 1}, {0, kRows - 1}};
+    for (std::uint64_t block = pp.P; block < kRows; block *= pp.P) {
+      ranges.push_back({0, block - 1});
+      ranges.push_back({block, kRows - 1});
+      ranges.push_back({block - 1, std::min<std::uint64_t>(kRows - 1, 3 * block)});
+      ranges.push_back({block + 1, std::min<std::uint64_t>(kRows - 1, 2 * block - 1)});
+    }
+    for (const auto& [first, last] : ranges) {
+      std::vector<TCellCount> want(m, 0);
+      for (std::uint32_t r = 0; r < m; ++r) want[r] = below[last + 1][r] - below[first][r];
+      std::vector<TCellCount> got(m, 0);
+      residues.AddRows(first, last, got);
+      ASSERT_EQ(got, want) << "p^e = " << pp.P << "^" << pp.E << ", rows " << first << " to " << last;
+    }
+  }
+}
+
+// At depth the rows counted together agree with the rows counted one by one.
+TEST(PrimePowerResidues, DeepRowRangesAgreeWithTheRowsOneByOne) {
+  std::mt19937_64 random(29);
+  for (const TPrimePower pp : {TPrimePower{2, 3}, TPrimePower{3, 2}, TPrimePower{5, 2}, TPrimePower{3, 3}}) {
+    const TPrimePowerResidues residues(pp.P, pp.E);
+    for (int trial = 0; trial < 3; ++trial) {
+      const std::uint64_t first = random() % 1'000'000'000'000'000'000ULL;
+      const std::uint64_t last = first + random() % 40;
+      std::vector<TCellCount> got(pp.Modulus(), 0), want(pp.Modulus(), 0);
+      residues.AddRows(first, last, got);
+      for (std::uint64_t n = first; n <= last; ++n) residues.AddEntries(n, 0, n, want);
+      EXPECT_EQ(got, want) << "p^e = " << pp.P << "^" << pp.E << ", rows " << first << " to " << last;
+    }
+  }
+}
+
 // At depth: under a prime the programme agrees with the Lucas recursion; under
 // p^e the counts keep the symmetry, sum to the range's length and have as many
 // zeros as the valuation histogram has entries of exponent e or more.
