@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "picture/ArithmeticColoring.h"
+#include "triangle/NumberTheory.h"
 #include "picture/ViewPainter.h"
 #include "picture/RuleForm.h"
 
@@ -15,6 +16,11 @@ TColorLegend ColorLegend(const TPictureRecipe& recipe) {
     if (!ArithmeticColoringRefusal(recipe.Coloring, recipe.Rule, recipe.LockOnes).empty()) return legend;
     const std::size_t n = std::min(colors.size(), ArithmeticColorCount(recipe.Coloring, recipe.Rule.Modulus));
     legend.Colors.assign(colors.begin(), colors.begin() + static_cast<std::ptrdiff_t>(n));
+    if (recipe.Coloring == TColoring::UnitPart) {
+      // The unit part is prime to p: the colours of the multiples of p stand for nothing.
+      const std::vector<std::uint32_t> primes = PrimeFactors(static_cast<std::uint32_t>(recipe.Rule.Modulus));
+      if (!primes.empty()) legend.Prime = primes.front();
+    }
     if (recipe.Coloring == TColoring::DiscreteLog || recipe.Coloring == TColoring::Order) {
       const TPrimeResidues residues(static_cast<std::uint32_t>(recipe.Rule.Modulus));
       legend.Root = residues.PrimitiveRoot();
@@ -61,6 +67,7 @@ std::string TColorLegend::Label(std::size_t index) const {
       case TColoring::LastDigit:
         return "digit " + std::to_string(index);
       default:
+        if (Prime > 1 && index % Prime == 0) return "no unit (a multiple of " + std::to_string(Prime) + ")";
         return "unit " + std::to_string(index);
     }
   }

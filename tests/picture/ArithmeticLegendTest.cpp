@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLegendCase{"CharacterMod11", TColoring::Character, 11, {"0", "square", "non-square"}},
         TLegendCase{"DigitsMod25", TColoring::LastDigit, 25, {"0", "digit 1", "digit 2", "digit 3", "digit 4"}},
         TLegendCase{"UnitsMod9", TColoring::UnitPart, 9,
-                    {"0", "unit 1", "unit 2", "unit 3", "unit 4", "unit 5", "unit 6", "unit 7", "unit 8"}},
+                    {"0", "unit 1", "unit 2", "no unit (a multiple of 3)", "unit 4", "unit 5",
+                     "no unit (a multiple of 3)", "unit 7", "unit 8"}},
         TLegendCase{"LogOfACompositeHasNoLegend", TColoring::DiscreteLog, 8, {}}),
     [](const auto& info) { return info.param.Name; });
 
