@@ -14,9 +14,11 @@ STEPS_LOG=$PWD/build/run.log
 local_tree=$PWD/build/local
 
 stage "build/release (Release): corvana, corvana-explore, corvana-render"
-step configure cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCORVANA_TESTS=OFF -DCORVANA_BENCHMARKS=OFF
-# With the tests and benchmarks off, "all" is the three programs and their
-# compressed manual pages.
+step configure cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCORVANA_TESTS=OFF -DCORVANA_BENCHMARKS=OFF \
+  -DCORVANA_PYTHON=OFF
+# With the tests, benchmarks and the Python module off, "all" is the three
+# programs and their compressed manual pages (the module installs into the
+# interpreter's own folder, not under build/local).
 step build cmake --build build/release -j"$(nproc)"
 step "install into build/local" cmake --install build/release --prefix "$local_tree"
 
