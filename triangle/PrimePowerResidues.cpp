@@ -1,5 +1,6 @@
 #include "triangle/PrimePowerResidues.h"
 
+#include <compare>
 #include <map>
 #include <stdexcept>
 
@@ -68,13 +69,8 @@ void TPrimePowerResidues::AddPrefix(std::uint64_t n, std::uint64_t last, std::ve
     std::uint32_t KWindow, RWindow;
     int Borrow, Carries;
     bool Tight;
-    bool operator<(const TKey& o) const {
-      if (KWindow != o.KWindow) return KWindow < o.KWindow;
-      if (RWindow != o.RWindow) return RWindow < o.RWindow;
-      if (Borrow != o.Borrow) return Borrow < o.Borrow;
-      if (Carries != o.Carries) return Carries < o.Carries;
-      return Tight < o.Tight;
-    }
+    // In the order of the members, as std::map needs some order.
+    auto operator<=>(const TKey&) const = default;
   };
   using TUnits = std::vector<TCellCount>;
   std::map<TKey, TUnits> states;
@@ -174,14 +170,8 @@ void TPrimePowerResidues::AddRowsBelow(std::uint64_t rows, std::vector<TCellCoun
     std::uint32_t NWindow, KWindow, RWindow;
     int Borrow, Carries;
     bool Tight;
-    bool operator<(const TKey& o) const {
-      if (NWindow != o.NWindow) return NWindow < o.NWindow;
-      if (KWindow != o.KWindow) return KWindow < o.KWindow;
-      if (RWindow != o.RWindow) return RWindow < o.RWindow;
-      if (Borrow != o.Borrow) return Borrow < o.Borrow;
-      if (Carries != o.Carries) return Carries < o.Carries;
-      return Tight < o.Tight;
-    }
+    // In the order of the members, as std::map needs some order.
+    auto operator<=>(const TKey&) const = default;
   };
   using TUnits = std::vector<TCellCount>;
   std::map<TKey, TUnits> states;
