@@ -7,8 +7,8 @@
 #include "render/JobColors.h"
 #include "render/RenderOptions.h"
 
-TLocationJob LocationJob(const TViewLocation& location) {
-  // The options --location gives (Run.cpp's PlanRegion), then the colour table from them.
+TLocationJob LocationJob(const TViewLocation& location, const TGivenColors& given, bool movesView) {
+  // The colours' options a location gives, then the colour table from them.
   const TPictureRecipe& r = location.Recipe;
   TRenderOptions options;
   options.Palette = r.Palette;
@@ -30,11 +30,11 @@ TLocationJob LocationJob(const TViewLocation& location) {
   }
   recipe.Drawing = r.Drawing;
   recipe.BlackZero = r.BlackZero;
-  SetJobColors(recipe, options, {});
+  SetJobColors(recipe, options, given);
   recipe.Hidden = r.Hidden;
   std::uint64_t lastRow = 0;
   const TTriangleView& view = location.View;
-  if (r.Coloring != TColoring::Valuation && !IsArithmeticColoring(r.Coloring) && r.Hidden.empty() &&
+  if (!movesView && r.Coloring != TColoring::Valuation && !IsArithmeticColoring(r.Coloring) && r.Hidden.empty() &&
       view.RowAt(view.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
       lastRow < static_cast<std::uint64_t>(kMaxRange) && lastRow >= 1 &&
       view == TTriangleView::OfRows(0, lastRow, view.Width(), view.Height())) {
@@ -45,7 +45,7 @@ TLocationJob LocationJob(const TViewLocation& location) {
     whole.Recipe.LockOnes = r.LockOnes;
     whole.Recipe.Drawing = r.Drawing;
     whole.Recipe.BlackZero = r.BlackZero;
-    SetJobColors(whole.Recipe, options, {});
+    SetJobColors(whole.Recipe, options, given);
     whole.Width = view.Width();
     whole.Height = view.Height();
     return plan;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "files/FileCreateError.h"
 #include "render/Animation.h"
@@ -26,6 +27,7 @@
 #include "picture/OutputFormats.h"
 #include "picture/RegionRender.h"
 #include "picture/ViewLocation.h"
+#include "render/LocationJob.h"
 #include "render/ProgressBar.h"
 #include "palette/RenderPalette.h"
 #include "picture/SampledRender.h"
@@ -126,16 +128,22 @@ std::optional<TRegionPlan> PlanRegion(TRenderOptions& options, const TGivenColor
                         std::to_string(options.Height) + "; pictures are at most " + std::to_string(kMaxPictureSide) +
                         " pixels wide and high");
     }
-    plan.View = l.View;
-    std::uint64_t lastRow = 0;
-    // The window's drawing has no valuation colouring, nor one by arithmetic, nor hidden colours: such a
-    // location is always a region.
-    if (!movesView && valuationPrime == TPictureRecipe::kNoPrime && !options.Arithmetic && hidden.empty() && l.View.RowAt(l.View.Height() - 1, lastRow) && lastRow >= static_cast<std::uint64_t>(kMinRange) - 1 &&
-        lastRow < static_cast<std::uint64_t>(kMaxRange) &&
-        l.View == TTriangleView::OfRows(0, lastRow, l.View.Width(), l.View.Height()) && lastRow >= 1) {
-      options.Settings.Range = static_cast<int>(lastRow) + 1;
+    // The renderer paints a location as every caller of LocationJob does.
+    TLocationJob located;
+    try {
+      located = LocationJob(l, given, movesView);
+    } catch (const std::invalid_argument& e) {
+      throw TUsageError(e.what());
+    }
+    if (located.Whole) {
+      options.Settings.Range = located.Whole->Range;
       return std::nullopt;
     }
+    plan.View = located.View;
+    plan.Job = std::move(located.Job);
+    plan.Job.Samples = options.Shade ? options.Samples : 1;
+    plan.Job.Density = options.Shade;
+    return plan;
   } else if (options.Rows || options.Entries) {
     const std::uint64_t first = options.Rows ? options.Rows->first : 0;
     const std::uint64_t last = options.Rows ? options.Rows->second : static_cast<std::uint64_t>(options.Settings.Range - 1);

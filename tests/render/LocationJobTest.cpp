@@ -63,4 +63,34 @@ TEST(LocationJobRefusals, ARuleTooDeepForItsRowsIsRefusedWithTheRenderersMessage
   EXPECT_THROW(LocationJob(deep), std::invalid_argument);
 }
 
+// --color-file beside --location replaces the location's colours one by one,
+// in the whole triangle's job as in a region's; the rest stay the location's.
+TEST(LocationJobColors, GivenColoursReplaceTheLocationsOneByOne) {
+  constexpr TColor kRed = 0x0000FF;
+  const TGivenColors given{std::nullopt, kRed};
+  for (const char* text : {"corvana:m=7;mode=remainder;rows=0:63;size=128x100",
+                           "corvana:m=7;mode=remainder;rows=1000:1063;size=128x100"}) {
+    const TViewLocation location = ParseLocation(text);
+    const TLocationJob plain = LocationJob(location);
+    const TLocationJob recoloured = LocationJob(location, given);
+    const std::vector<TColor>& before = plain.Whole ? plain.Whole->Recipe.Colors : plain.Job.Recipe.Colors;
+    const std::vector<TColor>& after = recoloured.Whole ? recoloured.Whole->Recipe.Colors : recoloured.Job.Recipe.Colors;
+    ASSERT_GE(before.size(), 7u) << text;
+    ASSERT_EQ(after.size(), before.size()) << text;
+    EXPECT_EQ(after[0], before[0]) << text;
+    EXPECT_EQ(after[1], kRed) << text;
+    for (std::size_t i = 2; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << text << " colour " << i;
+  }
+}
+
+// An animation that moves the view down the triangle needs a region, even
+// where the location's first frame is rows 0 ... R-1 of the whole triangle.
+TEST(LocationJobWhole, AViewAnAnimationMovesIsARegion) {
+  const TViewLocation whole = ParseLocation("corvana:m=7;mode=remainder;rows=0:63;size=128x100");
+  EXPECT_TRUE(LocationJob(whole).Whole.has_value());
+  const TLocationJob moved = LocationJob(whole, {}, true);
+  EXPECT_FALSE(moved.Whole.has_value());
+  EXPECT_EQ(moved.View, whole.View);
+}
+
 }  // namespace
