@@ -14,6 +14,11 @@ mkdir -p build
 STEPS_LOG=$PWD/build/test.log
 : >"$STEPS_LOG"
 echo "The output of the builds and tests goes to $STEPS_LOG."
+# The three builds take about 5 GB; a disk that fills fails a build midway.
+free_kb=$(df -Pk build | awk 'NR == 2 { print $4 }')
+if [[ $free_kb =~ ^[0-9]+$ ]] && ((free_kb < 6 * 1024 * 1024)); then
+  echo "warning: $((free_kb / 1024)) MB free under build/; the builds and tests need about 6 GB" >&2
+fi
 
 stage "1/3: build/test (RelWithDebInfo)"
 step configure cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
