@@ -1,31 +1,11 @@
 #include "render/StatsReport.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
+#include "render/ReportFigures.h"
+
 namespace {
-
-std::string Share(TCellCount part, TCellCount whole) {
-  if (whole == 0) return "0";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f",
-                static_cast<double>(static_cast<long double>(part) / static_cast<long double>(whole)));
-  return text;
-}
-
-std::string Percent(TCellCount part, TCellCount whole) {
-  if (whole == 0) return "0%";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f%%",
-                static_cast<double>(100.0L * static_cast<long double>(part) / static_cast<long double>(whole)));
-  return text;
-}
-
-std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
 
 // The table's and the CSV's rows: value, cells, share of which whole, whether over every cell.
 struct TStatsRow {
@@ -80,7 +60,7 @@ std::string StatsTable(const TCellStats& stats) {
   for (const TStatsRow& r : rows) width = std::max(width, CountText(r.Cells).size());
   text += Padded("value", 9) + "  " + Padded("cells", width) + "  " + Padded("share", 9) + "\n";
   for (const TStatsRow& r : rows) {
-    text += Padded(r.Value, 9) + "  " + Padded(CountText(r.Cells), width) + "  " + Padded(Percent(r.Cells, r.Whole), 9) +
+    text += Padded(r.Value, 9) + "  " + Padded(CountText(r.Cells), width) + "  " + Padded(PercentText(r.Cells, r.Whole), 9) +
             "\n";
   }
   return text;
@@ -89,7 +69,7 @@ std::string StatsTable(const TCellStats& stats) {
 std::string StatsCsv(const TCellStats& stats) {
   std::string text = "value,cells,share,counted\n";
   for (const TStatsRow& r : StatsRows(stats)) {
-    text += r.Value + "," + CountText(r.Cells) + "," + Share(r.Cells, r.Whole) + "," +
+    text += r.Value + "," + CountText(r.Cells) + "," + ShareText(r.Cells, r.Whole) + "," +
             CountedWord(r.Every) + "\n";
   }
   return text;

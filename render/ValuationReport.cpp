@@ -1,24 +1,8 @@
 #include "render/ValuationReport.h"
 
 #include <algorithm>
-#include <cstdio>
 
-namespace {
-
-std::string Percent(TCellCount part, TCellCount whole) {
-  if (whole == 0) return "0%";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f%%",
-                static_cast<double>(100.0L * static_cast<long double>(part) / static_cast<long double>(whole)));
-  return text;
-}
-
-std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-}  // namespace
+#include "render/ReportFigures.h"
 
 std::string ValuationTable(const TValuationStats& stats) {
   std::string text = "Cells of " + stats.Cells + ": " + CountText(stats.AllCells) + "\n";
@@ -31,7 +15,7 @@ std::string ValuationTable(const TValuationStats& stats) {
     text += Padded("v" + std::to_string(prime.P), 9) + "  " + Padded("cells", width) + "  " + Padded("share", 9) + "\n";
     for (std::size_t j = 0; j < prime.Cells.size(); ++j) {
       text += Padded(std::to_string(j), 9) + "  " + Padded(CountText(prime.Cells[j]), width) + "  " +
-              Padded(Percent(prime.Cells[j], stats.AllCells), 9) + "\n";
+              Padded(PercentText(prime.Cells[j], stats.AllCells), 9) + "\n";
     }
   }
   return text;

@@ -20,24 +20,12 @@
 #include "render/HelpText.h"
 #include "render/Run.h"
 #include "tests/support/PngChunks.h"
+#include "tests/support/RenderRun.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int Render(std::vector<std::string> args, std::string* err = nullptr) {
-  std::ostringstream out;
-  std::ostringstream errors;
-  const int code = RunRender(args, out, errors, false);
-  if (err != nullptr) *err = errors.str();
-  return code;
-}
 
 struct TModeCase {
   const char* Name;
@@ -56,11 +44,11 @@ TEST_P(RenderArithmetic, DrawsThePaintersRegionOfTheRows) {
   const fs::path rows = temp.Path() / "rows.png";
   const fs::path located = temp.Path() / "location.png";
   const std::string m = std::to_string(c.Modulus);
-  ASSERT_EQ(Render({"-m", m, std::string("--mode=") + c.Mode, "-r", "200", "--size=300x180", range.string()}), kExitOk);
-  ASSERT_EQ(Render({"-m", m, std::string("--mode=") + c.Mode, "--rows=0:199", "--size=300x180", rows.string()}), kExitOk);
+  ASSERT_EQ(RenderCode({"-m", m, std::string("--mode=") + c.Mode, "-r", "200", "--size=300x180", range.string()}), kExitOk);
+  ASSERT_EQ(RenderCode({"-m", m, std::string("--mode=") + c.Mode, "--rows=0:199", "--size=300x180", rows.string()}), kExitOk);
   const std::string location = "corvana:m=" + m + ";K=1;L=1;M=0;lock-ones=no;mode=" + c.Mode +
                                ";drawing=1;black-zero=yes;rows=0:199;entries=0:199;size=300x180";
-  ASSERT_EQ(Render({"--location=" + location, located.string()}), kExitOk);
+  ASSERT_EQ(RenderCode({"--location=" + location, located.string()}), kExitOk);
 
   TRegionJob job;
   job.Recipe.Rule = {1, 1, 0, c.Modulus};
@@ -69,9 +57,9 @@ TEST_P(RenderArithmetic, DrawsThePaintersRegionOfTheRows) {
   const std::vector<std::uint8_t> png =
       EncodePng(RenderRegion(TTriangleView::OfRows(0, 199, 300, 180), job), LocationTexts(location));
   const std::string expected(png.begin(), png.end());
-  EXPECT_EQ(Bytes(range), expected);
-  EXPECT_EQ(Bytes(rows), expected);
-  EXPECT_EQ(Bytes(located), expected);
+  EXPECT_EQ(ContentOf(range), expected);
+  EXPECT_EQ(ContentOf(rows), expected);
+  EXPECT_EQ(ContentOf(located), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenderArithmetic,
@@ -97,7 +85,7 @@ TEST_P(RenderArithmeticRefusals, ExitWithTwoNamingTheModulusAndWriteNothing) {
   std::vector<std::string> args = GetParam().Args;
   args.push_back(out.string());
   std::string err;
-  EXPECT_EQ(Render(args, &err), kExitUsage);
+  EXPECT_EQ(RenderCode(args, &err), kExitUsage);
   EXPECT_NE(err.find(GetParam().Message), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(out));
 }
@@ -123,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each mode has its entry, with its reason, in the manual page's --mode and a word in --help.
 TEST(RenderArithmetic, TheManualAndHelpListEveryMode) {
-  const std::string manual = Bytes(CORVANA_RENDER_MANUAL);
+  const std::string manual = ContentOf(CORVANA_RENDER_MANUAL);
   ASSERT_FALSE(manual.empty());
   const std::string help = HelpText();
   for (const TColoring c : {TColoring::DiscreteLog, TColoring::Order, TColoring::Character, TColoring::LastDigit,

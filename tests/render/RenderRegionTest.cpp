@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/PngChunks.h"
+#include "tests/support/RenderRun.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "picture/BmpEncoder.h"
 #include "picture/PngEncoder.h"
@@ -22,19 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int Render(std::vector<std::string> args, std::string* err = nullptr) {
-  std::ostringstream out;
-  std::ostringstream errors;
-  const int code = RunRender(args, out, errors, false);
-  if (err != nullptr) *err = errors.str();
-  return code;
-}
 
 struct TSameCase {
   const char* Name;
@@ -53,9 +41,9 @@ TEST_P(RowsFromTheTop, EqualTheRangeByteForByte) {
   range.insert(range.end(), {"-r", std::to_string(GetParam().Range), a.string()});
   std::vector<std::string> rows = GetParam().Settings;
   rows.insert(rows.end(), {"--rows=0:" + std::to_string(GetParam().Range - 1), b.string()});
-  ASSERT_EQ(Render(range), kExitOk);
-  ASSERT_EQ(Render(rows), kExitOk);
-  EXPECT_EQ(Bytes(a), Bytes(b));
+  ASSERT_EQ(RenderCode(range), kExitOk);
+  ASSERT_EQ(RenderCode(rows), kExitOk);
+  EXPECT_EQ(ContentOf(a), ContentOf(b));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,22 +59,22 @@ TEST(RenderRegion, WritesTheRegionPictureAndTheLocationGivesTheSame) {
   TTemporaryDirectory temp;
   const fs::path rows = temp.Path() / "rows.png";
   const fs::path location = temp.Path() / "location.png";
-  ASSERT_EQ(Render({"-m", "10000", "--mode=remainder", "--rows=1000000000000000:1000000000000505",
+  ASSERT_EQ(RenderCode({"-m", "10000", "--mode=remainder", "--rows=1000000000000000:1000000000000505",
                     "--entries=499999999999000:500000000001000", "--shade", "--samples=4", rows.string()}),
             kExitOk);
-  ASSERT_EQ(Render({"--location=corvana:m=10000;mode=remainder;rows=1000000000000000:1000000000000505;"
+  ASSERT_EQ(RenderCode({"--location=corvana:m=10000;mode=remainder;rows=1000000000000000:1000000000000505;"
                     "entries=499999999999000:500000000001000;size=592x506",
                     "--shade", "--samples=4", location.string()}),
             kExitOk);
-  EXPECT_EQ(Bytes(rows), Bytes(location));
+  EXPECT_EQ(ContentOf(rows), ContentOf(location));
   // The same view with its scales written out: a row and 2001/296 half cells
   // a pixel, from U = 2 * 499999999999000 - 1000000000000505.
   const fs::path scales = temp.Path() / "scales.png";
-  ASSERT_EQ(Render({"--location=corvana:m=10000;mode=remainder;top=1000000000000000;left=-2505;"
+  ASSERT_EQ(RenderCode({"--location=corvana:m=10000;mode=remainder;top=1000000000000000;left=-2505;"
                     "rows-per-pixel=1/1;u-per-pixel=2001/296;size=592x506",
                     "--shade", "--samples=4", scales.string()}),
             kExitOk);
-  EXPECT_EQ(Bytes(rows), Bytes(scales));
+  EXPECT_EQ(ContentOf(rows), ContentOf(scales));
 
   TRegionJob job;
   job.Recipe.Rule = {1, 1, 0, 10000};
@@ -100,7 +88,7 @@ TEST(RenderRegion, WritesTheRegionPictureAndTheLocationGivesTheSame) {
       RenderRegion(view, job),
       LocationTexts("corvana:m=10000;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;"
                     "rows=1000000000000000:1000000000000505;entries=499999999999000:500000000001000;size=592x506"));
-  EXPECT_EQ(Bytes(rows), std::string(png.begin(), png.end()));
+  EXPECT_EQ(ContentOf(rows), std::string(png.begin(), png.end()));
 }
 
 // --shade over rows 1 ... 729 of the binomials under 9 (3 rows a pixel): every pixel in exact
@@ -110,9 +98,9 @@ TEST(RenderRegion, ShadesTheBinomialsUnderPowersOfSmallPrimesInExactDensity) {
   TTemporaryDirectory temp;
   const fs::path shaded = temp.Path() / "shaded.bmp";
   const fs::path one = temp.Path() / "one.bmp";
-  ASSERT_EQ(Render({"-m", "9", "--rows=1:729", "--size=243x200", "--shade", shaded.string()}),
+  ASSERT_EQ(RenderCode({"-m", "9", "--rows=1:729", "--size=243x200", "--shade", shaded.string()}),
             kExitOk);
-  ASSERT_EQ(Render({"-m", "9", "--rows=1:729", "--size=243x200", "--shade", "--samples=1", one.string()}),
+  ASSERT_EQ(RenderCode({"-m", "9", "--rows=1:729", "--size=243x200", "--shade", "--samples=1", one.string()}),
             kExitOk);
   TRegionJob job;
   job.Recipe.Rule = {1, 1, 0, 9};
@@ -127,22 +115,22 @@ TEST(RenderRegion, ShadesTheBinomialsUnderPowersOfSmallPrimesInExactDensity) {
   job.Density = true;
   const std::string exact = bmp(RenderRegion(view, job));
   EXPECT_TRUE(exact != sampled);
-  EXPECT_TRUE(Bytes(shaded) == exact);
+  EXPECT_TRUE(ContentOf(shaded) == exact);
   job.Samples = 1;
-  EXPECT_TRUE(Bytes(one) == bmp(RenderRegion(view, job)));
+  EXPECT_TRUE(ContentOf(one) == bmp(RenderRegion(view, job)));
 }
 
 TEST(RenderRegion, RefusesRowByRowRulesPastTheLimitAndWritesNothing) {
   TTemporaryDirectory temp;
   const fs::path out = temp.Path() / "deep.png";
   std::string err;
-  EXPECT_EQ(Render({"-K", "2", "-L", "3", "-M", "1", "--rows=5000000:5000100", out.string()}, &err), kExitUsage);
+  EXPECT_EQ(RenderCode({"-K", "2", "-L", "3", "-M", "1", "--rows=5000000:5000100", out.string()}, &err), kExitUsage);
   EXPECT_NE(err.find("row 5000100 is too deep for this rule (K=2, L=3, M=1, modulus 2)"), std::string::npos) << err;
   EXPECT_NE(err.find("goes to row 2097151"), std::string::npos) << err;
   EXPECT_NE(err.find("reach any row to 10^18"), std::string::npos) << err;
   EXPECT_TRUE(fs::is_empty(temp.Path()));
   // The same rows of a rule with a closed form are drawn.
-  EXPECT_EQ(Render({"-K", "2", "-L", "3", "--rows=5000000:5000100", out.string()}), kExitOk);
+  EXPECT_EQ(RenderCode({"-K", "2", "-L", "3", "--rows=5000000:5000100", out.string()}), kExitOk);
 }
 
 }  // namespace
@@ -157,7 +145,7 @@ TEST(RenderRegion, LocationsHiddenResiduesAreTheBackground) {
         std::string("corvana:m=5;K=1;L=1;M=0;lock-ones=no;mode=remainder;drawing=1;black-zero=yes;hide=0,3;") + view;
     TTemporaryDirectory temp;
     const fs::path out = temp.Path() / "hidden.png";
-    ASSERT_EQ(Render({"--location=" + location, out.string()}), kExitOk);
+    ASSERT_EQ(RenderCode({"--location=" + location, out.string()}), kExitOk);
     const TViewLocation l = ParseLocation(location);
     TRegionJob job;
     job.Recipe = l.Recipe;
@@ -168,7 +156,7 @@ TEST(RenderRegion, LocationsHiddenResiduesAreTheBackground) {
     ASSERT_TRUE(TViewPainter(settings).Paint(l.View, 1, image, nullptr));
     // The painter's hidden cells are white (HiddenColorsTest); the file is that picture.
     const std::vector<std::uint8_t> png = EncodePng(RenderRegion(l.View, job), LocationTexts(location));
-    EXPECT_EQ(Bytes(out), std::string(png.begin(), png.end()));
+    EXPECT_EQ(ContentOf(out), std::string(png.begin(), png.end()));
     int white = 0;
     for (std::size_t i = 0; i < image.Values.size(); ++i) {
       if (image.Values[i] == 0 || image.Values[i] == 3) {

@@ -23,3 +23,10 @@ inline TRun RenderWith(const std::vector<std::string>& args) {
   run.Err = err.str();
   return run;
 }
+
+// The exit code of one run, and what it wrote to standard error when err is given.
+inline int RenderCode(const std::vector<std::string>& args, std::string* err = nullptr) {
+  const TRun run = RenderWith(args);
+  if (err != nullptr) *err = run.Err;
+  return run.Code;
+}
