@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "tests/support/ExploreTestMain.h"
 #include "tests/support/ExploreTestWindow.h"
 #include "tests/support/NumberTheoryOracles.h"
+#include "tests/support/RenderedLocation.h"
 #include "explore/ExploreWindow.h"
 #include "palette/ColorTableText.h"
 #include "picture/ViewLocation.h"
@@ -68,22 +68,13 @@ class ArithmeticRenderTest : public QObject {
     QCOMPARE(l.Recipe.Coloring, ParseLocation(location.toStdString()).Recipe.Coloring);
 
     const QString drawn = dir.path() + "/drawn.png";
-    QProcess render;
-    render.start(QStringLiteral(CORVANA_RENDER_PATH), {QStringLiteral("--location=") + text, QStringLiteral("-q"), drawn});
-    QVERIFY(render.waitForFinished(kWaitMs));
-    QVERIFY2(render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0,
-             render.readAllStandardError().constData());
-    const QImage picture = QImage(drawn).convertToFormat(QImage::Format_RGB32);
+    QString renderError;
+    const QImage picture = RenderedLocation(QStringLiteral(CORVANA_RENDER_PATH), text, drawn, renderError, kWaitMs);
+    QVERIFY2(!picture.isNull(), qPrintable(renderError));
     QCOMPARE(picture.size(), view.size());
-    int differing = 0;
-    QSet<QRgb> colours;
-    for (int y = 0; y < view.height(); ++y) {
-      for (int x = 0; x < view.width(); ++x) {
-        differing += view.pixel(x, y) != picture.pixel(x, y) ? 1 : 0;
-        colours.insert(picture.pixel(x, y));
-      }
-    }
-    QCOMPARE(differing, 0);
+    const TPictureComparison compared = ComparePictures(view, picture);
+    QCOMPARE(compared.Differing, 0);
+    QSet<QRgb> colours = compared.Colours;
     colours.remove(QColor(Qt::white).rgb());
     QVERIFY2(colours.size() >= shades, qPrintable(QStringLiteral("%1 colours").arg(colours.size())));
 

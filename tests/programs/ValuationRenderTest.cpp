@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +15,7 @@
 
 #include "tests/support/ExploreTestMain.h"
 #include "tests/support/ExploreTestWindow.h"
+#include "tests/support/RenderedLocation.h"
 #include "explore/ExploreWindow.h"
 #include "palette/ColorTableText.h"
 #include "palette/DistinctColors.h"
@@ -89,22 +89,13 @@ class ValuationRenderTest : public QObject {
     QVERIFY(text.contains(QStringLiteral("mode=valuation")));
 
     const QString drawn = dir.path() + "/drawn.png";
-    QProcess render;
-    render.start(QStringLiteral(CORVANA_RENDER_PATH), {QStringLiteral("--location=") + text, QStringLiteral("-q"), drawn});
-    QVERIFY(render.waitForFinished(kWaitMs));
-    QVERIFY2(render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0,
-             render.readAllStandardError().constData());
-    const QImage picture = QImage(drawn).convertToFormat(QImage::Format_RGB32);
+    QString renderError;
+    const QImage picture = RenderedLocation(QStringLiteral(CORVANA_RENDER_PATH), text, drawn, renderError, kWaitMs);
+    QVERIFY2(!picture.isNull(), qPrintable(renderError));
     QCOMPARE(picture.size(), view.size());
-    int differing = 0;
-    QSet<QRgb> shades;
-    for (int y = 0; y < view.height(); ++y) {
-      for (int x = 0; x < view.width(); ++x) {
-        differing += view.pixel(x, y) != picture.pixel(x, y) ? 1 : 0;
-        shades.insert(picture.pixel(x, y));
-      }
-    }
-    QCOMPARE(differing, 0);
+    const TPictureComparison compared = ComparePictures(view, picture);
+    QCOMPARE(compared.Differing, 0);
+    QSet<QRgb> shades = compared.Colours;
     // Cells of more than one exponent: a picture, not a blank.
     shades.remove(QColor(Qt::white).rgb());
     QVERIFY2(shades.size() >= 2, qPrintable(QStringLiteral("%1 colours").arg(shades.size())));
