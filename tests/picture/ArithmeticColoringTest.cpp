@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/PlainRows.h"
+#include "tests/support/PlainPicture.h"
 #include "picture/ArithmeticColoring.h"
 #include "picture/Bitmap.h"
 #include "picture/ViewLocation.h"
@@ -108,16 +108,8 @@ TEST_P(ArithmeticPictures, PaintEachCellInTheColourOfItsArithmetic) {
   const bool smallRows = c.LastRow < 129;
   const auto exact = expected.Binomial() && smallRows ? oracle::ExactRows(static_cast<int>(c.LastRow) + 1)
                                                       : std::vector<std::vector<oracle::TUint128>>();
-  std::vector<std::vector<std::int32_t>> rows;
-  if (!expected.Binomial()) {
-    TPlainRows plain;
-    plain.Start(static_cast<int>(c.LastRow) + 1);
-    rows.emplace_back(plain.Row().begin(), plain.Row().end());
-    for (int n = 1; n <= static_cast<int>(c.LastRow); ++n) {
-      plain.Advance(n, c.Rule.K, c.Rule.L, c.Rule.M, c.Rule.Modulus, c.LockOnes);
-      rows.emplace_back(plain.Row().begin(), plain.Row().end());
-    }
-  }
+  const std::vector<std::vector<std::int32_t>> rows =
+      expected.Binomial() ? std::vector<std::vector<std::int32_t>>() : PlainRowsTo(c.Rule, c.LockOnes, c.LastRow);
   const auto m = static_cast<std::uint64_t>(c.Rule.Modulus);
   int cells = 0;
   std::vector<bool> seen(m, false);

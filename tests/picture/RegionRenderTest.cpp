@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/NumberTheoryOracles.h"
-#include "fuzz/PlainRows.h"
+#include "tests/support/PlainPicture.h"
 #include "picture/RegionRender.h"
 #include "triangle/CellFormula.h"
 #include "triangle/Workers.h"
@@ -47,37 +47,15 @@ TEST_P(RegionPictures, MatchThePlainRowLoop) {
   job.Workers = &workers;
   const TBitmap picture = RenderRegion(view, job);
 
-  std::vector<std::vector<std::int32_t>> rows;
-  TPlainRows plain;
-  plain.Start(static_cast<int>(c.LastRow) + 1);
-  rows.emplace_back(plain.Row().begin(), plain.Row().end());
-  for (int n = 1; n <= static_cast<int>(c.LastRow); ++n) {
-    plain.Advance(n, c.Rule.K, c.Rule.L, c.Rule.M, c.Rule.Modulus, c.LockOnes);
-    rows.emplace_back(plain.Row().begin(), plain.Row().end());
-  }
-  const auto [sx, sy] = SampleGrid(c.Samples);
-  const TTriangleView fine = view.Refined(sx, sy);
+  const std::vector<std::vector<std::int32_t>> rows = PlainRowsTo(c.Rule, c.LockOnes, c.LastRow);
+  const auto colorOf = [&](std::uint64_t n, std::uint64_t k) {
+    if (n == 0) return job.Recipe.Colors[1];
+    TColor selected = clWhite;
+    return SelectColor(rows[n][k], job.Recipe.Mode(), c.Rule.Modulus, job.Recipe.Colors, selected) ? selected : clWhite;
+  };
   for (int y = 0; y < view.Height(); ++y) {
     for (int x = 0; x < view.Width(); ++x) {
-      std::array<std::uint32_t, 3> sum{};
-      for (int j = 0; j < sy; ++j) {
-        for (int i = 0; i < sx; ++i) {
-          TColor color = clWhite;
-          std::uint64_t n = 0, k = 0;
-          if (fine.RowAt(y * sy + j, n) && fine.EntryAt(x * sx + i, n, k)) {
-            TColor selected = clWhite;
-            if (n == 0) {
-              color = job.Recipe.Colors[1];
-            } else if (SelectColor(rows[n][k], job.Recipe.Mode(), c.Rule.Modulus, job.Recipe.Colors, selected)) {
-              color = selected;
-            }
-          }
-          for (int ch = 0; ch < 3; ++ch) sum[static_cast<std::size_t>(ch)] += (color >> (8 * ch)) & 0xFFU;
-        }
-      }
-      const auto s = static_cast<std::uint32_t>(c.Samples);
-      TColor expected = 0;
-      for (int ch = 0; ch < 3; ++ch) expected |= ((2 * sum[static_cast<std::size_t>(ch)] + s) / (2 * s)) << (8 * ch);
+      const TColor expected = SampledMean(view, x, y, c.Samples, colorOf);
       ASSERT_EQ(picture.Pixel(x, y), expected) << "pixel " << x << ", " << y;
     }
   }

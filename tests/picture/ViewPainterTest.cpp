@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/NumberTheoryOracles.h"
-#include "fuzz/PlainRows.h"
+#include "tests/support/PlainPicture.h"
 #include "palette/DistinctColors.h"
 #include "picture/Bitmap.h"
 #include "picture/RegionCounts.h"
@@ -65,43 +65,23 @@ TEST_P(ValuationPictures, AreTheMeanOfTheExponentsColours) {
   for (std::int32_t m = c.Rule.Modulus; m % static_cast<std::int32_t>(c.Prime) == 0; m /= static_cast<std::int32_t>(c.Prime)) {
     ++power;
   }
-  std::vector<std::vector<std::int32_t>> rows;
-  if (!binomial) {
-    TPlainRows plain;
-    plain.Start(static_cast<int>(c.LastRow) + 1);
-    rows.emplace_back(plain.Row().begin(), plain.Row().end());
-    for (int n = 1; n <= static_cast<int>(c.LastRow); ++n) {
-      plain.Advance(n, c.Rule.K, c.Rule.L, c.Rule.M, c.Rule.Modulus, c.LockOnes);
-      rows.emplace_back(plain.Row().begin(), plain.Row().end());
-    }
-  }
+  const std::vector<std::vector<std::int32_t>> rows =
+      binomial ? std::vector<std::vector<std::int32_t>>() : PlainRowsTo(c.Rule, c.LockOnes, c.LastRow);
   // Carries of binomials at most a base-p digit of n (n < 2^64) each.
   const std::vector<TColor> colors = DistinctColors(settings.Recipe.Colors, 65);
-  const auto [sx, sy] = SampleGrid(c.Samples);
-  const TTriangleView fine = view.Refined(sx, sy);
+  const auto colorOf = [&](std::uint64_t n, std::uint64_t k) {
+    int e = 0;
+    if (binomial) {
+      e = KummerCarries(n, k, c.Prime);
+    } else {
+      const std::int32_t v = rows[n][k];
+      e = v == 0 ? power : std::min(Exponent(static_cast<std::uint64_t>(v), c.Prime), power);
+    }
+    return colors[static_cast<std::size_t>(e)];
+  };
   for (int y = 0; y < view.Height(); ++y) {
     for (int x = 0; x < view.Width(); ++x) {
-      std::array<std::uint32_t, 3> sum{};
-      for (int j = 0; j < sy; ++j) {
-        for (int i = 0; i < sx; ++i) {
-          TColor color = clWhite;
-          std::uint64_t n = 0, k = 0;
-          if (fine.RowAt(y * sy + j, n) && fine.EntryAt(x * sx + i, n, k)) {
-            int e = 0;
-            if (binomial) {
-              e = KummerCarries(n, k, c.Prime);
-            } else {
-              const std::int32_t v = rows[n][k];
-              e = v == 0 ? power : std::min(Exponent(static_cast<std::uint64_t>(v), c.Prime), power);
-            }
-            color = colors[static_cast<std::size_t>(e)];
-          }
-          for (int ch = 0; ch < 3; ++ch) sum[static_cast<std::size_t>(ch)] += (color >> (8 * ch)) & 0xFFU;
-        }
-      }
-      const auto s = static_cast<std::uint32_t>(c.Samples);
-      TColor expected = 0;
-      for (int ch = 0; ch < 3; ++ch) expected |= ((2 * sum[static_cast<std::size_t>(ch)] + s) / (2 * s)) << (8 * ch);
+      const TColor expected = SampledMean(view, x, y, c.Samples, colorOf);
       ASSERT_EQ(picture.Pixel(x, y), expected) << "pixel " << x << ", " << y;
     }
   }
