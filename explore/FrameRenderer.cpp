@@ -6,6 +6,7 @@
 #include "explore/PixelSamples.h"
 #include "picture/DensityShare.h"
 #include "picture/SampleShare.h"
+#include "picture/SmallWork.h"
 
 namespace {
 
@@ -106,20 +107,25 @@ void TFrameRenderer::Render(const TRequest& request) {
     return frame;
   };
   const TTriangleView& view = request.View;
+  // Small work stays on this thread: the pool is neither started nor woken.
+  const int samples = FrameSamples(view, request.Settings);
+  TWorkers* const workers = SmallViewWork(view, painter_->Direct(), samples) ? nullptr : &workers_;
+  TWorkers* const countWorkers =
+      SmallViewCount(view, painter_->Direct(), samples, request.Settings.Recipe.Rule.Modulus) ? nullptr : &workers_;
   if (painter_->Direct()) {
     // The coarse picture first, when the whole one takes a while.
     if (static_cast<std::int64_t>(view.Width()) * view.Height() >= 64 * 64) {
       auto coarse = frameOf(false);
-      if (!painter_->Paint(view, kCoarseStep, coarse->Image, &workers_, &cancel_)) return;
+      if (!painter_->Paint(view, kCoarseStep, coarse->Image, workers, &cancel_)) return;
       coarse->Milliseconds = MillisecondsSince(start);
       deliver_(coarse);
     }
     auto frame = frameOf(true);
-    if (!painter_->Paint(view, 1, frame->Image, &workers_, &cancel_)) return;
-    if (!MixSamples(request, start, *frame)) return;
+    if (!painter_->Paint(view, 1, frame->Image, workers, &cancel_)) return;
+    if (!MixSamples(request, start, *frame, workers)) return;
     frame->Milliseconds = MillisecondsSince(start);
     deliver_(frame);
-    DeliverShare(frame);
+    DeliverShare(frame, countWorkers);
     return;
   }
   auto frame = frameOf(false);
@@ -156,7 +162,7 @@ void TFrameRenderer::Render(const TRequest& request) {
     return true;
   };
   const bool done = painter_->PaintRowByRow(
-      view, frame->Image, &workers_,
+      view, frame->Image, workers,
       [&](int y) {
         if (cancel_.load(std::memory_order_relaxed)) return false;
         std::uint64_t n = 0;
@@ -171,7 +177,7 @@ void TFrameRenderer::Render(const TRequest& request) {
       keepGoing);
   if (!done) return;
   frame->Progress.Active = false;
-  if (!MixSamples(request, start, *frame)) return;
+  if (!MixSamples(request, start, *frame, workers)) return;
   frame->Final = true;
   frame->Milliseconds = MillisecondsSince(start);
   if (beyond) {
@@ -179,10 +185,11 @@ void TFrameRenderer::Render(const TRequest& request) {
                   std::to_string(painter_->MaxRowByRow()) + "; rows below are left blank";
   }
   deliver_(frame);
-  DeliverShare(frame);
+  DeliverShare(frame, countWorkers);
 }
 
-bool TFrameRenderer::MixSamples(const TRequest& request, TClock::time_point start, TFrame& frame) {
+bool TFrameRenderer::MixSamples(const TRequest& request, TClock::time_point start, TFrame& frame,
+                                TWorkers* workers) {
   const int samples = FrameSamples(request.View, request.Settings);
   if (samples == 1) return true;
   // One sample a pixel meanwhile; then the mixed colours over the same values.
@@ -192,7 +199,7 @@ bool TFrameRenderer::MixSamples(const TRequest& request, TClock::time_point star
   deliver_(single);
   TViewPass pass;
   pass.Samples = samples;
-  pass.Workers = &workers_;
+  pass.Workers = workers;
   pass.Cancel = &cancel_;
   pass.Density = true;
   if (!painter_->Paint(request.View, frame.Image.PixelLines(), {}, pass)) return false;
@@ -201,12 +208,12 @@ bool TFrameRenderer::MixSamples(const TRequest& request, TClock::time_point star
   return true;
 }
 
-void TFrameRenderer::DeliverShare(const std::shared_ptr<TFrame>& frame) {
+void TFrameRenderer::DeliverShare(const std::shared_ptr<TFrame>& frame, TWorkers* workers) {
   // The frame handed over is only read from now on, here as on the window's side.
   std::optional<TCellShare> share;
   std::string failure;
   try {
-    share = CountViewShare(frame->View, frame->Settings, frame->Image, &workers_, &cancel_);
+    share = CountViewShare(frame->View, frame->Settings, frame->Image, workers, &cancel_);
     if (!share->Exact) {
       // Under powers of small primes the picture's cells are counted by digits at any depth.
       const std::optional<TCellShare> exact =
@@ -214,7 +221,7 @@ void TFrameRenderer::DeliverShare(const std::shared_ptr<TFrame>& frame) {
       if (exact) share = exact;
     }
     if (!share->Exact && frame->Samples > 1 && painter_->Direct()) {
-      share = SampledNonZeroShare(*painter_, frame->View, frame->Samples, &workers_, &cancel_);
+      share = SampledNonZeroShare(*painter_, frame->View, frame->Samples, workers, &cancel_);
     }
   } catch (const TCountCancelled&) {
     return;  // a new request is waiting

@@ -77,7 +77,8 @@ struct TFrame {
 };
 
 // Renders views on a thread of its own, the lines of a picture shared by a
-// pool of workers: for a request a coarse picture (every fourth line) first,
+// pool of workers (small work, SmallViewWork and SmallViewCount, on the
+// render thread alone, without starting or waking the pool): for a request a coarse picture (every fourth line) first,
 // then the whole one, each handed to `deliver` on the render thread; where a
 // pixel covers several cells (either kind of rule), the whole one with one
 // sample a pixel first and the final one mixing FrameSamples() samples a pixel,
@@ -125,8 +126,9 @@ class TFrameRenderer {
   // Where FrameSamples asks for it: hands over `frame` as it is (one sample
   // a pixel, not final), then paints its pixels again mixing the samples.
   // False when a new request stopped it.
-  bool MixSamples(const TRequest& request, TClock::time_point start, TFrame& frame);
-  void DeliverShare(const std::shared_ptr<TFrame>& frame);
+  // `workers`: the pool, or nullptr for small work (SmallViewWork), on this thread alone.
+  bool MixSamples(const TRequest& request, TClock::time_point start, TFrame& frame, TWorkers* workers);
+  void DeliverShare(const std::shared_ptr<TFrame>& frame, TWorkers* workers);
 
   TDeliver deliver_;
   TWorkers workers_;
