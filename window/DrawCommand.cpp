@@ -9,6 +9,7 @@
 #include "platform/QtColor.h"
 #include "platform/SpinEdit.h"
 #include "picture/DrawTimer.h"
+#include "picture/SmallWork.h"
 #include "picture/TriangleDrawing.h"
 #include "window/SwatchLabels.h"
 
@@ -76,7 +77,13 @@ void TForm1::PaintDrawing() {
   Canvas.Clear(FromQColor(palette().color(QPalette::Button)));
   const TDrawingArea area{AreaLeft, AreaRight, AreaTop, AreaBottom};
   TTriangleDrawing drawing(area, settings, TRowSource::Best);
-  drawing.UseWorkers(workers_.get());
+  // Small work is drawn on this thread alone, without starting or waking the
+  // pool: small under either Lock Ones, it stays small whatever the check box
+  // does while the drawing runs.
+  const int width = static_cast<int>(AreaRight - AreaLeft);
+  const int height = static_cast<int>(AreaBottom - AreaTop);
+  const bool small = SmallDrawingWork(settings, false, width, height) && SmallDrawingWork(settings, true, width, height);
+  drawing.UseWorkers(small ? nullptr : workers_.get());
   drawing.RecordCells(&Cells);
   Canvas.FillRect(drawing.Layout().ClearRect(), clWhite);
 

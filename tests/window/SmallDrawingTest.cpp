@@ -1,0 +1,103 @@
+// "Draw It" draws small work on the window's own thread, without starting
+// the pool, and every drawing, on the pool or not, paints the pixels of the
+// plain row loop on one thread.
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+#include "palette/ColorSelection.h"
+#include "picture/TriangleDrawing.h"
+#include "platform/QtColor.h"
+#include "tests/support/ProcessThreads.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowTestMain.h"
+#include "triangle/ThreadCount.h"
+
+namespace {
+
+// The window's picture painted every row, each computed from the one above,
+// on this thread: the same area, colours and background.
+QImage PlainRowsPicture(TForm1& form) {
+  QImage image(form.Canvas.Image().size(), form.Canvas.Image().format());
+  auto* first = reinterpret_cast<std::uint32_t*>(image.bits());
+  const std::ptrdiff_t stride = image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
+  const TPixelView view{{first, static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height())},
+                        image.width(), image.height(), stride, 0, 0};
+  view.Fill(view.Bounds(), FromQColor(form.palette().color(QPalette::Button)));
+  TDrawingSettings settings;
+  settings.K = form.kspinedit->Value();
+  settings.L = form.lspinedit->Value();
+  settings.M = form.mspinedit->Value();
+  settings.Modulus = form.ModSpinEdit->Value();
+  settings.Range = form.RangeSpinEdit->Value();
+  TTriangleDrawing drawing({form.AreaLeft, form.AreaRight, form.AreaTop, form.AreaBottom}, settings,
+                           TRowSource::RowByRow);
+  view.Fill(drawing.Layout().ClearRect(), clWhite);
+  drawing.PaintApex(view, form.Colors);
+  for (int n = 1; n < settings.Range; ++n) {
+    drawing.PaintRow(view, n, form.LockOnesCheckBox->isChecked(), form.ColorMode(), form.Colors);
+  }
+  return image;
+}
+
+}  // namespace
+
+class SmallDrawingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { form = NewWindow(); }
+  void cleanup() { form.reset(); }
+
+  void smallWorkStartsNoThreadsAndEveryDrawingPaintsThePlainRows_data() {
+    QTest::addColumn<int>("K");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<int>("modulus");
+    QTest::addColumn<int>("range");
+    QTest::addColumn<bool>("lockOnes");
+    QTest::addColumn<bool>("small");
+    // 7000 rows of at most 592 entries shown: just small; rows of 4096
+    // entries and more were computed on the pool's threads.
+    QTest::newRow("row by row, 7000 rows: small") << 3 << 5 << 1 << 97 << 7000 << false << true;
+    QTest::newRow("row by row with Lock Ones, 7000 rows: small") << 3 << 5 << 1 << 97 << 7000 << true << true;
+    QTest::newRow("closed form, 6000 rows: small") << 1 << 1 << 0 << 9973 << 6000 << false << true;
+    QTest::newRow("closed form with Lock Ones, 6000 rows: small") << 1 << 1 << 0 << 2 << 6000 << true << true;
+    QTest::newRow("row by row, 9000 rows: on the pool") << 3 << 5 << 1 << 97 << 9000 << false << false;
+  }
+
+  void smallWorkStartsNoThreadsAndEveryDrawingPaintsThePlainRows() {
+    QFETCH(int, K);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(int, modulus);
+    QFETCH(int, range);
+    QFETCH(bool, lockOnes);
+    QFETCH(bool, small);
+    form->kspinedit->SetValue(K);
+    form->lspinedit->SetValue(L);
+    form->mspinedit->SetValue(M);
+    form->ModSpinEdit->SetValue(modulus);
+    form->RangeSpinEdit->SetValue(range);
+    form->LockOnesCheckBox->setChecked(lockOnes);
+    form->Remainder->setChecked(true);
+    const int before = ProcessThreads();
+    Click(form->DrawButton);
+    QVERIFY(!form->Drawing);
+    const int after = ProcessThreads();
+    if (small) {
+      QCOMPARE(after, before);
+    } else if (UsableThreads() > 1) {
+      QVERIFY2(after > before, "large work was drawn without the pool");
+    }
+    form->SettlePicture();
+    QCOMPARE(form->Canvas.Image(), PlainRowsPicture(*form));
+  }
+
+ private:
+  std::unique_ptr<TForm1> form;
+};
+
+CORVANA_WINDOW_TEST_MAIN(SmallDrawingTest)
+#include "SmallDrawingTest.moc"
