@@ -49,6 +49,8 @@ bool SpinUntil(F done) {
 
 constexpr std::uint64_t kLowHalf = 0xFFFFFFFFULL;
 
+std::atomic<long long> threadsStarted{0};
+
 // Holds back, in the calling thread while it lives, the signals that end a
 // program from outside.
 class TEndingSignalsHeld {
@@ -77,6 +79,8 @@ TWorkers::TWorkers(int threads, TThreadStart start) : start_(std::move(start)) {
 
 TWorkers::~TWorkers() { StopThreads(); }
 
+long long TWorkers::ThreadsStarted() { return threadsStarted.load(std::memory_order_relaxed); }
+
 void TWorkers::StopThreads() {
   if (pool_.empty()) return;
   stop_.store(true);
@@ -103,6 +107,7 @@ void TWorkers::StartThreads() {
       } else {
         pool_.emplace_back([this] { WorkerLoop(); });
       }
+      threadsStarted.fetch_add(1, std::memory_order_relaxed);
     }
   } catch (const std::system_error& e) {
     // Most often EAGAIN: the limit on a user's threads, or on the system's.

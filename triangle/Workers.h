@@ -57,6 +57,9 @@ class TWorkers {
   TWorkers& operator=(const TWorkers&) = delete;
 
   int Threads() const { return threads_; }
+  // The threads every pool of this process has started so far: what tests
+  // read to see that work ran without starting a pool.
+  static long long ThreadsStarted();
 
   // Calls fn(part) for every part in 0 ... parts-1, each once, in no set order
   // and on any of the threads. An exception from a part is rethrown here once

@@ -1,5 +1,5 @@
 // "Draw It" draws small work on the window's own thread, without starting
-// the pool, and every drawing, on the pool or not, paints the pixels of the
+// a pool's threads, and every drawing, on the pool or not, paints the pixels of the
 // plain row loop on one thread.
 
 #include <QImage>
@@ -9,10 +9,10 @@
 #include "palette/ColorSelection.h"
 #include "picture/TriangleDrawing.h"
 #include "platform/QtColor.h"
-#include "tests/support/ProcessThreads.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowTestMain.h"
 #include "triangle/ThreadCount.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -82,10 +82,11 @@ class SmallDrawingTest : public QObject {
     form->RangeSpinEdit->SetValue(range);
     form->LockOnesCheckBox->setChecked(lockOnes);
     form->Remainder->setChecked(true);
-    const int before = ProcessThreads();
+    // Qt starts threads of its own now and then; the pools count theirs.
+    const long long before = TWorkers::ThreadsStarted();
     Click(form->DrawButton);
     QVERIFY(!form->Drawing);
-    const int after = ProcessThreads();
+    const long long after = TWorkers::ThreadsStarted();
     if (small) {
       QCOMPARE(after, before);
     } else if (UsableThreads() > 1) {
