@@ -8,14 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "picture/FfmpegLibraries.h"
 
 namespace {
 
@@ -51,7 +44,7 @@ void KeepLibraryMessage(void*, int level, const char* format, va_list args) {
 
 std::string ErrorText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof text);
+  Ffmpeg().av_strerror(error, text, sizeof text);
   return text;
 }
 
@@ -83,6 +76,8 @@ struct TVideoEncoder::TState {
   std::uint64_t Size = 0;
   std::exception_ptr FileError;  // what the file's Write or Read threw
 
+  // Loaded before anything else is set up: a state exists only with the libraries.
+  const TFfmpeg& Ff = Ffmpeg();
   AVFormatContext* Format = nullptr;
   AVCodecContext* Codec = nullptr;
   AVStream* Stream = nullptr;
@@ -94,14 +89,14 @@ struct TVideoEncoder::TState {
   bool Finished = false;
 
   ~TState() {
-    av_packet_free(&Packet);
-    av_frame_free(&Frame);
-    sws_freeContext(Scale);
-    avcodec_free_context(&Codec);
-    if (Format != nullptr) avformat_free_context(Format);
+    Ff.av_packet_free(&Packet);
+    Ff.av_frame_free(&Frame);
+    Ff.sws_freeContext(Scale);
+    Ff.avcodec_free_context(&Codec);
+    if (Format != nullptr) Ff.avformat_free_context(Format);
     if (Io != nullptr) {
-      av_freep(&Io->buffer);
-      avio_context_free(&Io);
+      Ff.av_freep(&Io->buffer);
+      Ff.avio_context_free(&Io);
     }
   }
 
@@ -158,19 +153,19 @@ struct TVideoEncoder::TState {
   // Hands every packet the codec has ready to the container.
   void Drain() {
     for (;;) {
-      const int r = avcodec_receive_packet(Codec, Packet);
+      const int r = Ffmpeg().avcodec_receive_packet(Codec, Packet);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
       Check("cannot encode the video", r);
-      av_packet_rescale_ts(Packet, Codec->time_base, Stream->time_base);
+      Ffmpeg().av_packet_rescale_ts(Packet, Codec->time_base, Stream->time_base);
       Packet->stream_index = Stream->index;
-      Check("cannot write the video", av_interleaved_write_frame(Format, Packet));
+      Check("cannot write the video", Ffmpeg().av_interleaved_write_frame(Format, Packet));
     }
   }
 };
 
 TVideoEncoder::TVideoEncoder(const TVideoSettings& settings, TVideoFile file) : state_(std::make_unique<TState>()) {
   static std::once_flag logging;
-  std::call_once(logging, [] { av_log_set_callback(KeepLibraryMessage); });
+  std::call_once(logging, [] { Ffmpeg().av_log_set_callback(KeepLibraryMessage); });
   lastLibraryMessage.clear();
   if (const std::string refusal = VideoSizeRefusal(settings.Codec, settings.Width, settings.Height); !refusal.empty()) {
     throw std::invalid_argument(refusal);
@@ -186,23 +181,23 @@ TVideoEncoder::TVideoEncoder(const TVideoSettings& settings, TVideoFile file) : 
   s.File = std::move(file);
   const TCodecInfo info = InfoOf(settings.Codec);
 
-  const AVCodec* codec = avcodec_find_encoder_by_name(info.Encoder);
+  const AVCodec* codec = Ffmpeg().avcodec_find_encoder_by_name(info.Encoder);
   if (codec == nullptr) {
     throw std::runtime_error(std::string("this FFmpeg has no ") + info.Encoder + " encoder");
   }
-  s.Check("cannot set up the container", avformat_alloc_output_context2(&s.Format, nullptr, info.Muxer, nullptr));
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBuffer));
+  s.Check("cannot set up the container", Ffmpeg().avformat_alloc_output_context2(&s.Format, nullptr, info.Muxer, nullptr));
+  auto* buffer = static_cast<std::uint8_t*>(Ffmpeg().av_malloc(kIoBuffer));
   if (buffer == nullptr) throw std::bad_alloc();
-  s.Io = avio_alloc_context(buffer, kIoBuffer, 1, &s, &TState::ReadPacket, &TState::WritePacket, &TState::Seek);
+  s.Io = Ffmpeg().avio_alloc_context(buffer, kIoBuffer, 1, &s, &TState::ReadPacket, &TState::WritePacket, &TState::Seek);
   if (s.Io == nullptr) {
-    av_free(buffer);
+    Ffmpeg().av_free(buffer);
     throw std::bad_alloc();
   }
   s.Io->seekable = AVIO_SEEKABLE_NORMAL;
   s.Format->pb = s.Io;
   s.Format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-  s.Codec = avcodec_alloc_context3(codec);
+  s.Codec = Ffmpeg().avcodec_alloc_context3(codec);
   if (s.Codec == nullptr) throw std::bad_alloc();
   AVCodecContext& c = *s.Codec;
   c.width = settings.Width;
@@ -216,21 +211,21 @@ TVideoEncoder::TVideoEncoder(const TVideoSettings& settings, TVideoFile file) : 
   const int q = s.Settings.Quality;
   switch (settings.Codec) {
     case TVideoCodec::H264:
-      av_opt_set(c.priv_data, "preset", "veryfast", 0);
-      av_opt_set(c.priv_data, "profile", "high", 0);
-      av_opt_set_double(c.priv_data, "crf", std::round(51.0 - 0.41 * q), 0);
+      Ffmpeg().av_opt_set(c.priv_data, "preset", "veryfast", 0);
+      Ffmpeg().av_opt_set(c.priv_data, "profile", "high", 0);
+      Ffmpeg().av_opt_set_double(c.priv_data, "crf", std::round(51.0 - 0.41 * q), 0);
       break;
     case TVideoCodec::Vp9:
       c.bit_rate = 0;  // constant quality
-      av_opt_set_int(c.priv_data, "crf", std::lround(63.0 - 0.5 * q), 0);
-      av_opt_set(c.priv_data, "deadline", "good", 0);
-      av_opt_set_int(c.priv_data, "cpu-used", 5, 0);
-      av_opt_set_int(c.priv_data, "row-mt", 1, 0);
+      Ffmpeg().av_opt_set_int(c.priv_data, "crf", std::lround(63.0 - 0.5 * q), 0);
+      Ffmpeg().av_opt_set(c.priv_data, "deadline", "good", 0);
+      Ffmpeg().av_opt_set_int(c.priv_data, "cpu-used", 5, 0);
+      Ffmpeg().av_opt_set_int(c.priv_data, "row-mt", 1, 0);
       break;
     case TVideoCodec::Ffv1:
       c.level = 3;    // slices coded on threads, each with its own check sum
       c.slices = 16;
-      av_opt_set_int(c.priv_data, "slicecrc", 1, 0);
+      Ffmpeg().av_opt_set_int(c.priv_data, "slicecrc", 1, 0);
       break;
   }
   if (info.Pixels == AV_PIX_FMT_YUV420P) {
@@ -239,29 +234,29 @@ TVideoEncoder::TVideoEncoder(const TVideoSettings& settings, TVideoFile file) : 
     c.color_primaries = AVCOL_PRI_BT709;
     c.color_trc = AVCOL_TRC_BT709;
   }
-  s.Check(std::string("cannot open the ") + info.Encoder + " encoder", avcodec_open2(&c, codec, nullptr));
+  s.Check(std::string("cannot open the ") + info.Encoder + " encoder", Ffmpeg().avcodec_open2(&c, codec, nullptr));
 
-  s.Stream = avformat_new_stream(s.Format, nullptr);
+  s.Stream = Ffmpeg().avformat_new_stream(s.Format, nullptr);
   if (s.Stream == nullptr) throw std::bad_alloc();
-  s.Check("cannot set up the video stream", avcodec_parameters_from_context(s.Stream->codecpar, &c));
+  s.Check("cannot set up the video stream", Ffmpeg().avcodec_parameters_from_context(s.Stream->codecpar, &c));
   s.Stream->time_base = c.time_base;
   s.Stream->avg_frame_rate = c.framerate;
 
   // Our pixels are 0xFFBBGGRR words: the bytes R, G, B, X.
-  s.Scale = sws_getContext(c.width, c.height, AV_PIX_FMT_RGB0, c.width, c.height, info.Pixels,
+  s.Scale = Ffmpeg().sws_getContext(c.width, c.height, AV_PIX_FMT_RGB0, c.width, c.height, info.Pixels,
                            SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (s.Scale == nullptr) throw std::runtime_error("cannot set up the colour conversion of the video");
   if (info.Pixels == AV_PIX_FMT_YUV420P) {
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(s.Scale, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    const int* bt709 = Ffmpeg().sws_getCoefficients(SWS_CS_ITU709);
+    Ffmpeg().sws_setColorspaceDetails(s.Scale, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   }
-  s.Frame = av_frame_alloc();
-  s.Packet = av_packet_alloc();
+  s.Frame = Ffmpeg().av_frame_alloc();
+  s.Packet = Ffmpeg().av_packet_alloc();
   if (s.Frame == nullptr || s.Packet == nullptr) throw std::bad_alloc();
   s.Frame->format = info.Pixels;
   s.Frame->width = c.width;
   s.Frame->height = c.height;
-  s.Check("cannot make the video's frame", av_frame_get_buffer(s.Frame, 0));
+  s.Check("cannot make the video's frame", Ffmpeg().av_frame_get_buffer(s.Frame, 0));
 
   AVDictionary* options = nullptr;
   if (settings.Codec == TVideoCodec::H264) {
@@ -270,10 +265,10 @@ TVideoEncoder::TVideoEncoder(const TVideoSettings& settings, TVideoFile file) : 
     // it reopens the file by name, which a staged file has not). A frame
     // takes at most about 30 bytes of it (size, time, offset, key frame).
     const std::int64_t room = kIndexRoom + kIndexBytesAFrame * std::max(1, settings.Frames);
-    av_dict_set_int(&options, "moov_size", room, 0);
+    Ffmpeg().av_dict_set_int(&options, "moov_size", room, 0);
   }
-  const int header = avformat_write_header(s.Format, &options);
-  av_dict_free(&options);
+  const int header = Ffmpeg().avformat_write_header(s.Format, &options);
+  Ffmpeg().av_dict_free(&options);
   s.Check("cannot start the video file", header);
 }
 
@@ -290,13 +285,13 @@ void TVideoEncoder::AddFrame(const TBitmap& frame) {
                                 std::to_string(s.Settings.Height));
   }
   lastLibraryMessage.clear();
-  s.Check("cannot make the video's frame", av_frame_make_writable(s.Frame));
+  s.Check("cannot make the video's frame", Ffmpeg().av_frame_make_writable(s.Frame));
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(frame.Row(0).data());
   const std::uint8_t* const source[1] = {pixels};
   const int stride[1] = {4 * frame.Width()};
-  sws_scale(s.Scale, source, stride, 0, frame.Height(), s.Frame->data, s.Frame->linesize);
+  Ffmpeg().sws_scale(s.Scale, source, stride, 0, frame.Height(), s.Frame->data, s.Frame->linesize);
   s.Frame->pts = s.Frames;
-  s.Check("cannot encode the video", avcodec_send_frame(s.Codec, s.Frame));
+  s.Check("cannot encode the video", Ffmpeg().avcodec_send_frame(s.Codec, s.Frame));
   ++s.Frames;
   s.Drain();
 }
@@ -307,10 +302,10 @@ void TVideoEncoder::Finish() {
   if (s.Frames == 0) throw std::logic_error("a video of no frames");
   s.Finished = true;
   lastLibraryMessage.clear();
-  s.Check("cannot encode the video", avcodec_send_frame(s.Codec, nullptr));
+  s.Check("cannot encode the video", Ffmpeg().avcodec_send_frame(s.Codec, nullptr));
   s.Drain();
-  s.Check("cannot end the video file", av_write_trailer(s.Format));
-  avio_flush(s.Io);
+  s.Check("cannot end the video file", Ffmpeg().av_write_trailer(s.Format));
+  Ffmpeg().avio_flush(s.Io);
   if (s.Io->error < 0) s.Fail("cannot write the video", s.Io->error);
   if (s.FileError) std::rethrow_exception(s.FileError);
 }
