@@ -58,8 +58,8 @@ class SmallDrawingTest : public QObject {
     QTest::addColumn<int>("range");
     QTest::addColumn<bool>("lockOnes");
     QTest::addColumn<bool>("small");
-    // 7000 rows of at most 592 entries shown: just small; rows of 4096
-    // entries and more were computed on the pool's threads.
+    // 7000 rows of at most 592 entries shown: just small; 9000 rows are
+    // not, and their recurrence is split over the pool's threads.
     QTest::newRow("row by row, 7000 rows: small") << 3 << 5 << 1 << 97 << 7000 << false << true;
     QTest::newRow("row by row with Lock Ones, 7000 rows: small") << 3 << 5 << 1 << 97 << 7000 << true << true;
     QTest::newRow("closed form, 6000 rows: small") << 1 << 1 << 0 << 9973 << 6000 << false << true;
