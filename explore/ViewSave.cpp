@@ -9,7 +9,9 @@
 #include "files/OutputFile.h"
 #include "picture/Bitmap.h"
 #include "picture/RegionRender.h"
+#include "picture/SmallWork.h"
 #include "picture/ViewPainter.h"
+#include "triangle/CellFormula.h"
 #include "triangle/Workers.h"
 
 namespace {
@@ -29,11 +31,12 @@ std::string SizeText(const TTriangleView& view) {
 }
 
 // The PNG file's bytes.
-std::vector<std::uint8_t> EncodedPicture(const TViewSaveRequest& request, TWorkers& workers,
+// workers: nullptr paints and encodes on this thread alone.
+std::vector<std::uint8_t> EncodedPicture(const TViewSaveRequest& request, TWorkers* workers,
                                          const TViewSaveProgress& progress, const std::atomic<bool>& cancel) {
   const TTriangleView& view = request.View;
   const TExploreSettings& s = request.Settings;
-  TBitmap bitmap(view.Width(), view.Height(), &workers);
+  TBitmap bitmap(view.Width(), view.Height(), workers);
   const auto painting = [&](std::uint64_t done, std::uint64_t total) {
     StopIfCancelled(cancel);
     progress(TViewSaveStep::Painting, done, total);
@@ -42,14 +45,14 @@ std::vector<std::uint8_t> EncodedPicture(const TViewSaveRequest& request, TWorke
     // corvana-render's own painting of the location.
     TRegionJob job;
     job.Recipe = s.Recipe;
-    job.Workers = &workers;
+    job.Workers = workers;
     job.Progress = painting;
     PaintRegion(view, job, bitmap);
   } else {
     // As the explorer's window paints it: a rule without a closed form down
     // to the painter's MaxRowByRow(), the lines below left white.
     TViewPass pass;
-    pass.Workers = &workers;
+    pass.Workers = workers;
     pass.Cancel = &cancel;
     pass.Progress = painting;
     TViewPainter(s).Paint(view, bitmap.View(), {}, pass);
@@ -57,7 +60,7 @@ std::vector<std::uint8_t> EncodedPicture(const TViewSaveRequest& request, TWorke
   StopIfCancelled(cancel);
   if (request.Overlay) request.Overlay(bitmap.View());
   progress(TViewSaveStep::Encoding, 0, 1);
-  return EncodePng(bitmap, request.Texts, &workers);
+  return EncodePng(bitmap, request.Texts, workers);
 }
 
 }  // namespace
@@ -70,7 +73,12 @@ TViewSaveOutcome SaveViewPicture(const TViewSaveRequest& request, const TViewSav
   try {
     TOutputFile output(request.Path, /*replace=*/true);
     TWorkers workers(request.Threads);
-    const std::vector<std::uint8_t> png = EncodedPicture(request, workers, progress, cancel);
+    // A small picture is painted and encoded without starting the pool.
+    const TPictureRecipe& recipe = request.Settings.Recipe;
+    const bool direct =
+        TCellFormula::For(recipe.Rule.K, recipe.Rule.L, recipe.Rule.M, recipe.Rule.Modulus, recipe.LockOnes).has_value();
+    const std::vector<std::uint8_t> png =
+        EncodedPicture(request, SmallViewWork(request.View, direct, 1) ? nullptr : &workers, progress, cancel);
     const std::span<const std::uint8_t> bytes(png);
     output.CommitPieces([&](const TOutputFile::TPieceSink& sink) {
       for (std::size_t at = 0; at < bytes.size(); at += kWritePiece) {

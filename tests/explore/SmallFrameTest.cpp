@@ -1,21 +1,27 @@
 // The explorer's render thread paints and counts small views on its own,
-// without starting the pool, and every view, small or not, comes out the same
-// as from a renderer with no pool at all.
+// and its saves paint and encode small views on their own, without starting
+// the pool; every view, small or not, comes out the same as with no pool.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "explore/ExploreView.h"
 #include "explore/FrameRenderer.h"
+#include "explore/ViewSave.h"
 #include "palette/ColorTable.h"
 #include "picture/CellStats.h"
 #include "tests/support/ProcessThreads.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "triangle/Workers.h"
 
 namespace {
 
@@ -142,5 +148,62 @@ INSTANTIATE_TEST_SUITE_P(
         TSmallCase{"FewPixelsOverManyCellsMixedUnder9973", Around(1000000000000ULL, TRatio{64, 1}, 40, 40), 9973,
                    16, false}),
     [](const testing::TestParamInfo<TSmallCase>& info) { return std::string(info.param.Name); });
+
+// A saved view: painted and encoded without starting the pool when it is
+// small, and the same bytes with the pool as on one thread either way.
+struct TSaveCase {
+  const char* Name;
+  TTriangleView View;
+  TExploreColoring Coloring;
+  bool Small;
+};
+
+void PrintTo(const TSaveCase& c, std::ostream* os) { *os << c.Name; }
+
+class SmallSaves : public testing::TestWithParam<TSaveCase> {};
+
+std::vector<char> Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_P(SmallSaves, SmallSavesStartNoThreadsAndEverySaveMatchesOneOnOneThread) {
+  const TSaveCase& c = GetParam();
+  const TTemporaryDirectory dir;
+  TViewSaveRequest r;
+  r.View = c.View;
+  r.Settings = PascalUnder(7, 1);
+  r.Settings.Recipe.Coloring = c.Coloring;
+  r.Texts = {{"Corvana location", "corvana:m=7"}};
+  const std::atomic<bool> cancel{false};
+  r.Path = dir.Path() / "pooled.png";
+  r.Threads = 4;
+  const long long before = TWorkers::ThreadsStarted();
+  ASSERT_EQ(SaveViewPicture(r, [](auto...) {}, cancel).State, TViewSaveOutcome::TState::Saved);
+  const long long after = TWorkers::ThreadsStarted();
+  if (c.Small) {
+    EXPECT_EQ(after, before) << "a small save started threads";
+  } else {
+    EXPECT_GT(after, before) << "a large save ran without the pool";
+  }
+  r.Path = dir.Path() / "alone.png";
+  r.Threads = 1;
+  ASSERT_EQ(SaveViewPicture(r, [](auto...) {}, cancel).State, TViewSaveOutcome::TState::Saved);
+  const std::vector<char> pooled = Bytes(dir.Path() / "pooled.png");
+  EXPECT_GT(pooled.size(), 100U);
+  EXPECT_EQ(pooled, Bytes(dir.Path() / "alone.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, SmallSaves,
+    testing::Values(
+        TSaveCase{"SmallByResidue", TTriangleView::OfScale(1000, -100, TRatio{1, 1}, 120, 100),
+                  TExploreColoring::Residue, true},
+        TSaveCase{"SmallByValuation", TTriangleView::OfScale(1000, -100, TRatio{1, 1}, 120, 100),
+                  TExploreColoring::Valuation, true},
+        TSaveCase{"LargeByResidue", TTriangleView::OfScale(1000, -1000, TRatio{1, 1}, 640, 480),
+                  TExploreColoring::Residue, false}),
+
+    [](const testing::TestParamInfo<TSaveCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
