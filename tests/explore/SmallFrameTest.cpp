@@ -19,7 +19,6 @@
 #include "explore/ViewSave.h"
 #include "palette/ColorTable.h"
 #include "picture/CellStats.h"
-#include "tests/support/ProcessThreads.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "triangle/Workers.h"
 
@@ -29,19 +28,20 @@ namespace {
 struct TFinished {
   std::shared_ptr<TFrame> Picture;
   std::shared_ptr<TFrame> Counted;
-  int ThreadsAtPicture = 0;  // the process' threads when the picture was handed over
+  long long ThreadsAtPicture = 0;  // the threads pools had started when the picture was handed over
 };
 
 // Renders `view` on a renderer of `threads` threads and waits for its
-// final picture and its share; `before` is the process' thread count once
-// the renderer is up, before the request.
-TFinished Render(int threads, const TTriangleView& view, const TExploreSettings& settings, int& before,
-                 int& after) {
+// final picture and its share; `before` and `after` are the threads pools
+// had started (TWorkers::ThreadsStarted) before the request and once the
+// share arrived.
+TFinished Render(int threads, const TTriangleView& view, const TExploreSettings& settings, long long& before,
+                 long long& after) {
   std::mutex mutex;
   std::condition_variable arrived;
   TFinished done;
   TFrameRenderer renderer(threads, [&](std::shared_ptr<TFrame> frame) {
-    const int now = ProcessThreads();
+    const long long now = TWorkers::ThreadsStarted();
     std::lock_guard lock(mutex);
     if (!frame->Final) return;
     if (frame->Share) {
@@ -54,11 +54,11 @@ TFinished Render(int threads, const TTriangleView& view, const TExploreSettings&
     }
     arrived.notify_all();
   });
-  before = ProcessThreads();
+  before = TWorkers::ThreadsStarted();
   renderer.Request(1, view, settings);
   std::unique_lock lock(mutex);
   arrived.wait_for(lock, std::chrono::seconds(60), [&] { return done.Picture && done.Counted; });
-  after = ProcessThreads();
+  after = TWorkers::ThreadsStarted();
   return done;
 }
 
@@ -92,8 +92,8 @@ class SmallFrames : public testing::TestWithParam<TSmallCase> {};
 TEST_P(SmallFrames, SmallWorkStartsNoThreadsAndEveryViewMatchesOneWithoutAPool) {
   const TSmallCase& c = GetParam();
   const TExploreSettings settings = PascalUnder(c.Modulus, c.Samples);
-  int before = 0;
-  int after = 0;
+  long long before = 0;
+  long long after = 0;
   const TFinished pooled = Render(4, c.View, settings, before, after);
   ASSERT_NE(pooled.Picture, nullptr);
   ASSERT_NE(pooled.Counted, nullptr);
@@ -104,7 +104,7 @@ TEST_P(SmallFrames, SmallWorkStartsNoThreadsAndEveryViewMatchesOneWithoutAPool) 
     EXPECT_GT(after, before) << "large work ran without the pool";
   }
 
-  int unused = 0;
+  long long unused = 0;
   const TFinished alone = Render(1, c.View, settings, unused, unused);
   ASSERT_NE(alone.Picture, nullptr);
   ASSERT_NE(alone.Counted, nullptr);
