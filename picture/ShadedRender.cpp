@@ -559,13 +559,20 @@ class TShadedRowSource {
     std::size_t masks = 0;
     std::size_t values = 0;
     std::size_t used = 0;
-    constexpr std::size_t kMinFusedRows = 32;
+    // Painted where they are computed, the threads meet once a block: blocks
+    // of at least 96 rows (of the 128 the engine computes at most between
+    // two meetings) keep the meetings few against the work between them.
+    constexpr std::size_t kMinFusedRows = 96;
     // Where the pixel row of row next_'s top ends, in units of 1 / D pixel:
     // divided only when a row reaches it.
     const std::int64_t slots = std::int64_t{s.Range} + 1;
     std::int64_t top = std::int64_t{next_} * job_.Height;
     std::int64_t pixelRowEnd = (top / slots + 1) * slots;
-    while (next_ < s.Range && batch.Rows.size() < kMaxBlockRows && (batch.Rows.empty() || used < bytes)) {
+    // Rows painted where they are computed take no room in the batch (every
+    // form the engine computes blocks in is painted so): `bytes` bounds only
+    // a batch that keeps its rows.
+    while (next_ < s.Range && batch.Rows.size() < kMaxBlockRows &&
+           (batch.Rows.empty() || fused != nullptr || used < bytes)) {
       const int n = next_++;
       const auto count = static_cast<std::size_t>(n) + 1;
       const std::size_t words = count / 64 + 2;
