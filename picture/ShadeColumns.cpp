@@ -160,8 +160,9 @@ template <bool kDivisible, class T>
   }
 }
 
-// From entry `from` on, a multiple of 64.
-template <class T>
+// From entry `from` on, a multiple of 64; without kZero the zero mask is
+// left alone.
+template <bool kZero, class T>
 [[gnu::always_inline]] inline bool MaskEntries(std::span<const T> entries, std::span<std::uint64_t> zero,
                                                std::span<std::uint64_t> positive, std::size_t from = 0) {
   const std::size_t count = entries.size();
@@ -178,11 +179,11 @@ template <class T>
       p |= std::uint64_t{e > 0} << i;
       s |= std::uint64_t{e < 0};
     }
-    zero[k] = z;
+    if constexpr (kZero) zero[k] = z;
     positive[k] = p;
     negative |= s != 0;
   }
-  for (; k < zero.size(); ++k) {
+  for (; k < positive.size(); ++k) {
     std::uint64_t z = 0;
     std::uint64_t p = 0;
     for (std::size_t i = k * 64; i < count && i < (k + 1) * 64; ++i) {
@@ -190,7 +191,7 @@ template <class T>
       p |= std::uint64_t{v[i] > 0} << (i % 64);
       negative |= v[i] < 0;
     }
-    zero[k] = z;
+    if constexpr (kZero) zero[k] = z;
     positive[k] = p;
   }
   return negative;
@@ -226,6 +227,7 @@ CORVANA_AVX2 inline std::uint64_t Bytes32(__m256i t) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
 }
 
+template <bool kZero>
 CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero,
                                   std::span<std::uint64_t> positive, std::size_t& done) {
   const std::int16_t* v = entries.data();
@@ -236,7 +238,7 @@ CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int16_t> entries, std::sp
     const std::int16_t* p = v + k * 64;
     const __m256i lo = Packed32(p);
     const __m256i hi = Packed32(p + 32);
-    zero[k] = Bytes32(_mm256_cmpeq_epi8(lo, none)) | Bytes32(_mm256_cmpeq_epi8(hi, none)) << 32;
+    if constexpr (kZero) zero[k] = Bytes32(_mm256_cmpeq_epi8(lo, none)) | Bytes32(_mm256_cmpeq_epi8(hi, none)) << 32;
     positive[k] = Bytes32(_mm256_cmpgt_epi8(lo, none)) | Bytes32(_mm256_cmpgt_epi8(hi, none)) << 32;
     sign = _mm256_or_si256(sign, _mm256_or_si256(lo, hi));
   }
@@ -244,6 +246,7 @@ CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int16_t> entries, std::sp
   return _mm256_movemask_epi8(sign) != 0;
 }
 
+template <bool kZero>
 CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero,
                                   std::span<std::uint64_t> positive, std::size_t& done) {
   const std::int32_t* v = entries.data();
@@ -256,10 +259,10 @@ CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int32_t> entries, std::sp
     for (int i = 0; i < 8; ++i) {
       const __m256i a = Load(v + k * 64 + 8 * static_cast<std::size_t>(i));
       sign = _mm256_or_si256(sign, a);
-      z |= Lanes8(_mm256_cmpeq_epi32(a, none)) << (8 * i);
+      if constexpr (kZero) z |= Lanes8(_mm256_cmpeq_epi32(a, none)) << (8 * i);
       p |= Lanes8(_mm256_cmpgt_epi32(a, none)) << (8 * i);
     }
-    zero[k] = z;
+    if constexpr (kZero) zero[k] = z;
     positive[k] = p;
   }
   done = k * 64;
@@ -405,35 +408,35 @@ void ShadeMaskPixels(std::int64_t area, std::int64_t h, const std::array<std::in
 
 namespace {
 
-template <class T>
+template <bool kZero, class T>
 bool MaskAnyRow(std::span<const T> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
 #if defined(__x86_64__)
   if (HasAvx2()) {
     std::size_t done = 0;
-    const bool negative = MaskEntriesAvx2(entries, zero, positive, done);
-    return MaskEntries(entries, zero, positive, done) || negative;
+    const bool negative = MaskEntriesAvx2<kZero>(entries, zero, positive, done);
+    return MaskEntries<kZero>(entries, zero, positive, done) || negative;
   }
 #endif
-  return MaskEntries(entries, zero, positive);
+  return MaskEntries<kZero>(entries, zero, positive);
 }
 
 }  // namespace
 
 bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
-  return MaskAnyRow(entries, zero, positive);
+  return MaskAnyRow<true>(entries, zero, positive);
 }
 
 bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
-  return MaskAnyRow(entries, zero, positive);
+  return MaskAnyRow<true>(entries, zero, positive);
 }
 
 namespace {
 
-template <class T>
+template <bool kZero, class T>
 bool MaskAnyStretch(std::span<const T> entries, std::int64_t from, std::span<std::uint64_t> zero,
                     std::span<std::uint64_t> positive) {
   const auto head = static_cast<std::size_t>(from & 63);
-  if (head == 0) return MaskAnyRow(entries, zero, positive);
+  if (head == 0) return MaskAnyRow<kZero>(entries, zero, positive);
   // The first word by hand, up to the next multiple of 64; the rest as a row from there.
   const std::size_t first = std::min(entries.size(), 64 - head);
   std::uint64_t z = 0;
@@ -445,21 +448,31 @@ bool MaskAnyStretch(std::span<const T> entries, std::int64_t from, std::span<std
     p |= std::uint64_t{e > 0} << (head + i);
     negative = negative || e < 0;
   }
-  zero[0] = z;
   positive[0] = p;
-  return MaskAnyRow(entries.subspan(first), zero.subspan(1), positive.subspan(1)) || negative;
+  if constexpr (kZero) {
+    zero[0] = z;
+    return MaskAnyRow<true>(entries.subspan(first), zero.subspan(1), positive.subspan(1)) || negative;
+  }
+  return MaskAnyRow<false>(entries.subspan(first), zero, positive.subspan(1)) || negative;
+}
+
+template <class T>
+bool MaskStretchOf(std::span<const T> entries, std::int64_t from, std::span<std::uint64_t> zero,
+                   std::span<std::uint64_t> positive) {
+  return zero.empty() ? MaskAnyStretch<false>(entries, from, zero, positive)
+                      : MaskAnyStretch<true>(entries, from, zero, positive);
 }
 
 }  // namespace
 
 bool MaskStretch(std::span<const std::int16_t> entries, std::int64_t from, std::span<std::uint64_t> zero,
                  std::span<std::uint64_t> positive) {
-  return MaskAnyStretch(entries, from, zero, positive);
+  return MaskStretchOf(entries, from, zero, positive);
 }
 
 bool MaskStretch(std::span<const std::int32_t> entries, std::int64_t from, std::span<std::uint64_t> zero,
                  std::span<std::uint64_t> positive) {
-  return MaskAnyStretch(entries, from, zero, positive);
+  return MaskStretchOf(entries, from, zero, positive);
 }
 
 void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {

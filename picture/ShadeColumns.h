@@ -128,7 +128,8 @@ bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zer
 // The same for entries from, from+1, ... of a row (entries[i] is entry
 // from + i): bit (from + i) % 64 of word (from + i) / 64 - from / 64, the
 // bits of the first word before `from` and those past the entries cleared.
-// The masks need (from % 64 + entries.size() + 63) / 64 words at least.
+// The masks need (from % 64 + entries.size() + 63) / 64 words at least; an
+// empty `zero` makes the positive mask alone.
 bool MaskStretch(std::span<const std::int16_t> entries, std::int64_t from, std::span<std::uint64_t> zero,
                  std::span<std::uint64_t> positive);
 bool MaskStretch(std::span<const std::int32_t> entries, std::int64_t from, std::span<std::uint64_t> zero,

@@ -439,9 +439,13 @@ class TFusedPaint {
       }
       const std::span<std::uint64_t> zero(part.Zero.data(), words);
       const std::span<std::uint64_t> positive(part.Positive.data(), words);
-      const bool negative = stretch.Form == TForm::Int16
-                                ? MaskStretch({stretch.Entries16(), elements}, stretch.From, zero, positive)
-                                : MaskStretch({stretch.Entries32(), elements}, stretch.From, zero, positive);
+      // The zero mask only where a negative entry makes it differ from the rest.
+      const auto mask = [&](std::span<std::uint64_t> zeroMask) {
+        return stretch.Form == TForm::Int16
+                   ? MaskStretch({stretch.Entries16(), elements}, stretch.From, zeroMask, positive)
+                   : MaskStretch({stretch.Entries32(), elements}, stretch.From, zeroMask, positive);
+      };
+      const bool negative = mask({}) && mask(zero);
       row.Origin = stretch.From / 64;
       row.Mask = positive;
       if (negative) {

@@ -1,6 +1,6 @@
 // The pieces that paint a thread's stretch of a row of entries, against
 // plain loops: the masks made from a stretch that starts anywhere in a word
-// (MaskStretch), and the darkness of entries coloured one by one
+// (MaskStretch, with the zero mask and without), and the darkness of entries coloured one by one
 // (AddValueColumns) summed cell by cell in whole numbers, also where a
 // pixel column holds more cells of a row than one packed sum may add, and
 // from a window of the row that holds just the cells the columns cover.
@@ -60,6 +60,10 @@ void CheckMasks(const TStretchMaskCase& c) {
     EXPECT_EQ(zero[k], expectedZero[k]) << "zero mask, word " << k;
     EXPECT_EQ(positive[k], expectedPositive[k]) << "positive mask, word " << k;
   }
+  // The positive mask alone, as made where no zero mask is asked for.
+  std::vector<std::uint64_t> alone(words, ~std::uint64_t{0});
+  EXPECT_EQ(MaskStretch(std::span<const T>(entries), c.From, {}, alone), anyNegative) << "positive mask alone";
+  for (std::size_t k = 0; k < words; ++k) EXPECT_EQ(alone[k], expectedPositive[k]) << "positive mask alone, word " << k;
 }
 
 TEST_P(StretchMasks, HoldTheEntriesBitsAtTheirPlaces) {
