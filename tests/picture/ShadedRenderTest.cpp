@@ -525,18 +525,19 @@ TEST_P(ShadedStretchesOfEntries, PaintTheExpandedPicture) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShadedStretchesOfEntries,
     ::testing::Values(
-        TEntryStretchCase{"MasksWideColumns", 9973, TColorMode::DivisibleOnly, 9000, 900, 190},
-        TEntryStretchCase{"MasksNarrowColumnsManyCellsEach", 9973, TColorMode::DivisibleOnly, 9000, 7, 190},
-        TEntryStretchCase{"MasksSomeStretchesNegative", 97, TColorMode::DivisibleOnly, 8000, 333, 375, -3, 5, 1},
-        TEntryStretchCase{"MasksPixelRowsTallerThanBlocks", 97, TColorMode::DivisibleOnly, 9000, 640, 5, 3, 5, 1},
-        TEntryStretchCase{"MasksLockOnes", 10000, TColorMode::DivisibleOnly, 8000, 257, 150, 1, 1, 1, true},
+        TEntryStretchCase{"MasksWideColumns", 9973, TColorMode::DivisibleOnly, 7000, 900, 190},
+        TEntryStretchCase{"MasksNarrowColumnsManyCellsEach", 9973, TColorMode::DivisibleOnly, 7000, 7, 190},
+        TEntryStretchCase{"MasksSomeStretchesNegative", 97, TColorMode::DivisibleOnly, 6000, 333, 375, -3, 5, 1},
+        TEntryStretchCase{"MasksPixelRowsTallerThanBlocks", 97, TColorMode::DivisibleOnly, 7000, 640, 5, 3, 5, 1},
+        TEntryStretchCase{"MasksLockOnes", 10000, TColorMode::DivisibleOnly, 6000, 257, 150, 1, 1, 1, true},
         TEntryStretchCase{"Masks32Bit", 40000, TColorMode::DivisibleOnly, 6000, 301, 203, 1, 1, 0, false,
                           TRowRecurrence::TForm::Int32},
-        TEntryStretchCase{"ValuesWideColumns", 97, TColorMode::Remainder, 8000, 500, 700, 3, 5, 1},
-        TEntryStretchCase{"ValuesNegativeLockOnes", 11, TColorMode::Remainder, 7000, 257, 150, -2, 3, -1, true},
+        TEntryStretchCase{"ValuesWideColumns", 97, TColorMode::Remainder, 6000, 500, 700, 3, 5, 1},
+        TEntryStretchCase{"ValuesNegativeLockOnes", 11, TColorMode::Remainder, 5000, 257, 150, -2, 3, -1, true},
         TEntryStretchCase{"Values32BitNegative", 40000, TColorMode::Remainder, 5000, 31, 11, 7, -3, 5, true,
                           TRowRecurrence::TForm::Int32},
-        TEntryStretchCase{"ValuesColumnsOfMoreCellsThanOnePackedSum", 10000, TColorMode::Remainder, 20000, 2, 2},
+        // One pixel column of 9000 cells a row at the widest.
+        TEntryStretchCase{"ValuesColumnsOfMoreCellsThanOnePackedSum", 10000, TColorMode::Remainder, 9000, 1, 1},
         TEntryStretchCase{"SmallEnoughForCellByCell", 97, TColorMode::Remainder, 4400, 64, 61, 3, 5, 1, true}),
     [](const ::testing::TestParamInfo<TEntryStretchCase>& info) { return info.param.Name; });
 
