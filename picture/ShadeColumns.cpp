@@ -103,16 +103,40 @@ template <bool kDivisible, class T>
   return index < dark.size() ? dark[index] : 0;
 }
 
+// The packed darkness of count <= kPackedTerms entries, in four sums
+// whose loads and adds overlap.
 template <bool kDivisible, class T>
-[[gnu::always_inline]] inline void ValueColumns(const TShadeGeometry& g, int n, const T* values,
-                                                std::span<const TPackedDark> dark, int x0, int x1,
-                                                std::int64_t* acc) {
+[[gnu::always_inline]] inline TPackedDark PackedSum(const T* v, std::int64_t count, std::span<const TPackedDark> dark) {
+  TPackedDark s0 = 0;
+  TPackedDark s1 = 0;
+  TPackedDark s2 = 0;
+  TPackedDark s3 = 0;
+  std::int64_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    s0 += DarkOf<kDivisible>(v[i], dark);
+    s1 += DarkOf<kDivisible>(v[i + 1], dark);
+    s2 += DarkOf<kDivisible>(v[i + 2], dark);
+    s3 += DarkOf<kDivisible>(v[i + 3], dark);
+  }
+  for (; i < count; ++i) s0 += DarkOf<kDivisible>(v[i], dark);
+  return (s0 + s1) + (s2 + s3);
+}
+
+template <bool kDivisible, class T>
+[[gnu::always_inline]] inline void ValueColumns(const TShadeGeometry& g, int n, std::span<const T> held,
+                                                std::int64_t origin, std::span<const TPackedDark> dark, int x0,
+                                                int x1, std::int64_t* acc) {
   const int last = g.LastColumn(n);
   const std::int64_t cw = g.CellWidth();
   const TShadeGeometry::TBoundary left = g.Boundary(n, x0);
   std::int64_t j0 = left.Cell;
   std::int64_t r0 = left.Offset;
-  std::array<std::int64_t, 3> d0 = Unpack(DarkOf<kDivisible>(values[j0], dark));
+  // Entry j at values[j - origin]; a cell a boundary does not cut is not read for its share.
+  const T* values = held.data();
+  const auto shareOf = [&](std::int64_t j, std::int64_t r) {
+    return r == 0 ? std::array<std::int64_t, 3>{} : Unpack(DarkOf<kDivisible>(values[j - origin], dark));
+  };
+  std::array<std::int64_t, 3> d0 = shareOf(j0, r0);
   const std::int64_t half = n >> 1;
   const std::int32_t* cells = g.Cells(n & 1);
   const std::int32_t* offsets = g.Offsets(n & 1);
@@ -123,12 +147,11 @@ template <bool kDivisible, class T>
     std::array<std::int64_t, 3> whole{};
     for (std::int64_t i = j0; i < j1;) {
       const std::int64_t stop = std::min(j1, i + kPackedTerms);
-      TPackedDark sum = 0;
-      for (; i < stop; ++i) sum += DarkOf<kDivisible>(values[i], dark);
-      const std::array<std::int64_t, 3> u = Unpack(sum);
+      const std::array<std::int64_t, 3> u = Unpack(PackedSum<kDivisible>(values + (i - origin), stop - i, dark));
+      i = stop;
       for (int c = 0; c < 3; ++c) whole[static_cast<std::size_t>(c)] += u[static_cast<std::size_t>(c)];
     }
-    const std::array<std::int64_t, 3> d1 = Unpack(DarkOf<kDivisible>(values[j1], dark));
+    const std::array<std::int64_t, 3> d1 = shareOf(j1, r1);
     std::int64_t* out = acc + 3 * static_cast<std::ptrdiff_t>(x);
     for (std::size_t c = 0; c < 3; ++c) out[c] += cw * whole[c] + r1 * d1[c] - r0 * d0[c];
     j0 = j1;
@@ -137,8 +160,9 @@ template <bool kDivisible, class T>
   }
 }
 
-// From entry `from` on, a multiple of 64.
-template <class T>
+// From entry `from` on, a multiple of 64; without kZero the zero mask is
+// left alone.
+template <bool kZero, class T>
 [[gnu::always_inline]] inline bool MaskEntries(std::span<const T> entries, std::span<std::uint64_t> zero,
                                                std::span<std::uint64_t> positive, std::size_t from = 0) {
   const std::size_t count = entries.size();
@@ -155,11 +179,11 @@ template <class T>
       p |= std::uint64_t{e > 0} << i;
       s |= std::uint64_t{e < 0};
     }
-    zero[k] = z;
+    if constexpr (kZero) zero[k] = z;
     positive[k] = p;
     negative |= s != 0;
   }
-  for (; k < zero.size(); ++k) {
+  for (; k < positive.size(); ++k) {
     std::uint64_t z = 0;
     std::uint64_t p = 0;
     for (std::size_t i = k * 64; i < count && i < (k + 1) * 64; ++i) {
@@ -167,7 +191,7 @@ template <class T>
       p |= std::uint64_t{v[i] > 0} << (i % 64);
       negative |= v[i] < 0;
     }
-    zero[k] = z;
+    if constexpr (kZero) zero[k] = z;
     positive[k] = p;
   }
   return negative;
@@ -188,39 +212,41 @@ bool HasAvx2() {
 // answers into bits; the plain loop finishes the last word.
 CORVANA_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
-// Bits 0-31: whether entries p[0] ... p[31] are 0 (or positive).
-template <bool kZero>
-CORVANA_AVX2 inline std::uint64_t Bits32(const std::int16_t* p) {
-  const __m256i none = _mm256_setzero_si256();
-  const __m256i a = Load(p);
-  const __m256i b = Load(p + 16);
-  const __m256i ta = kZero ? _mm256_cmpeq_epi16(a, none) : _mm256_cmpgt_epi16(a, none);
-  const __m256i tb = kZero ? _mm256_cmpeq_epi16(b, none) : _mm256_cmpgt_epi16(b, none);
-  // packs interleaves the 128-bit halves as a0 b0 a1 b1; put them back in order.
-  const __m256i t = _mm256_permute4x64_epi64(_mm256_packs_epi16(ta, tb), 0xD8);
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
-}
-
 CORVANA_AVX2 inline std::uint64_t Lanes8(__m256i t) {
   return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(t)));
 }
 
+// 32 entries as 32 bytes in order: packing with signed saturation keeps
+// whether each is 0, positive or negative.
+CORVANA_AVX2 inline __m256i Packed32(const std::int16_t* p) {
+  // packs interleaves the 128-bit halves as a0 b0 a1 b1; put them back in order.
+  return _mm256_permute4x64_epi64(_mm256_packs_epi16(Load(p), Load(p + 16)), 0xD8);
+}
+
+CORVANA_AVX2 inline std::uint64_t Bytes32(__m256i t) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
+}
+
+template <bool kZero>
 CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero,
                                   std::span<std::uint64_t> positive, std::size_t& done) {
   const std::int16_t* v = entries.data();
-  __m256i sign = _mm256_setzero_si256();
+  const __m256i none = _mm256_setzero_si256();
+  __m256i sign = none;
   std::size_t k = 0;
   for (; (k + 1) * 64 <= entries.size(); ++k) {
     const std::int16_t* p = v + k * 64;
-    zero[k] = Bits32<true>(p) | Bits32<true>(p + 32) << 32;
-    positive[k] = Bits32<false>(p) | Bits32<false>(p + 32) << 32;
-    sign = _mm256_or_si256(sign, _mm256_or_si256(_mm256_or_si256(Load(p), Load(p + 16)),
-                                                 _mm256_or_si256(Load(p + 32), Load(p + 48))));
+    const __m256i lo = Packed32(p);
+    const __m256i hi = Packed32(p + 32);
+    if constexpr (kZero) zero[k] = Bytes32(_mm256_cmpeq_epi8(lo, none)) | Bytes32(_mm256_cmpeq_epi8(hi, none)) << 32;
+    positive[k] = Bytes32(_mm256_cmpgt_epi8(lo, none)) | Bytes32(_mm256_cmpgt_epi8(hi, none)) << 32;
+    sign = _mm256_or_si256(sign, _mm256_or_si256(lo, hi));
   }
   done = k * 64;
-  return (static_cast<unsigned>(_mm256_movemask_epi8(sign)) & 0xAAAAAAAAU) != 0;
+  return _mm256_movemask_epi8(sign) != 0;
 }
 
+template <bool kZero>
 CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero,
                                   std::span<std::uint64_t> positive, std::size_t& done) {
   const std::int32_t* v = entries.data();
@@ -233,10 +259,10 @@ CORVANA_AVX2 bool MaskEntriesAvx2(std::span<const std::int32_t> entries, std::sp
     for (int i = 0; i < 8; ++i) {
       const __m256i a = Load(v + k * 64 + 8 * static_cast<std::size_t>(i));
       sign = _mm256_or_si256(sign, a);
-      z |= Lanes8(_mm256_cmpeq_epi32(a, none)) << (8 * i);
+      if constexpr (kZero) z |= Lanes8(_mm256_cmpeq_epi32(a, none)) << (8 * i);
       p |= Lanes8(_mm256_cmpgt_epi32(a, none)) << (8 * i);
     }
-    zero[k] = z;
+    if constexpr (kZero) zero[k] = z;
     positive[k] = p;
   }
   done = k * 64;
@@ -259,21 +285,23 @@ void AddMaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_
 
 CORVANA_SHADE_CLONES
 void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int16_t> values,
-                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc) {
+                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc,
+                     std::int64_t origin) {
   if (divisible) {
-    ValueColumns<true>(g, n, values.data(), dark, x0, x1, acc);
+    ValueColumns<true>(g, n, values, origin, dark, x0, x1, acc);
   } else {
-    ValueColumns<false>(g, n, values.data(), dark, x0, x1, acc);
+    ValueColumns<false>(g, n, values, origin, dark, x0, x1, acc);
   }
 }
 
 CORVANA_SHADE_CLONES
 void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_t> values,
-                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc) {
+                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc,
+                     std::int64_t origin) {
   if (divisible) {
-    ValueColumns<true>(g, n, values.data(), dark, x0, x1, acc);
+    ValueColumns<true>(g, n, values, origin, dark, x0, x1, acc);
   } else {
-    ValueColumns<false>(g, n, values.data(), dark, x0, x1, acc);
+    ValueColumns<false>(g, n, values, origin, dark, x0, x1, acc);
   }
 }
 
@@ -380,26 +408,71 @@ void ShadeMaskPixels(std::int64_t area, std::int64_t h, const std::array<std::in
 
 namespace {
 
-template <class T>
+template <bool kZero, class T>
 bool MaskAnyRow(std::span<const T> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
 #if defined(__x86_64__)
   if (HasAvx2()) {
     std::size_t done = 0;
-    const bool negative = MaskEntriesAvx2(entries, zero, positive, done);
-    return MaskEntries(entries, zero, positive, done) || negative;
+    const bool negative = MaskEntriesAvx2<kZero>(entries, zero, positive, done);
+    return MaskEntries<kZero>(entries, zero, positive, done) || negative;
   }
 #endif
-  return MaskEntries(entries, zero, positive);
+  return MaskEntries<kZero>(entries, zero, positive);
 }
 
 }  // namespace
 
 bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
-  return MaskAnyRow(entries, zero, positive);
+  return MaskAnyRow<true>(entries, zero, positive);
 }
 
 bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive) {
-  return MaskAnyRow(entries, zero, positive);
+  return MaskAnyRow<true>(entries, zero, positive);
+}
+
+namespace {
+
+template <bool kZero, class T>
+bool MaskAnyStretch(std::span<const T> entries, std::int64_t from, std::span<std::uint64_t> zero,
+                    std::span<std::uint64_t> positive) {
+  const auto head = static_cast<std::size_t>(from & 63);
+  if (head == 0) return MaskAnyRow<kZero>(entries, zero, positive);
+  // The first word by hand, up to the next multiple of 64; the rest as a row from there.
+  const std::size_t first = std::min(entries.size(), 64 - head);
+  std::uint64_t z = 0;
+  std::uint64_t p = 0;
+  bool negative = false;
+  for (std::size_t i = 0; i < first; ++i) {
+    const T e = entries[i];
+    z |= std::uint64_t{e == 0} << (head + i);
+    p |= std::uint64_t{e > 0} << (head + i);
+    negative = negative || e < 0;
+  }
+  positive[0] = p;
+  if constexpr (kZero) {
+    zero[0] = z;
+    return MaskAnyRow<true>(entries.subspan(first), zero.subspan(1), positive.subspan(1)) || negative;
+  }
+  return MaskAnyRow<false>(entries.subspan(first), zero, positive.subspan(1)) || negative;
+}
+
+template <class T>
+bool MaskStretchOf(std::span<const T> entries, std::int64_t from, std::span<std::uint64_t> zero,
+                   std::span<std::uint64_t> positive) {
+  return zero.empty() ? MaskAnyStretch<false>(entries, from, zero, positive)
+                      : MaskAnyStretch<true>(entries, from, zero, positive);
+}
+
+}  // namespace
+
+bool MaskStretch(std::span<const std::int16_t> entries, std::int64_t from, std::span<std::uint64_t> zero,
+                 std::span<std::uint64_t> positive) {
+  return MaskStretchOf(entries, from, zero, positive);
+}
+
+bool MaskStretch(std::span<const std::int32_t> entries, std::int64_t from, std::span<std::uint64_t> zero,
+                 std::span<std::uint64_t> positive) {
+  return MaskStretchOf(entries, from, zero, positive);
 }
 
 void TMaskCounters::Reset(const TShadeGeometry& g, int x0, int x1) {

@@ -110,16 +110,30 @@ void AddMaskColumns(const TShadeGeometry& g, int n, std::span<const std::uint64_
 // packed darkness `dark[index]` where index = v, or 1 for v > 0 when
 // `divisible`; values whose index is not below dark.size() add nothing.
 // acc[3x + c] += channel c's darkness times the measure, for x0 ... x1.
+// values[0] is entry `origin` of the row: the entries the columns cover
+// must lie in the span (the one at a column's right boundary only when the
+// boundary cuts it).
 void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int16_t> values,
-                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc);
+                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc,
+                     std::int64_t origin = 0);
 void AddValueColumns(const TShadeGeometry& g, int n, std::span<const std::int32_t> values,
-                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc);
+                     std::span<const TPackedDark> dark, bool divisible, int x0, int x1, std::int64_t* acc,
+                     std::int64_t origin = 0);
 
 // Masks of the entries 0 ... count-1 that are 0 and that are positive, bit i
 // of word i / 64; the words past the entries up to words.size() are cleared.
 // Returns whether an entry is negative.
 bool MaskRow(std::span<const std::int16_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive);
 bool MaskRow(std::span<const std::int32_t> entries, std::span<std::uint64_t> zero, std::span<std::uint64_t> positive);
+// The same for entries from, from+1, ... of a row (entries[i] is entry
+// from + i): bit (from + i) % 64 of word (from + i) / 64 - from / 64, the
+// bits of the first word before `from` and those past the entries cleared.
+// The masks need (from % 64 + entries.size() + 63) / 64 words at least; an
+// empty `zero` makes the positive mask alone.
+bool MaskStretch(std::span<const std::int16_t> entries, std::int64_t from, std::span<std::uint64_t> zero,
+                 std::span<std::uint64_t> positive);
+bool MaskStretch(std::span<const std::int32_t> entries, std::int64_t from, std::span<std::uint64_t> zero,
+                 std::span<std::uint64_t> positive);
 
 // Rows wholly inside one pixel row, given as masks of their set cells (bits
 // past the row 0), counted first and measured in columns x0 ... x1 once for

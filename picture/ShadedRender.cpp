@@ -121,7 +121,7 @@ class TShadePainter {
   void Paint(const TBatch& batch, int x0, int x1, TPaintState& state, TPartScratch& scratch) {
     Begin(x0, x1, scratch);
     for (const TKeptRow& row : batch.Rows) {
-      TRowData data{row.N, row.Kept, {}, 0, &batch, &row};
+      TRowData data{row.N, row.Kept, {}, 0, &batch, &row, {}, {}, {}};
       if (row.Kept == TKept::Positive) data.Mask = std::span<const std::uint64_t>(batch.Masks).subspan(row.At, row.Words);
       PaintRow(data, x0, x1, state, scratch);
     }
@@ -130,7 +130,9 @@ class TShadePainter {
 
   // A row to paint: a mask of its positive cells (word Origin of the row at
   // Mask[0]; an empty mask for a row with no cells in the columns painted),
-  // or a row of the batch.
+  // or a row of the batch. Outside a batch, a row of kind ZeroAndPositive
+  // also has the mask of its zero cells in Zero, and a row of values its
+  // entries from entry Origin on in Values16 or Values32.
   struct TRowData {
     int N = 0;
     TKept Kept = TKept::Positive;
@@ -138,6 +140,9 @@ class TShadePainter {
     std::int64_t Origin = 0;
     const TBatch* Batch = nullptr;
     const TKeptRow* Row = nullptr;
+    std::span<const std::uint64_t> Zero;
+    std::span<const std::int16_t> Values16;
+    std::span<const std::int32_t> Values32;
   };
 
   // Painting rows in columns x0 ... x1 one by one: Begin, PaintRow for
@@ -161,7 +166,7 @@ class TShadePainter {
     const int n = row.N;
     const int a = std::max(x0, geometry_.FirstColumn(n));
     const int b = std::min(x1, geometry_.LastColumn(n));
-    if (a <= b && row.Kept == TKept::Positive && row.Mask.empty()) {
+    if (a <= b && row.Batch == nullptr && row.Mask.empty() && row.Values16.empty() && row.Values32.empty()) {
       throw std::logic_error("Row " + std::to_string(n) + " has cells in columns it was not computed for");
     }
     const std::int64_t top = n * h_;
@@ -273,6 +278,23 @@ class TShadePainter {
       AddMaskColumns(geometry_, n, data.Mask, a, b, positive, zero, prefix, data.Origin);
       return;
     }
+    if (data.Batch == nullptr) {
+      switch (data.Kept) {
+        case TKept::Positive:
+          break;
+        case TKept::ZeroAndPositive:
+          AddMaskColumns(geometry_, n, data.Zero, a, b, zero, nullptr, prefix, data.Origin);
+          AddMaskColumns(geometry_, n, data.Mask, a, b, positive, nullptr, prefix, data.Origin);
+          break;
+        case TKept::Values16:
+          AddValueColumns(geometry_, n, data.Values16, palette_.ByIndex, palette_.Divisible, a, b, byValue, data.Origin);
+          break;
+        case TKept::Values32:
+          AddValueColumns(geometry_, n, data.Values32, palette_.ByIndex, palette_.Divisible, a, b, byValue, data.Origin);
+          break;
+      }
+      return;
+    }
     const TBatch& batch = *data.Batch;
     const TKeptRow& row = *data.Row;
     const std::span<const std::uint64_t> masks(batch.Masks);
@@ -305,7 +327,10 @@ class TShadePainter {
   double reciprocal_;  // 1 / (2 area)
 };
 
-// Painting rows held as bits on the threads that compute them. The engine
+// Painting rows on the threads that compute them: rows held as bits as they
+// are, rows of entries as masks of their zero and positive entries made on
+// the thread, or (colours by remainder) as the entries themselves, so that
+// no row goes through memory between computing and painting. The engine
 // splits a block's rows into stretches; Plan gives stretch k the pixel
 // columns whose cells, in every row of the block, lie in what the thread
 // computes: its stretch and the entries left of it. A column boundary sits
@@ -320,9 +345,18 @@ class TFusedPaint {
 
   TFusedPaint(TShadePainter& painter, TPaintState& state) : painter_(painter), state_(state) {}
 
-  // Rows firstRow ... lastRow split into stretches of words at `bounds` (of lastRow).
-  void Plan(int firstRow, int lastRow, std::span<int> bounds) {
+  // Whether rows held in `form` are painted on their threads.
+  static bool Paints(TRowRecurrence::TForm form) {
+    using TForm = TRowRecurrence::TForm;
+    return form == TForm::Bits || form == TForm::Int16 || form == TForm::Int32;
+  }
+
+  // Rows firstRow ... lastRow held in `form` (Paints), split into stretches
+  // of elements (words of bits or entries) at `bounds` (of lastRow).
+  void Plan(TRowRecurrence::TForm form, int firstRow, int lastRow, std::span<int> bounds) {
     const TShadeGeometry& g = painter_.Geometry();
+    const int perElement = form == TRowRecurrence::TForm::Bits ? 64 : 1;  // entries
+    values_ = perElement == 1 && !painter_.Palette().Divisible;
     const int tiles = static_cast<int>(bounds.size()) - 1;
     const int first = g.FirstColumn(lastRow);
     const int columns = g.LastColumn(lastRow) - first + 1;
@@ -336,7 +370,8 @@ class TFusedPaint {
       if (k + 1 < tiles) {
         // Stretch k reads up to the cell at its right boundary, at most Cells(1)[x1 + 1] + (lastRow >> 1).
         const std::int64_t last = std::max(g.Cells(0)[x1 + 1], g.Cells(1)[x1 + 1]) + half;
-        bounds[static_cast<std::size_t>(k) + 1] = static_cast<int>(std::max<std::int64_t>(0, last + 64) / 64);
+        bounds[static_cast<std::size_t>(k) + 1] =
+            static_cast<int>(std::max<std::int64_t>(0, last + 64) / 64 * (64 / perElement));
       }
       part.X0 = x0;
       part.X1 = x1;
@@ -381,8 +416,43 @@ class TFusedPaint {
     }
     CatchUp(part, stretch.Row);
     const int n = stretch.Row;
-    const auto words = static_cast<std::size_t>(stretch.To - stretch.From);
-    TShadePainter::TRowData row{n, TKept::Positive, {stretch.Words(), words}, stretch.From, nullptr, nullptr};
+    const auto elements = static_cast<std::size_t>(stretch.To - stretch.From);
+    TShadePainter::TRowData row{n, TKept::Positive, {}, stretch.From, nullptr, nullptr, {}, {}, {}};
+    using TForm = TRowRecurrence::TForm;
+    if (stretch.Form == TForm::Bits) {
+      row.Mask = {stretch.Words(), elements};
+    } else if (values_) {
+      if (stretch.Form == TForm::Int16) {
+        row.Kept = TKept::Values16;
+        row.Values16 = {stretch.Entries16(), elements};
+      } else {
+        row.Kept = TKept::Values32;
+        row.Values32 = {stretch.Entries32(), elements};
+      }
+    } else {
+      // Masks from word From / 64 on; a stretch without negative entries is
+      // counted as bits are, its zero cells as the rest.
+      const auto words = (static_cast<std::size_t>(stretch.From % 64) + elements + 63) / 64;
+      if (part.Zero.size() < words) {
+        part.Zero.resize(words);
+        part.Positive.resize(words);
+      }
+      const std::span<std::uint64_t> zero(part.Zero.data(), words);
+      const std::span<std::uint64_t> positive(part.Positive.data(), words);
+      // The zero mask only where a negative entry makes it differ from the rest.
+      const auto mask = [&](std::span<std::uint64_t> zeroMask) {
+        return stretch.Form == TForm::Int16
+                   ? MaskStretch({stretch.Entries16(), elements}, stretch.From, zeroMask, positive)
+                   : MaskStretch({stretch.Entries32(), elements}, stretch.From, zeroMask, positive);
+      };
+      const bool negative = mask({}) && mask(zero);
+      row.Origin = stretch.From / 64;
+      row.Mask = positive;
+      if (negative) {
+        row.Kept = TKept::ZeroAndPositive;
+        row.Zero = zero;
+      }
+    }
     painter_.PaintRow(row, part.X0, part.X1, part.State, part.Scratch);
     part.Next = n + 1;
     if (n == part.Last) {
@@ -420,13 +490,15 @@ class TFusedPaint {
     bool Begun = false;
     TPaintState State;
     TPartScratch Scratch;
+    std::vector<std::uint64_t> Zero, Positive;  // masks of a stretch of entries
   };
 
-  // Rows up to `row` (not included) that have no cells in the part's columns.
+  // Rows up to `row` (not included) that have no cells in the part's
+  // columns, of the kind the other parts paint them as (values or not).
   void CatchUp(TPart& part, int row) {
+    const TKept kind = values_ ? TKept::Values32 : TKept::Positive;
     for (; part.Next < row; ++part.Next) {
-      painter_.PaintRow({part.Next, TKept::Positive, {}, 0, nullptr, nullptr}, part.X0, part.X1, part.State,
-                        part.Scratch);
+      painter_.PaintRow({part.Next, kind, {}, 0, nullptr, nullptr, {}, {}, {}}, part.X0, part.X1, part.State, part.Scratch);
     }
   }
 
@@ -435,6 +507,7 @@ class TFusedPaint {
   std::vector<TPart> parts_;
   int tiles_ = 0;
   int painted_ = -1;
+  bool values_ = false;  // rows painted as values
 };
 
 // Computes rows, through the row driver the window and the sampled pictures
@@ -490,13 +563,20 @@ class TShadedRowSource {
     std::size_t masks = 0;
     std::size_t values = 0;
     std::size_t used = 0;
-    constexpr std::size_t kMinFusedRows = 32;
+    // Painted where they are computed, the threads meet once a block: blocks
+    // of at least 96 rows (of the 128 the engine computes at most between
+    // two meetings) keep the meetings few against the work between them.
+    constexpr std::size_t kMinFusedRows = 96;
     // Where the pixel row of row next_'s top ends, in units of 1 / D pixel:
     // divided only when a row reaches it.
     const std::int64_t slots = std::int64_t{s.Range} + 1;
     std::int64_t top = std::int64_t{next_} * job_.Height;
     std::int64_t pixelRowEnd = (top / slots + 1) * slots;
-    while (next_ < s.Range && batch.Rows.size() < kMaxBlockRows && (batch.Rows.empty() || used < bytes)) {
+    // Rows painted where they are computed take no room in the batch (every
+    // form the engine computes blocks in is painted so): `bytes` bounds only
+    // a batch that keeps its rows.
+    while (next_ < s.Range && batch.Rows.size() < kMaxBlockRows &&
+           (batch.Rows.empty() || fused != nullptr || used < bytes)) {
       const int n = next_++;
       const auto count = static_cast<std::size_t>(n) + 1;
       const std::size_t words = count / 64 + 2;
@@ -513,8 +593,13 @@ class TShadedRowSource {
       if (top >= pixelRowEnd) pixelRowEnd = (top / slots + 1) * slots;
       if (fused != nullptr && batch.Rows.size() >= kMinFusedRows && endsPixelRow) break;
     }
-    if (batch.Masks.size() < masks) batch.Masks.resize(masks);
-    if (batch.Values32.size() < values) batch.Values32.resize(values);
+    // The stores are needed only once a row goes to the batch: rows painted
+    // where they are computed take none.
+    const auto allocate = [&] {
+      if (batch.Masks.size() < masks) batch.Masks.resize(masks);
+      if (batch.Values32.size() < values) batch.Values32.resize(values);
+    };
+    if (fused == nullptr) allocate();
     for (std::size_t r = 0; r < batch.Rows.size(); ++r) negative_[r].store(0, std::memory_order_relaxed);
     locks_.assign(batch.Rows.size(), job_.Recipe.LockOnes ? 1 : 0);
     std::size_t painted = 0;  // rows painted by `fused`
@@ -532,11 +617,12 @@ class TShadedRowSource {
       layout.Margin = TFusedPaint::kMargin;
       layout.Split = [&](TRowRecurrence::TForm form, int firstRow, int lastRow, std::span<int> bounds) {
         fused->Settle();
-        painting = form == TRowRecurrence::TForm::Bits && !kept;
+        painting = TFusedPaint::Paints(form) && !kept;
         if (painting) {
-          fused->Plan(firstRow, lastRow, bounds);
+          fused->Plan(form, firstRow, lastRow, bounds);
         } else {
           kept = true;
+          allocate();
         }
         return painting;
       };

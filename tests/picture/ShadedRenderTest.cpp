@@ -469,6 +469,78 @@ INSTANTIATE_TEST_SUITE_P(
                       TDeepCase{"ThreeHundredBy256At400000Rows", 400000, 300, 256}),
     [](const ::testing::TestParamInfo<TDeepCase>& info) { return info.param.Name; });
 
+// Rows of entries are painted on the threads that compute them too, each
+// thread masking its stretch (or, in Remainder colours, summing its entries)
+// for its own pixel columns; a stretch then starts anywhere in a word, and
+// some stretches of a row may hold negative entries while others do not.
+// The picture is the rows-expanded one (and, where small enough, the exact
+// one) on every thread count, also where a pixel column holds more cells of
+// a row than one packed sum adds.
+struct TEntryStretchCase {
+  std::string Name;
+  int Modulus;
+  TColorMode Mode;
+  int Range, Width, Height;
+  std::int32_t K = 1, L = 1, M = 0;
+  bool LockOnes = false;
+  TRowRecurrence::TForm Form = TRowRecurrence::TForm::Int16;  // of the last row
+};
+
+void PrintTo(const TEntryStretchCase& c, std::ostream* os) { *os << c.Name; }
+
+class ShadedStretchesOfEntries : public ::testing::TestWithParam<TEntryStretchCase> {};
+
+TEST_P(ShadedStretchesOfEntries, PaintTheExpandedPicture) {
+  const TEntryStretchCase& c = GetParam();
+  TRenderJob job = Job(c.Modulus, std::min(c.Range, kDeepestUnderSanitizers), c.Width, c.Height,
+                       RenderColors(c.Modulus, 3, false, {}));
+  job.Recipe.SetMode(c.Mode);
+  job.Recipe.LockOnes = c.LockOnes;
+  job.Recipe.Rule.K = c.K;
+  job.Recipe.Rule.L = c.L;
+  job.Recipe.Rule.M = c.M;
+  TRowRecurrence recurrence;
+  recurrence.Start(job.Range);
+  for (int n = 1; n < job.Range; ++n) recurrence.Advance(n, c.K, c.L, c.M, c.Modulus, c.LockOnes);
+  ASSERT_EQ(recurrence.Form(), c.Form) << "the case does not take the path it is meant to";
+  const TBitmap expanded = RenderShaded(job, {}, TShadedRows::Expanded);
+  if (std::int64_t{job.Range} * job.Range <= 20000000) {
+    EXPECT_EQ(DifferingPixels(expanded, ExactShading(job)), 0);
+  }
+  EXPECT_EQ(DifferingPixels(RenderShaded(job), expanded), 0) << "one thread";
+  for (const int threads : {2, 3, 7}) {
+    // As corvana-render runs it: the engine's rows and the painting on one pool.
+    TWorkers workers(threads);
+    TRenderJob shared = job;
+    shared.Workers = &workers;
+    TShadeParallel parallel;
+    parallel.Parts = threads;
+    parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
+    TBitmap picture(1, 1);
+    ASSERT_NO_THROW(picture = RenderShaded(shared, {}, TShadedRows::AsHeld, parallel)) << threads << " threads";
+    EXPECT_EQ(DifferingPixels(picture, expanded), 0) << threads << " threads";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadedStretchesOfEntries,
+    ::testing::Values(
+        TEntryStretchCase{"MasksWideColumns", 9973, TColorMode::DivisibleOnly, 7000, 900, 190},
+        TEntryStretchCase{"MasksNarrowColumnsManyCellsEach", 9973, TColorMode::DivisibleOnly, 7000, 7, 190},
+        TEntryStretchCase{"MasksSomeStretchesNegative", 97, TColorMode::DivisibleOnly, 6000, 333, 375, -3, 5, 1},
+        TEntryStretchCase{"MasksPixelRowsTallerThanBlocks", 97, TColorMode::DivisibleOnly, 7000, 640, 5, 3, 5, 1},
+        TEntryStretchCase{"MasksLockOnes", 10000, TColorMode::DivisibleOnly, 6000, 257, 150, 1, 1, 1, true},
+        TEntryStretchCase{"Masks32Bit", 40000, TColorMode::DivisibleOnly, 6000, 301, 203, 1, 1, 0, false,
+                          TRowRecurrence::TForm::Int32},
+        TEntryStretchCase{"ValuesWideColumns", 97, TColorMode::Remainder, 6000, 500, 700, 3, 5, 1},
+        TEntryStretchCase{"ValuesNegativeLockOnes", 11, TColorMode::Remainder, 5000, 257, 150, -2, 3, -1, true},
+        TEntryStretchCase{"Values32BitNegative", 40000, TColorMode::Remainder, 5000, 31, 11, 7, -3, 5, true,
+                          TRowRecurrence::TForm::Int32},
+        // One pixel column of 9000 cells a row at the widest.
+        TEntryStretchCase{"ValuesColumnsOfMoreCellsThanOnePackedSum", 10000, TColorMode::Remainder, 9000, 1, 1},
+        TEntryStretchCase{"SmallEnoughForCellByCell", 97, TColorMode::Remainder, 4400, 64, 61, 3, 5, 1, true}),
+    [](const ::testing::TestParamInfo<TEntryStretchCase>& info) { return info.param.Name; });
+
 // Beyond the table: every width from 1 to 64 pixels (heights in the
 // triangle's proportion), at a range deep enough that a pixel column holds
 // about a thousand cells, on as many threads as stretches can be made.
