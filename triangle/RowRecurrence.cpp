@@ -329,10 +329,10 @@ int TRowRecurrence::BlockRowsFor(TForm form, int n) const {
   const int tiles = TilesFor(form, n, kMinBlock);
   if (tiles <= 1) return kMinBlock;
   // Each stretch is computed with as many entries to its left as the block
-  // has rows still to come: with blocks of at most 1/16 of a stretch's width
-  // that is under 3% more work, and the threads meet (and wait for the last
+  // has rows still to come: with blocks of at most 1/32 of a stretch's width
+  // that is under 2% more work, and the threads meet (and wait for the last
   // of them) as rarely as that allows.
-  const std::int64_t share = (std::int64_t{n} + 1) / (16 * std::int64_t{tiles});
+  const std::int64_t share = (std::int64_t{n} + 1) / (32 * std::int64_t{tiles});
   return static_cast<int>(std::clamp<std::int64_t>(share, kMinBlock, kMaxBlock));
 }
 

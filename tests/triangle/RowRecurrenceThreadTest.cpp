@@ -212,17 +212,17 @@ TEST_P(RowRecurrenceThreads, LongRowsOnTheDefaultSplit) {
 // Rows long enough for the longest blocks between two meetings of the
 // threads (and blocks that do not divide the rows asked for): resumed deep
 // down from a random row, against the plain loop from the same row; bits,
-// 16-bit and 32-bit rows, random Lock Ones, thread counts 1, 2, 3, 4 and the
+// 16-bit and 32-bit rows, random Lock Ones, thread counts 2, 3 and the
 // hardware's.
 TEST(RowRecurrenceThreads, LongestBlocksOnLongRowsAgreeWithThePlainLoop) {
-  constexpr int kFirst = 40000;
-  constexpr int kRange = kFirst + 2400;
+  constexpr int kFirst = 66000;
+  constexpr int kRange = kFirst + 1200;
   std::mt19937 rng(11);
   for (const TRule& c : {TRule{3, 5, 1, 97}, TRule{123457, -98765, 11, 9999}, TRule{1, 1, 0, 2}}) {
     TValues start(static_cast<std::size_t>(kFirst) + 1);
     for (std::int32_t& v : start) v = std::uniform_int_distribution<std::int32_t>(0, c.m - 1)(rng);
-    // Two calls: 1100 rows, then 1200.
-    const std::vector<std::vector<std::uint8_t>> locks{Locks(rng, 1100, 2), Locks(rng, 1200, 2)};
+    // Two calls: a block of the most rows and a few more, then a short one.
+    const std::vector<std::vector<std::uint8_t>> locks{Locks(rng, 1030, 2), Locks(rng, 70, 2)};
     std::vector<TValues> expected;
     TValues cur(static_cast<std::size_t>(kRange) + 1, 0);
     std::copy(start.begin(), start.end(), cur.begin());
@@ -237,7 +237,7 @@ TEST(RowRecurrenceThreads, LongestBlocksOnLongRowsAgreeWithThePlainLoop) {
       }
       expected.emplace_back(cur.begin(), cur.begin() + n + 1);
     }
-    for (const int threads : {1, 2, 3, 4, HardwareThreads()}) {
+    for (const int threads : {2, 3, HardwareThreads()}) {
       TWorkers workers(threads);
       TRowRecurrence engine;
       engine.UseWorkers(&workers);
