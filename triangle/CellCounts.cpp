@@ -239,13 +239,14 @@ class TDigitRows {
 
   // For each cut c (ascending, each at most p): rows 0 ... c-1 together.
   // The rows are split into stretches of about equal work (row d has d + 1
-  // entries), one table each, at the cuts too, and summed in order.
+  // entries), one a thread, and at the cuts, one table each (so that the
+  // tables take little memory beside the counts), and summed in order.
   std::vector<TGroupCounts> RowsBelow(std::span<const std::uint32_t> cuts, TWorkers* workers) const {
     const std::uint32_t rows = cuts.empty() ? 0 : cuts.back();
     const int threads = workers != nullptr ? workers->Threads() : 1;
     const std::uint64_t work = std::uint64_t{rows} * rows / 2;
     const auto parts = static_cast<std::uint32_t>(
-        threads == 1 ? 1 : std::min<std::uint64_t>(std::uint64_t(threads) * 2, work / kMinConvolvePartWork + 1));
+        threads == 1 ? 1 : std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), work / kMinConvolvePartWork + 1));
     std::vector<std::uint32_t> bounds{0, rows};
     bounds.insert(bounds.end(), cuts.begin(), cuts.end());
     // Rows 0 ... b-1 hold about b^2/2 entries: bound k of `parts` is rows sqrt(k/parts).

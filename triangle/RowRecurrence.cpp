@@ -487,7 +487,10 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
     for (int k = 0; k < tileCount; ++k) {
       widest = std::max(widest, stretchBounds_[static_cast<std::size_t>(k) + 1] - stretchBounds_[static_cast<std::size_t>(k)]);
     }
-    const std::size_t need = static_cast<std::size_t>(std::max(widest, ElementsOf<T>(range_ - 1) / tileCount)) +
+    // Sized once for the stretches of the range's last rows (more of them
+    // than now, when the rows are short): no buffer grows as the rows do.
+    const int lastTiles = std::max(tileCount, TilesFor(form_, range_ - 1, kMinBlock));
+    const std::size_t need = static_cast<std::size_t>(std::max(widest, ElementsOf<T>(range_ - 1) / lastTiles)) +
                              static_cast<std::size_t>((std::max(count, BlockRowsFor(form_, range_ - 1)) + margin) / kPer) + 8 + 64;
     if (tiles.size() < static_cast<std::size_t>(tileCount)) tiles.resize(static_cast<std::size_t>(tileCount));
     for (int k = 0; k < tileCount; ++k) {
