@@ -370,6 +370,14 @@ using TKernelOf = void (*)(std::span<const T>, std::span<T>, const TStep&);
 template <class T>
 constexpr int kEntriesPer = std::is_same_v<T, std::uint64_t> ? 64 : 1;
 
+// How far a stretch's second buffer starts into its memory, in elements: 4
+// cache lines, so that an element read from one buffer and the one written
+// beside it in the other never lie the same distance into a 4 KiB page (the
+// buffers large enough to be pages of their own would otherwise, and a load
+// then waits on the store before it).
+template <class T>
+constexpr int kSkew = 256 / static_cast<int>(sizeof(T));
+
 // Elements of row n held as T: entries, or words of 64 entries.
 template <class T>
 int ElementsOf(int n) {
@@ -491,7 +499,8 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
     // than now, when the rows are short): no buffer grows as the rows do.
     const int lastTiles = std::max(tileCount, TilesFor(form_, range_ - 1, kMinBlock));
     const std::size_t need = static_cast<std::size_t>(std::max(widest, ElementsOf<T>(range_ - 1) / lastTiles)) +
-                             static_cast<std::size_t>((std::max(count, BlockRowsFor(form_, range_ - 1)) + margin) / kPer) + 8 + 64;
+                             static_cast<std::size_t>((std::max(count, BlockRowsFor(form_, range_ - 1)) + margin) / kPer) + 8 + 64 +
+                             kSkew<T>;
     if (tiles.size() < static_cast<std::size_t>(tileCount)) tiles.resize(static_cast<std::size_t>(tileCount));
     for (int k = 0; k < tileCount; ++k) {
       for (auto& b : tiles[static_cast<std::size_t>(k)].Buffers) {
@@ -512,7 +521,7 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
     if (count > 1 || margin > 0) {
       auto& tile = tiles[static_cast<std::size_t>(k)];
       for (int b = 0; b < 2; ++b) {
-        T* buffer = tile.Buffers[static_cast<std::size_t>(b)].data();
+        T* buffer = tile.Buffers[static_cast<std::size_t>(b)].data() + b * kSkew<T>;
         buffers[static_cast<std::size_t>(b)] = buffer;
         // The zero left of the row, and the elements past the first row of
         // the block: what the steps read there must be 0.
