@@ -350,8 +350,9 @@ std::vector<TCellCount> ResidueCountsBetween(std::uint32_t p, std::uint64_t low,
   const TGroupCounts& lowStep = lower(ld[h]);
   for (std::size_t i = 0; i < g; ++i) step[i] -= lowStep[i];
   TGroupCounts count = Convolve(Convolve(powers[h], step, workers), common, workers);
-  TGroupCounts aboveHigh = hd[h] > 0 ? Convolve(common, digitRows.Row(hd[h]), workers) : common;
-  TGroupCounts aboveLow = ld[h] > 0 ? Convolve(common, digitRows.Row(ld[h]), workers) : common;
+  // The digits above each place below h (none when h is the lowest).
+  TGroupCounts aboveHigh = h > 0 && hd[h] > 0 ? Convolve(common, digitRows.Row(hd[h]), workers) : common;
+  TGroupCounts aboveLow = h > 0 && ld[h] > 0 ? Convolve(common, digitRows.Row(ld[h]), workers) : common;
   for (std::size_t j = h; j-- > 0;) {
     if (hd[j] > 0) {
       const TGroupCounts part = Convolve(Convolve(powers[j], lower(hd[j]), workers), aboveHigh, workers);
