@@ -5,10 +5,13 @@
 //     rule K=123457 L=-98765 M=11 mod 9999, on 1 thread, 2 and all;
 //  3. --stats of a modulus counted row by row: -m 6 -r 200000, 1 thread against all;
 //  4. residues of whole rows deep under a prime: -m 9973, rows 10^15 ... 10^15+505.
+// Each line also says how many threads' worth of processor time the run
+// took ("busy"): threads waiting for the others sleep rather than spin.
 // --cores=0,1 pins the whole run to those CPUs first (as taskset -c 0,1
 // would), so "all" is then their count; --rows=N shortens section 2.
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,11 +41,28 @@ double SecondsOf(const std::function<void()>& f) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double MedianOf(int repeats, const std::function<void()>& f) {
+// Processor time the whole process has used so far, every thread's.
+double ProcessorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct TTiming {
+  double Seconds = 0;  // the median run's
+  double Busy = 0;     // processor time over all runs per second of them: how many threads were kept busy
+};
+
+TTiming MedianOf(int repeats, const std::function<void()>& f) {
   std::vector<double> times;
+  const double cpuBefore = ProcessorSeconds();
   for (int i = 0; i < repeats; ++i) times.push_back(SecondsOf(f));
+  const double cpu = ProcessorSeconds() - cpuBefore;
+  double wall = 0;
+  for (const double t : times) wall += t;
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {times[times.size() / 2], wall > 0 ? cpu / wall : 0};
 }
 
 // The thread counts to compare: 1, 2 and all, each once.
@@ -78,9 +98,12 @@ void RatioLines(const char* name, const std::string& goal, int all, int repeats,
   double one = 0;
   for (const int threads : CountsToTry(all)) {
     TWorkers workers(threads);
-    const double t = MedianOf(repeats, [&] { run(threads == 1 ? nullptr : &workers); });
+    const TTiming timing = MedianOf(repeats, [&] { run(threads == 1 ? nullptr : &workers); });
+    const double t = timing.Seconds;
     if (threads == 1) one = t;
-    std::printf("   %-44s %3d threads %9.3f s %7.2fx%s\n", name, threads, t, one / t,
+    // "busy": processor seconds per second; below the thread count when
+    // waiting threads sleep, at it when they spin.
+    std::printf("   %-44s %3d threads %9.3f s %7.2fx  busy %5.1f%s\n", name, threads, t, one / t, timing.Busy,
                 threads == all && threads > 1 ? goal.c_str() : "");
   }
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "triangle/Limits.h"
 #include "triangle/RowRecurrence.h"
@@ -68,24 +71,46 @@ using TGroupCounts = std::vector<TCellCount>;
 // multiply-adds (a fraction of a millisecond).
 constexpr std::uint64_t kMinConvolvePartWork = 250'000;
 
-// (a * b)[i] = sum over x + y = i (mod p - 1) of a[x] b[y]; zero entries of b
-// are passed over, so a sparse b (one digit's row) costs little. With
-// workers, each thread sums its own stretch of i (the sums are exact, so
-// the result does not depend on the split).
+// (a * b)[i] = sum over x + y = i (mod p - 1) of a[x] b[y]. The sum runs
+// over the non-zero entries of the sparser of the two (one digit's row is
+// sparse, and so is a product of few of them), each adding a shifted copy of
+// the other: two straight loops, one on each side of the wrap, with no test
+// per entry. With workers, each thread sums its own stretch of i (the sums
+// are exact, so the result does not depend on the split).
 TGroupCounts Convolve(const TGroupCounts& a, const TGroupCounts& b, TWorkers* workers = nullptr) {
   const std::size_t g = a.size();
   TGroupCounts out(g, 0);
-  std::vector<std::size_t> terms;  // the y with b[y] != 0
+  const auto nonZero = [](const TGroupCounts& v) {
+    return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](TCellCount c) { return c != 0; }));
+  };
+  const std::size_t aTerms = nonZero(a);
+  const std::size_t bTerms = nonZero(b);
+  const TGroupCounts& dense = aTerms < bTerms ? b : a;
+  const TGroupCounts& sparse = aTerms < bTerms ? a : b;
+  std::vector<std::size_t> terms;  // the y with sparse[y] != 0
+  terms.reserve(std::min(aTerms, bTerms));
+  bool narrow = true;  // every such sparse[y] below 2^64
   for (std::size_t y = 0; y < g; ++y) {
-    if (b[y] != 0) terms.push_back(y);
+    if (sparse[y] == 0) continue;
+    terms.push_back(y);
+    narrow = narrow && (sparse[y] >> 64) == 0;
   }
-  // Adds a[i - y] b[y] to out[i] for i in from ... to-1.
+  if (terms.empty()) return out;
+  // Adds dense[i - y] sparse[y] to out[i] for i in from ... to-1.
   const auto sum = [&](std::size_t from, std::size_t to) {
+    TCellCount* o = out.data();
+    const TCellCount* d = dense.data();
     for (const std::size_t y : terms) {
-      const TCellCount by = b[y];
-      for (std::size_t i = from; i < to; ++i) {
-        const std::size_t x = i >= y ? i - y : i + g - y;
-        if (a[x] != 0) out[i] += a[x] * by;
+      const auto shifted = [&](auto by) {
+        const std::size_t wrap = std::clamp(y, from, to);  // i below it take dense[i + g - y]
+        for (std::size_t i = from; i < wrap; ++i) o[i] += d[i + g - y] * by;
+        for (std::size_t i = wrap; i < to; ++i) o[i] += d[i - y] * by;
+      };
+      // A factor known to be below 2^64 takes two multiplications instead of three.
+      if (narrow) {
+        shifted(static_cast<std::uint64_t>(sparse[y]));
+      } else {
+        shifted(sparse[y]);
       }
     }
   };
@@ -95,7 +120,7 @@ TGroupCounts Convolve(const TGroupCounts& a, const TGroupCounts& b, TWorkers* wo
   // system holds back for a while (a loaded machine) then delays the rest little.
   const int parts = threads == 1 ? 1
                                  : static_cast<int>(std::min<std::uint64_t>(
-                                       {static_cast<std::uint64_t>(threads) * 8, work / kMinConvolvePartWork + 1, g / 16 + 1}));
+                                       {static_cast<std::uint64_t>(threads) * 4, work / kMinConvolvePartWork + 1, g / 64 + 1}));
   if (parts <= 1) {
     sum(0, g);
   } else {
@@ -184,79 +209,188 @@ TCellCount NonZeroInRows(std::uint32_t p, std::uint64_t rows) {
   return count;
 }
 
-std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows, TWorkers* workers) {
+namespace {
+
+// The digit rows 0 ... p-1 of Pascal's triangle mod a prime p, counted by the
+// discrete logarithms of their residues (none is 0, as d < p): log C(d, e) =
+// log d! - log e! - log (d-e)!, so every row is known without the rows
+// before it and the rows can be counted on many threads at once.
+class TDigitRows {
+ public:
+  explicit TDigitRows(std::uint32_t p) : p_(p), g_(p - 1), root_(PrimitiveRoot(p)) {
+    std::vector<std::uint32_t> logOf(p, 0);
+    std::uint64_t x = 1;
+    for (std::uint32_t i = 0; i < g_; ++i) {
+      logOf[x] = i;
+      x = x * root_ % p;
+    }
+    logFactorial_.assign(p, 0);
+    for (std::uint32_t d = 1; d < p; ++d) logFactorial_[d] = (logFactorial_[d - 1] + logOf[d]) % g_;
+  }
+
+  std::uint32_t Root() const { return root_; }
+
+  // Row d (d < p).
+  TGroupCounts Row(std::uint32_t d) const {
+    std::vector<std::uint32_t> counts(g_, 0);
+    AddRow(d, counts.data());
+    return {counts.begin(), counts.end()};
+  }
+
+  // For each cut c (ascending, each at most p): rows 0 ... c-1 together.
+  // The rows are split into stretches of about equal work (row d has d + 1
+  // entries), one a thread, and at the cuts, one table each (so that the
+  // tables take little memory beside the counts), and summed in order.
+  std::vector<TGroupCounts> RowsBelow(std::span<const std::uint32_t> cuts, TWorkers* workers) const {
+    const std::uint32_t rows = cuts.empty() ? 0 : cuts.back();
+    const int threads = workers != nullptr ? workers->Threads() : 1;
+    const std::uint64_t work = std::uint64_t{rows} * rows / 2;
+    const auto parts = static_cast<std::uint32_t>(
+        threads == 1 ? 1 : std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), work / kMinConvolvePartWork + 1));
+    std::vector<std::uint32_t> bounds{0, rows};
+    bounds.insert(bounds.end(), cuts.begin(), cuts.end());
+    // Rows 0 ... b-1 hold about b^2/2 entries: bound k of `parts` is rows sqrt(k/parts).
+    for (std::uint32_t k = 1; k < parts; ++k) {
+      bounds.push_back(static_cast<std::uint32_t>(std::sqrt(static_cast<double>(k) / parts) * rows));
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    const std::size_t stretches = bounds.size() - 1;
+    std::vector<std::vector<std::uint32_t>> tables(stretches);
+    const auto count = [&](int k) {
+      std::vector<std::uint32_t>& table = tables[static_cast<std::size_t>(k)];
+      table.assign(g_, 0);
+      for (std::uint32_t d = bounds[static_cast<std::size_t>(k)]; d < bounds[static_cast<std::size_t>(k) + 1]; ++d) {
+        AddRow(d, table.data());
+      }
+    };
+    if (workers != nullptr && stretches > 1) {
+      workers->Run(static_cast<int>(stretches), count);
+    } else {
+      for (std::size_t k = 0; k < stretches; ++k) count(static_cast<int>(k));
+    }
+    std::vector<TGroupCounts> below;
+    TGroupCounts sum(g_, 0);
+    std::size_t next = 0;  // the next stretch to add to sum
+    for (const std::uint32_t c : cuts) {
+      for (; next < stretches && bounds[next + 1] <= c; ++next) {
+        for (std::size_t i = 0; i < g_; ++i) sum[i] += tables[next][i];
+      }
+      below.push_back(sum);
+    }
+    return below;
+  }
+
+ private:
+  // Adds row d's counts to table (g entries); a row's count of one residue
+  // is at most p, and a table's at most p(p+1)/2 < 2^32.
+  void AddRow(std::uint32_t d, std::uint32_t* table) const {
+    const std::uint32_t g = g_;
+    const std::uint32_t top = logFactorial_[d] + 2 * g;
+    // C(d, e) = C(d, d-e): each pair once, counted twice.
+    const auto at = [&](std::uint32_t e) {
+      std::uint32_t i = top - logFactorial_[e] - logFactorial_[d - e];
+      i = i >= g ? i - g : i;
+      return i >= g ? i - g : i;
+    };
+    for (std::uint32_t e = 0; 2 * e < d; ++e) table[at(e)] += 2;
+    if (d % 2 == 0) table[at(d / 2)] += 1;
+  }
+
+  std::uint32_t p_;
+  std::uint32_t g_;
+  std::uint32_t root_;
+  std::vector<std::uint32_t> logFactorial_;  // entry d: log d! (d < p)
+};
+
+// The residues of rows 0 ... high-1 less those of rows 0 ... low-1 (wrapping
+// when low > high). Each count is a sum over the places j of the rows whose
+// digits above j are those of the bound and whose digit j is below the
+// bound's (see ResidueCountsInRows); the terms of the places above the
+// highest where low and high differ are the same for both and cancel, so a
+// short range of deep rows costs about as much as its lowest digits.
+std::vector<TCellCount> ResidueCountsBetween(std::uint32_t p, std::uint64_t low, std::uint64_t high,
+                                             TWorkers* workers) {
   CheckPrime(p);
+  std::vector<TCellCount> byResidue(p, 0);
+  if (low == high) return byResidue;
+  const std::size_t g = p - 1;
+  const TDigitRows digitRows(p);
+  std::vector<std::uint32_t> hd = Digits(p, high);
+  std::vector<std::uint32_t> ld = Digits(p, low);
+  const std::size_t places = std::max(hd.size(), ld.size());
+  hd.resize(places, 0);
+  ld.resize(places, 0);
+  std::size_t h = places - 1;
+  while (hd[h] == ld[h]) --h;
+
+  // Rows 0 ... d-1 for the digits d at and below h, and 0 ... p-1 for the powers.
+  std::vector<std::uint32_t> cuts;
+  for (std::size_t j = 0; j <= h; ++j) {
+    cuts.push_back(hd[j]);
+    cuts.push_back(ld[j]);
+  }
+  if (h > 0) cuts.push_back(p);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const std::vector<TGroupCounts> below = digitRows.RowsBelow(cuts, workers);
+  const auto lower = [&](std::uint32_t d) -> const TGroupCounts& {
+    return below[static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), d) - cuts.begin())];
+  };
+  TGroupCounts one(g, 0);  // the empty product: residue 1
+  one[0] = 1;
+  std::vector<TGroupCounts> powers(1, one);  // rows 0 ... p^j - 1
+  for (std::size_t j = 1; j <= h; ++j) powers.push_back(Convolve(powers.back(), lower(p), workers));
+
+  TGroupCounts common = one;  // the digits above h
+  for (std::size_t j = places; j-- > h + 1;) {
+    if (hd[j] > 0) common = Convolve(common, digitRows.Row(hd[j]), workers);
+  }
+  TGroupCounts step = lower(hd[h]);
+  const TGroupCounts& lowStep = lower(ld[h]);
+  for (std::size_t i = 0; i < g; ++i) step[i] -= lowStep[i];
+  TGroupCounts count = Convolve(Convolve(powers[h], step, workers), common, workers);
+  // The digits above each place below h (none when h is the lowest).
+  TGroupCounts aboveHigh = h > 0 && hd[h] > 0 ? Convolve(common, digitRows.Row(hd[h]), workers) : common;
+  TGroupCounts aboveLow = h > 0 && ld[h] > 0 ? Convolve(common, digitRows.Row(ld[h]), workers) : common;
+  for (std::size_t j = h; j-- > 0;) {
+    if (hd[j] > 0) {
+      const TGroupCounts part = Convolve(Convolve(powers[j], lower(hd[j]), workers), aboveHigh, workers);
+      for (std::size_t i = 0; i < g; ++i) count[i] += part[i];
+      if (j > 0) aboveHigh = Convolve(aboveHigh, digitRows.Row(hd[j]), workers);
+    }
+    if (ld[j] > 0) {
+      const TGroupCounts part = Convolve(Convolve(powers[j], lower(ld[j]), workers), aboveLow, workers);
+      for (std::size_t i = 0; i < g; ++i) count[i] -= part[i];
+      if (j > 0) aboveLow = Convolve(aboveLow, digitRows.Row(ld[j]), workers);
+    }
+  }
+  TCellCount nonZero = 0;
+  std::uint64_t x = 1;
+  for (std::size_t i = 0; i < g; ++i) {
+    byResidue[x] = count[i];
+    nonZero += count[i];
+    x = x * digitRows.Root() % p;
+  }
+  const auto cells = [](TCellCount rows) { return rows * (rows + 1) / 2; };
+  byResidue[0] = cells(high) - cells(low) - nonZero;
+  return byResidue;
+}
+
+}  // namespace
+
+std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows, TWorkers* workers) {
   // The same sum as NonZeroInRows, with the counts of a set of rows by
   // residue in place of the number: the rows of one digit d hold the residues
   // C(d, e), e <= d (never 0 as d < p), and a row's residues multiply digit by
   // digit, so the counts of a product of sets are the convolution over the
   // discrete logarithms.
-  const std::size_t g = p - 1;
-  const std::uint32_t root = PrimitiveRoot(p);
-  std::vector<std::uint32_t> logOf(p, 0);
-  std::uint64_t x = 1;
-  for (std::size_t i = 0; i < g; ++i) {
-    logOf[x] = static_cast<std::uint32_t>(i);
-    x = x * root % p;
-  }
-  // Of the digit rows only those of the digits of `rows` are kept, and the
-  // counts of rows 0 ... a-1 for each such digit a: the rows d = 0 ... p-1 go
-  // by once, Pascal's rule mod p giving each from the one before.
-  const std::vector<std::uint32_t> digits = Digits(p, rows);
-  std::vector<TGroupCounts> digitRow(digits.size());  // row digits[j]
-  std::vector<TGroupCounts> lower(digits.size());     // rows 0 ... digits[j]-1
-  TGroupCounts whole(g, 0);                            // rows 0 ... p-1
-  std::vector<std::uint32_t> pascal(p, 0);  // row d mod p
-  pascal[0] = 1;
-  TGroupCounts row(g, 0);
-  for (std::uint32_t d = 0; d < p; ++d) {
-    if (d > 0) {
-      for (std::uint32_t e = d; e > 0; --e) {
-        const std::uint32_t v = pascal[e] + pascal[e - 1];
-        pascal[e] = v >= p ? v - p : v;
-      }
-    }
-    std::fill(row.begin(), row.end(), 0);
-    for (std::uint32_t e = 0; e <= d; ++e) row[logOf[pascal[e]]] += 1;
-    for (std::size_t j = 0; j < digits.size(); ++j) {
-      if (digits[j] == d) {
-        digitRow[j] = row;
-        lower[j] = whole;
-      }
-    }
-    for (std::size_t i = 0; i < g; ++i) whole[i] += row[i];
-  }
-  std::vector<TGroupCounts> powers(1, TGroupCounts(g, 0));  // rows 0 ... p^j - 1
-  powers[0][0] = 1;                                          // the empty product: residue 1
-  for (std::size_t j = 1; j < digits.size(); ++j) powers.push_back(Convolve(powers.back(), whole, workers));
-  TGroupCounts count(g, 0);
-  TGroupCounts above = powers[0];
-  for (std::size_t j = digits.size(); j-- > 0;) {
-    if (digits[j] > 0) {
-      const TGroupCounts part = Convolve(Convolve(powers[j], lower[j], workers), above, workers);
-      for (std::size_t i = 0; i < g; ++i) count[i] += part[i];
-    }
-    above = Convolve(above, digitRow[j], workers);
-  }
-  std::vector<TCellCount> byResidue(p, 0);
-  TCellCount nonZero = 0;
-  x = 1;
-  for (std::size_t i = 0; i < g; ++i) {
-    byResidue[x] = count[i];
-    nonZero += count[i];
-    x = x * root % p;
-  }
-  const TCellCount r = rows;
-  byResidue[0] = r * (r + 1) / 2 - nonZero;
-  return byResidue;
+  return ResidueCountsBetween(p, 0, rows, workers);
 }
 
 std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last,
                                                 TWorkers* workers) {
-  std::vector<TCellCount> counts = ResidueCountsInRows(p, last + 1, workers);
-  const std::vector<TCellCount> above = ResidueCountsInRows(p, first, workers);
-  for (std::size_t r = 0; r < counts.size(); ++r) counts[r] -= above[r];
-  return counts;
+  return ResidueCountsBetween(p, first, last + 1, workers);
 }
 
 TLucasResidues::TLucasResidues(std::uint32_t p) : p_(p) {

@@ -59,7 +59,8 @@ TCellCount NonZeroInRows(std::uint32_t p, std::uint64_t rows);
 // on the workers' threads when given; rows up to 2^63.
 std::vector<TCellCount> ResidueCountsInRows(std::uint32_t p, std::uint64_t rows, TWorkers* workers = nullptr);
 // The same over rows first ... last (first <= last < 2^63), every entry of each:
-// rows 0 ... last less rows 0 ... first-1.
+// rows 0 ... last less rows 0 ... first-1, less the work the two have in
+// common: the places above the highest where first and last+1 differ cost nothing.
 std::vector<TCellCount> ResidueCountsInRowRange(std::uint32_t p, std::uint64_t first, std::uint64_t last,
                                                 TWorkers* workers = nullptr);
 

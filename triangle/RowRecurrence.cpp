@@ -299,7 +299,8 @@ void TRowRecurrence::AdvanceRowsVisited(int firstRow, std::span<const std::uint8
     TBounds bounds = bounds_;
     std::int32_t binomialModulus = binomialModulus_;
     int planned = 0;
-    while (planned < kMaxBlock && r + planned < rows) {
+    const int blockRows = BlockRowsFor(form_, n);
+    while (planned < blockRows && r + planned < rows) {
       const bool binomial = binomialAfter(binomialModulus);
       if (planned > 0 && ReadsDirectly(n + planned, modulus, binomial)) break;
       const TBounds sums = SumsOf(K, L, M, bounds);
@@ -324,6 +325,17 @@ int TRowRecurrence::MaxStretches() const {
   return split_.Tiles > 0 ? split_.Tiles : 4 * workers_->Threads();
 }
 
+int TRowRecurrence::BlockRowsFor(TForm form, int n) const {
+  const int tiles = TilesFor(form, n, kMinBlock);
+  if (tiles <= 1) return kMinBlock;
+  // Each stretch is computed with as many entries to its left as the block
+  // has rows still to come: with blocks of at most 1/32 of a stretch's width
+  // that is under 2% more work, and the threads meet (and wait for the last
+  // of them) as rarely as that allows.
+  const std::int64_t share = (std::int64_t{n} + 1) / (32 * std::int64_t{tiles});
+  return static_cast<int>(std::clamp<std::int64_t>(share, kMinBlock, kMaxBlock));
+}
+
 int TRowRecurrence::TilesFor(TForm form, int firstRow, int rows) const {
   if (workers_ == nullptr || workers_->Threads() < 2) return 1;
   // bench/corvana_bench: a Run of the workers costs about 3 us; a tile is
@@ -342,8 +354,12 @@ int TRowRecurrence::TilesFor(TForm form, int firstRow, int rows) const {
   // Tiles of at most about 128 KB of rows, which a core's own cache holds.
   const std::int64_t bytes = elements * (bits ? 8 : form == TForm::Int16 ? 2 : 4);
   const std::int64_t byCache = (bytes + (std::int64_t{1} << 17) - 1) >> 17;
-  const std::int64_t wanted = split_.Tiles > 0 ? split_.Tiles : std::max(threads, std::min(byCache, 4 * threads));
-  return static_cast<int>(std::max<std::int64_t>(1, std::min({wanted, byWidth, byWork, std::int64_t{MaxStretches()}})));
+  // Every thread takes as many of them as the next (a thread left with one
+  // more would hold the others up at every meeting), up to four each.
+  const std::int64_t perThread = std::clamp<std::int64_t>((byCache + threads - 1) / threads, 1, 4);
+  const std::int64_t wanted = split_.Tiles > 0 ? split_.Tiles : threads * perThread;
+  const std::int64_t tiles = std::max<std::int64_t>(1, std::min({wanted, byWidth, byWork, std::int64_t{MaxStretches()}}));
+  return static_cast<int>(split_.Tiles > 0 || tiles < threads ? tiles : tiles / threads * threads);
 }
 
 namespace {
@@ -353,6 +369,14 @@ using TKernelOf = void (*)(std::span<const T>, std::span<T>, const TStep&);
 
 template <class T>
 constexpr int kEntriesPer = std::is_same_v<T, std::uint64_t> ? 64 : 1;
+
+// How far a stretch's second buffer starts into its memory, in elements: 4
+// cache lines, so that an element read from one buffer and the one written
+// beside it in the other never lie the same distance into a 4 KiB page (the
+// buffers large enough to be pages of their own would otherwise, and a load
+// then waits on the store before it).
+template <class T>
+constexpr int kSkew = 256 / static_cast<int>(sizeof(T));
 
 // Elements of row n held as T: entries, or words of 64 entries.
 template <class T>
@@ -471,8 +495,12 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
     for (int k = 0; k < tileCount; ++k) {
       widest = std::max(widest, stretchBounds_[static_cast<std::size_t>(k) + 1] - stretchBounds_[static_cast<std::size_t>(k)]);
     }
-    const std::size_t need = static_cast<std::size_t>(std::max(widest, ElementsOf<T>(range_ - 1) / tileCount)) +
-                             static_cast<std::size_t>((kMaxBlock + margin) / kPer) + 8 + 64;
+    // Sized once for the stretches of the range's last rows (more of them
+    // than now, when the rows are short): no buffer grows as the rows do.
+    const int lastTiles = std::max(tileCount, TilesFor(form_, range_ - 1, kMinBlock));
+    const std::size_t need = static_cast<std::size_t>(std::max(widest, ElementsOf<T>(range_ - 1) / lastTiles)) +
+                             static_cast<std::size_t>((std::max(count, BlockRowsFor(form_, range_ - 1)) + margin) / kPer) + 8 + 64 +
+                             kSkew<T>;
     if (tiles.size() < static_cast<std::size_t>(tileCount)) tiles.resize(static_cast<std::size_t>(tileCount));
     for (int k = 0; k < tileCount; ++k) {
       for (auto& b : tiles[static_cast<std::size_t>(k)].Buffers) {
@@ -493,7 +521,7 @@ void TRowRecurrence::RunForm(TRows<T>& rows, std::vector<TTile<T>>& tiles, int f
     if (count > 1 || margin > 0) {
       auto& tile = tiles[static_cast<std::size_t>(k)];
       for (int b = 0; b < 2; ++b) {
-        T* buffer = tile.Buffers[static_cast<std::size_t>(b)].data();
+        T* buffer = tile.Buffers[static_cast<std::size_t>(b)].data() + b * kSkew<T>;
         buffers[static_cast<std::size_t>(b)] = buffer;
         // The zero left of the row, and the elements past the first row of
         // the block: what the steps read there must be 0.

@@ -174,7 +174,9 @@ class TRowRecurrence {
   };
 
   // The most rows computed in one go between two meetings of the threads.
-  static constexpr int kMaxBlock = 128;
+  static constexpr int kMaxBlock = 1024;
+  // The rows a block takes at least (when the row allows as many), and on one thread always.
+  static constexpr int kMinBlock = 128;
   struct TPlannedStep {
     TKernel Kernel = TKernel::General32;
     bool LockOnes = false;
@@ -203,6 +205,8 @@ class TRowRecurrence {
                           const TStretchVisit* visit, const TStretchLayout* layout = nullptr);
   // How many stretches to split rows firstRow ... firstRow+rows-1 into.
   int TilesFor(TForm form, int firstRow, int rows) const;
+  // How many rows from row n on to compute between two meetings of the threads.
+  int BlockRowsFor(TForm form, int n) const;
   void HoldAs(TForm form);
   void ReadSamples();
   bool IsPrime(std::int32_t modulus);  // remembers the last answer

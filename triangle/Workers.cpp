@@ -25,7 +25,7 @@ thread_local const TWorkers* tRunningPartOf = nullptr;
 // part, keeps polling before it sleeps. Loops that call Run again and again
 // (a block of rows after another) find the threads still awake; a pool left
 // idle costs no processor time after this.
-constexpr std::chrono::microseconds kSpinTime{200};
+constexpr std::chrono::microseconds kSpinTime{50};
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -102,6 +102,35 @@ TEST_P(RowByRowOnStretches, ResiduesOfWholeRowsAgreeWithPascalsRule) {
   EXPECT_EQ(ResidueCountsInRowRange(p, first, last, &workers), range);
 }
 
+// Short ranges of deep rows, whose bounds share their top digits (or do not),
+// against each row's residues summed one by one through Lucas' theorem.
+TEST_P(RowByRowOnStretches, ResiduesOfShortDeepRangesAgreeWithTheRowsSummed) {
+  TWorkers workers(GetParam());
+  struct TCase {
+    const char* Shows;
+    std::uint32_t P;
+    std::uint64_t First, Last;
+  };
+  constexpr std::uint64_t p = 1009;
+  const TCase cases[] = {
+      {"one deep row", 1009, 3 * p * p * p + 5 * p + 7, 3 * p * p * p + 5 * p + 7},
+      {"within the lowest digit", 1009, p * p * p + 10, p * p * p + 20},
+      {"across a carry into the third digit", 1009, p * p - 5, p * p + 4},
+      {"across a carry into a new top digit", 1009, p * p * p - 3, p * p * p + 2},
+      {"across a carry of the lowest digit only", 1009, 7 * p * p + 3 * p - 4, 7 * p * p + 3 * p + 3},
+      {"from row 0", 1009, 0, 9},
+      {"the lowest digit from 0 to its top", 1009, 5 * p * p, 5 * p * p + p - 1},
+      {"prime 2, across carries", 2, (std::uint64_t{1} << 40) - 6, (std::uint64_t{1} << 40) + 5},
+      {"prime 3, one row", 3, 1000000000000000ULL, 1000000000000000ULL},
+  };
+  for (const TCase& c : cases) {
+    const TLucasResidues lucas(c.P);
+    std::vector<TCellCount> expected(c.P, 0);
+    for (std::uint64_t n = c.First; n <= c.Last; ++n) lucas.AddEntries(n, 0, n, expected);
+    EXPECT_EQ(ResidueCountsInRowRange(c.P, c.First, c.Last, &workers), expected) << c.Shows;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, RowByRowOnStretches, testing::Values(1, 2, 3, 7),
                          [](const auto& info) { return "Threads" + std::to_string(info.param); });
 

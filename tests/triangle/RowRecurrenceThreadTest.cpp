@@ -209,6 +209,51 @@ TEST_P(RowRecurrenceThreads, LongRowsOnTheDefaultSplit) {
   }
 }
 
+// Rows long enough for the longest blocks between two meetings of the
+// threads (and blocks that do not divide the rows asked for): resumed deep
+// down from a random row, against the plain loop from the same row; bits,
+// 16-bit and 32-bit rows, random Lock Ones, thread counts 2, 3 and the
+// hardware's.
+TEST(RowRecurrenceThreads, LongestBlocksOnLongRowsAgreeWithThePlainLoop) {
+  constexpr int kFirst = 66000;
+  constexpr int kRange = kFirst + 1200;
+  std::mt19937 rng(11);
+  for (const TRule& c : {TRule{3, 5, 1, 97}, TRule{123457, -98765, 11, 9999}, TRule{1, 1, 0, 2}}) {
+    TValues start(static_cast<std::size_t>(kFirst) + 1);
+    for (std::int32_t& v : start) v = std::uniform_int_distribution<std::int32_t>(0, c.m - 1)(rng);
+    // Two calls: a block of the most rows and a few more, then a short one.
+    const std::vector<std::vector<std::uint8_t>> locks{Locks(rng, 1030, 2), Locks(rng, 70, 2)};
+    std::vector<TValues> expected;
+    TValues cur(static_cast<std::size_t>(kRange) + 1, 0);
+    std::copy(start.begin(), start.end(), cur.begin());
+    TValues next = cur;
+    int n = kFirst;
+    for (const auto& callLocks : locks) {
+      for (const std::uint8_t lock : callLocks) {
+        ++n;
+        next[0] = lock != 0 ? 1 : NextEntry(c.K, c.L, c.M, c.m, 0, cur[0]);
+        for (std::size_t i = 1; i <= static_cast<std::size_t>(n); ++i) next[i] = NextEntry(c.K, c.L, c.M, c.m, cur[i - 1], cur[i]);
+        std::swap(cur, next);
+      }
+      expected.emplace_back(cur.begin(), cur.begin() + n + 1);
+    }
+    for (const int threads : {2, 3, HardwareThreads()}) {
+      TWorkers workers(threads);
+      TRowRecurrence engine;
+      engine.UseWorkers(&workers);
+      engine.Resume(kRange, {}, kFirst, start);
+      int row = kFirst + 1;
+      for (std::size_t call = 0; call < locks.size(); ++call) {
+        engine.AdvanceRows(row, locks[call], c.K, c.L, c.M, c.m);
+        row += static_cast<int>(locks[call].size());
+        const auto got = engine.Row();
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), expected[call].begin(), expected[call].end()))
+            << Describe(c) << " on " << threads << " threads, row " << engine.RowIndex();
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, RowRecurrenceThreads, ::testing::Values(1, 2, 3, HardwareThreads()),
                          [](const auto& info) { return "Threads" + std::to_string(info.param); });
 
