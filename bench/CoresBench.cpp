@@ -7,7 +7,7 @@
 //  4. residues of whole rows deep under a prime: -m 9973, rows 10^15 ... 10^15+505.
 // Each line also says how many threads' worth of processor time the run
 // took ("busy"): threads waiting for the others sleep rather than spin.
-// --cores=0,1 pins the whole run to those CPUs first (as taskset -c 0,1
+// --cores=0,1 (or 2-14) pins the whole run to those CPUs first (as taskset -c 0,1
 // would), so "all" is then their count; --rows=N shortens section 2.
 
 #include <sched.h>
@@ -112,10 +112,20 @@ bool PinTo(const std::string& list) {
   cpu_set_t set;
   CPU_ZERO(&set);
   std::stringstream in(list);
-  for (std::string cpu; std::getline(in, cpu, ',');) {
-    const int c = std::atoi(cpu.c_str());
-    if (c < 0 || c >= CPU_SETSIZE) return false;
-    CPU_SET(c, &set);
+  // CPUs and ranges of them, as taskset -c takes them: 0,1 or 2-14 or 0,4-7.
+  for (std::string part; std::getline(in, part, ',');) {
+    const std::size_t dash = part.find('-');
+    char* end = nullptr;
+    const long first = std::strtol(part.c_str(), &end, 10);
+    if (end == part.c_str()) return false;
+    long last = first;
+    if (dash != std::string::npos) {
+      const char* from = part.c_str() + dash + 1;
+      last = std::strtol(from, &end, 10);
+      if (end == from) return false;
+    }
+    if (*end != '\0' || first < 0 || last < first || last >= CPU_SETSIZE) return false;
+    for (long c = first; c <= last; ++c) CPU_SET(static_cast<int>(c), &set);
   }
   return ::sched_setaffinity(0, sizeof set, &set) == 0;
 }
