@@ -24,8 +24,10 @@ thread_local const TWorkers* tRunningPartOf = nullptr;
 // How long a thread waiting for work, or the caller waiting for the last
 // part, keeps polling before it sleeps. Loops that call Run again and again
 // (a block of rows after another) find the threads still awake; a pool left
-// idle costs no processor time after this.
-constexpr std::chrono::microseconds kSpinTime{50};
+// idle costs no processor time after this. 200 us, not less: at 50 us the
+// threads fell asleep between blocks of rows and waking them made 15-thread
+// runs 12-55% slower (cores_bench, side by side).
+constexpr std::chrono::microseconds kSpinTime{200};
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
