@@ -249,6 +249,18 @@ TBitmap ExactShading(const TRenderJob& job) {
   return picture;
 }
 
+// The picture as corvana-render paints it: the engine's rows and the
+// painting on one pool of the given threads.
+TBitmap RenderedOnOnePool(const TRenderJob& job, int threads) {
+  TWorkers workers(threads);
+  TRenderJob shared = job;
+  shared.Workers = &workers;
+  TShadeParallel parallel;
+  parallel.Parts = threads;
+  parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
+  return RenderShaded(shared, {}, TShadedRows::AsHeld, parallel);
+}
+
 int DifferingPixels(const TBitmap& a, const TBitmap& b) {
   int differing = 0;
   for (int y = 0; y < a.Height(); ++y) {
@@ -340,15 +352,7 @@ TEST_P(ShadedParts, GiveTheOnePartPicture) {
       EXPECT_EQ(DifferingPixels(RenderShaded(job, {}, TShadedRows::AsHeld, parallel), one), 0)
           << threads << " threads, " << parts << " parts";
     }
-    // As corvana-render runs it: the engine's rows and the painting on one pool.
-    TWorkers workers(threads);
-    TRenderJob shared = job;
-    shared.Workers = &workers;
-    TShadeParallel parallel;
-    parallel.Parts = threads;
-    parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
-    EXPECT_EQ(DifferingPixels(RenderShaded(shared, {}, TShadedRows::AsHeld, parallel), one), 0)
-        << threads << " threads shared with the engine";
+    EXPECT_EQ(DifferingPixels(RenderedOnOnePool(job, threads), one), 0) << threads << " threads shared with the engine";
   }
 }
 
@@ -438,15 +442,8 @@ TEST_P(ShadedDeepRanges, PaintTheOneThreadPictureOnEveryThreadCount) {
   job.Recipe.LockOnes = c.LockOnes;
   const TBitmap one = RenderShaded(job);
   for (const int threads : {2, 3, 4, 8, 16}) {
-    // As corvana-render runs it: the engine's rows and the painting on one pool.
-    TWorkers workers(threads);
-    TRenderJob shared = job;
-    shared.Workers = &workers;
-    TShadeParallel parallel;
-    parallel.Parts = threads;
-    parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
     TBitmap picture(1, 1);
-    ASSERT_NO_THROW(picture = RenderShaded(shared, {}, TShadedRows::AsHeld, parallel)) << threads << " threads";
+    ASSERT_NO_THROW(picture = RenderedOnOnePool(job, threads)) << threads << " threads";
     EXPECT_EQ(DifferingPixels(picture, one), 0) << threads << " threads";
   }
 }
@@ -509,15 +506,8 @@ TEST_P(ShadedStretchesOfEntries, PaintTheExpandedPicture) {
   }
   EXPECT_EQ(DifferingPixels(RenderShaded(job), expanded), 0) << "one thread";
   for (const int threads : {2, 3, 7}) {
-    // As corvana-render runs it: the engine's rows and the painting on one pool.
-    TWorkers workers(threads);
-    TRenderJob shared = job;
-    shared.Workers = &workers;
-    TShadeParallel parallel;
-    parallel.Parts = threads;
-    parallel.Run = [&workers](int parts, const std::function<void(int)>& fn) { workers.Run(parts, fn); };
     TBitmap picture(1, 1);
-    ASSERT_NO_THROW(picture = RenderShaded(shared, {}, TShadedRows::AsHeld, parallel)) << threads << " threads";
+    ASSERT_NO_THROW(picture = RenderedOnOnePool(job, threads)) << threads << " threads";
     EXPECT_EQ(DifferingPixels(picture, expanded), 0) << threads << " threads";
   }
 }
