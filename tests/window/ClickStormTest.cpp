@@ -33,6 +33,7 @@
 #include "tests/support/ProgramSession.h"
 #include "tests/support/WindowFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPicture.h"
 #include "tests/support/WindowTestMain.h"
 #include "files/FileNumber.h"
 #include "platform/ColorDialog.h"
@@ -103,30 +104,6 @@ std::optional<std::uint64_t> SavedHash(const QString& path) {
   return hash.Value();
 }
 
-// The picture the engine paints on its own for the window's current settings
-// and colours, on a canvas of the window's size and background.
-QImage EnginePicture(TForm1& form) {
-  QImage image(form.Canvas.Image().size(), form.Canvas.Image().format());
-  auto* first = reinterpret_cast<std::uint32_t*>(image.bits());
-  const std::ptrdiff_t stride = image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
-  const TPixelView view{{first, static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height())},
-                        image.width(), image.height(), stride, 0, 0};
-  view.Fill(view.Bounds(), FromQColor(form.palette().color(QPalette::Button)));
-
-  TDrawingSettings settings;
-  settings.K = form.kspinedit->Value();
-  settings.L = form.lspinedit->Value();
-  settings.M = form.mspinedit->Value();
-  settings.Modulus = form.ModSpinEdit->Value();
-  settings.Range = form.RangeSpinEdit->Value();
-  TTriangleDrawing drawing({form.AreaLeft, form.AreaRight, form.AreaTop, form.AreaBottom}, settings);
-  view.Fill(drawing.Layout().ClearRect(), clWhite);
-  drawing.PaintApex(view, form.Colors);
-  for (int n = 1; n < settings.Range; ++n) {
-    drawing.PaintRow(view, n, form.LockOnesCheckBox->isChecked(), form.ColorMode(), form.Colors);
-  }
-  return image;
-}
 
 // Types text as a user would, also characters no key of QTest's stands for:
 // those arrive as one key event that carries the text.
@@ -228,7 +205,7 @@ class TStorm {
       if (form_.Colors[i] != form_.Swatches[i]->Color()) Fail(QString("colour %1 differs from its swatch").arg(i));
     }
     if (form_.Color0CheckBox->isChecked() && form_.Colors[0] != clBlack) Fail("colour 0 is not black");
-    if (form_.Canvas.Image() != EnginePicture(form_)) Fail("the picture differs from the engine's");
+    if (form_.Canvas.Image() != RowByRowPicture(form_)) Fail("the picture differs from the engine's");
   }
 
   bool Ok() const { return ok_; }

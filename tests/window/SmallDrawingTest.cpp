@@ -10,38 +10,10 @@
 #include "picture/TriangleDrawing.h"
 #include "platform/QtColor.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPicture.h"
 #include "tests/support/WindowTestMain.h"
 #include "triangle/ThreadCount.h"
 #include "triangle/Workers.h"
-
-namespace {
-
-// The window's picture painted every row, each computed from the one above,
-// on this thread: the same area, colours and background.
-QImage PlainRowsPicture(TForm1& form) {
-  QImage image(form.Canvas.Image().size(), form.Canvas.Image().format());
-  auto* first = reinterpret_cast<std::uint32_t*>(image.bits());
-  const std::ptrdiff_t stride = image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
-  const TPixelView view{{first, static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height())},
-                        image.width(), image.height(), stride, 0, 0};
-  view.Fill(view.Bounds(), FromQColor(form.palette().color(QPalette::Button)));
-  TDrawingSettings settings;
-  settings.K = form.kspinedit->Value();
-  settings.L = form.lspinedit->Value();
-  settings.M = form.mspinedit->Value();
-  settings.Modulus = form.ModSpinEdit->Value();
-  settings.Range = form.RangeSpinEdit->Value();
-  TTriangleDrawing drawing({form.AreaLeft, form.AreaRight, form.AreaTop, form.AreaBottom}, settings,
-                           TRowSource::RowByRow);
-  view.Fill(drawing.Layout().ClearRect(), clWhite);
-  drawing.PaintApex(view, form.Colors);
-  for (int n = 1; n < settings.Range; ++n) {
-    drawing.PaintRow(view, n, form.LockOnesCheckBox->isChecked(), form.ColorMode(), form.Colors);
-  }
-  return image;
-}
-
-}  // namespace
 
 class SmallDrawingTest : public QObject {
   Q_OBJECT
@@ -93,7 +65,7 @@ class SmallDrawingTest : public QObject {
       QVERIFY2(after > before, "large work was drawn without the pool");
     }
     form->SettlePicture();
-    QCOMPARE(form->Canvas.Image(), PlainRowsPicture(*form));
+    QCOMPARE(form->Canvas.Image(), RowByRowPicture(*form));
   }
 
  private:
